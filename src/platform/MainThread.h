@@ -1,0 +1,24 @@
+#pragma once
+
+#include <functional>
+
+namespace engine {
+
+// Work posted from other threads (network, HTTP, ads, analytics) runs on the main thread
+// while the engine drains its queue at the start of each frame.
+class MainThread {
+public:
+    // Thread-safe; may be called from any thread.
+    static void Post(std::function<void()> p_work);
+
+    // Runs everything posted so far, in posting order. Main thread only. Work posted while
+    // draining runs on the next drain, so a flood cannot starve the frame.
+    static void Drain();
+
+    // Drops everything pending (tests, scene teardown).
+    static void Clear();
+
+    static std::size_t PendingCount();
+};
+
+} // namespace engine

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace engine {
+
+class SettingsError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Settings come from the assets' config/fivefold.json (development values), an optional
+// settings.json in the data folder, and environment variables, in that order of strength.
+// Every key is the name of its environment variable, e.g. "FIVEFOLD_SERVER_HOST".
+class Settings {
+public:
+    // Reads the two files and the environment. Throws SettingsError naming the setting when a
+    // known setting has the wrong type or length, or a file is unreadable.
+    static void Load(const std::filesystem::path& p_assetsDir, const std::filesystem::path& p_dataDir);
+
+    // Test hook: sets a value above every source, until Reset().
+    static void Override(const std::string& p_name, const std::string& p_value);
+    static void Reset();
+
+    static std::optional<std::string> Find(const std::string& p_name);
+    static std::string Text(const std::string& p_name, const std::string& p_default = {});
+    static int Int(const std::string& p_name, int p_default);
+    static double Number(const std::string& p_name, double p_default);
+    static bool Flag(const std::string& p_name, bool p_default);
+};
+
+} // namespace engine

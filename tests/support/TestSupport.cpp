@@ -1,0 +1,2 @@
+// The test world grows here.
+namespace fivefold_test {}
