@@ -1,0 +1,56 @@
+#include "platform/Engine.h"
+
+#include <algorithm>
+
+#include "platform/MainThread.h"
+#include "platform/SceneManager.h"
+#include "platform/Tasks.h"
+#include "platform/Time.h"
+#include "platform/Tween.h"
+#include "platform/World.h"
+
+namespace engine {
+
+void Engine::Frame(double p_deltaTime) {
+    World& world = World::Get();
+    const double dt = std::clamp(p_deltaTime, 0.0, MAX_DELTA);
+    Time::Advance(dt);
+    world.inFrame = true;
+    if (pumpEvents) {
+        pumpEvents();
+    }
+    MainThread::Drain();
+    world.AwakePending();
+    world.StartPending();
+    world.UpdateAll();
+    Tasks::Step();
+    Tweens::Step(dt);
+    world.FlushDestroyed();
+    world.inFrame = false;
+    SceneManager::ApplyPendingLoad();
+    if (draw) {
+        draw();
+    }
+}
+
+void Engine::SendApplicationPause(bool p_paused) {
+    World::Get().SendApplicationPause(p_paused);
+}
+
+void Engine::Reset() {
+    World& world = World::Get();
+    world.inFrame = false;
+    world.DestroyRoots(true);
+    Tasks::KillAll();
+    Tasks::Step();
+    Tweens::KillAll();
+    Tweens::defaultEase = Ease::OutQuad;
+    MainThread::Clear();
+    SceneManager::Reset();
+    Time::Reset();
+    s_quitRequested = false;
+    targetFrameRate = 60;
+    neverSleep = false;
+}
+
+} // namespace engine

@@ -1,2 +1,0 @@
-// The test world grows here.
-namespace fivefold_test {}
