@@ -5,6 +5,7 @@
 #include "platform/GameObject.h"
 #include "platform/SceneManager.h"
 #include "screens/ScreensManager.h"
+#include "storage/DataManagerBuilder.h"
 
 namespace {
 using engine::GameObject;
@@ -35,6 +36,7 @@ void BuildGameScene() {
     // One call per part of the scene, in creation order. Execution order still comes first:
     // the data manager (-25) wakes and starts before everything else wherever it is built.
     GameObject& managers = GameObject::Create("Managers");
+    Tessory::Data::BuildDataManager(managers);
     BuildScreensManager(managers);
     BuildDebugManager(managers);
 }
