@@ -24,7 +24,9 @@ void AudioSource::SetClip(std::shared_ptr<AudioClip> p_clip) {
     if (p_clip == _clip) {
         return;
     }
-    _backend->Stop(_channel);
+    if (IsPlaying()) {
+        _backend->Stop(_channel);
+    }
     _clip = std::move(p_clip);
 }
 
