@@ -223,3 +223,37 @@ TEST_F(AudioEngineTest, SdlMixerLoadsAndPlaysAWav) {
     }
     Audio::UseRecording();
 }
+
+// Runs in a fresh process, so that the device opened by another test is not reused.
+TEST_F(AudioEngineTest, WithoutADeviceSdlMixerRunsSilentWithOneLogLine) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    fivefold_test::TempDir dir("audio-silent");
+    fivefold_test::WriteToneWav(dir.Path() / "Tone.wav", 0.5);
+    EXPECT_EXIT(
+        {
+            setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+            std::string problems;
+            {
+                fivefold_test::LogCapture log;
+                AudioSdlMixerBackend backend;
+                if (backend.IsOpen()) {
+                    problems += "device opened; ";
+                }
+                const auto clip = backend.LoadClip(dir.Path() / "Tone.wav");
+                const int channel = backend.OpenChannel();
+                backend.SetGain(channel, 0.5f);
+                backend.Play(channel, clip.get(), true);
+                if (backend.IsPlaying(channel) || clip->HasSamples() || clip->Name() != "Tone") {
+                    problems += "not silent; ";
+                }
+                const auto lines = log.Lines();
+                if (lines.size() != 1 || lines[0].rfind("Audio: no audio device (", 0) != 0 ||
+                    lines[0].find("); running silent") == std::string::npos) {
+                    problems += "expected one log line, got " + std::to_string(lines.size()) + "; ";
+                }
+            }
+            std::fputs(problems.c_str(), stderr);
+            std::exit(problems.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
