@@ -65,8 +65,9 @@ std::shared_ptr<AudioClip> AudioSdlMixerBackend::LoadClip(const std::filesystem:
                              ? static_cast<float>(chunk->alen / static_cast<Uint32>(_frameBytes)) /
                                    static_cast<float>(_frequency)
                              : 0;
-    // Freeing a chunk halts the channels still playing it.
-    std::shared_ptr<void> samples(chunk, [](void* p) { Mix_FreeChunk(static_cast<Mix_Chunk*>(p)); });
+    // Freeing a chunk halts the channels still playing it; the device outlives its chunks.
+    std::shared_ptr<void> samples(
+        chunk, [device = shared_from_this()](void* p) { Mix_FreeChunk(static_cast<Mix_Chunk*>(p)); });
     return std::make_shared<AudioClip>(std::move(name), length, std::move(samples));
 }
 

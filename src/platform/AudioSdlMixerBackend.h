@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "platform/AudioBackend.h"
@@ -8,8 +9,10 @@ namespace engine {
 
 // SDL_mixer on the default output device: it mixes, resamples and decodes WAV and OGG.
 // Each channel is one SDL_mixer channel. Without a device every call does nothing.
-// Open one per process at most (Audio::UseSdlMixer).
-class AudioSdlMixerBackend final : public AudioBackend {
+// Open one per process at most (Audio::UseSdlMixer), and only through a shared_ptr: clips keep
+// the device open until they are freed.
+class AudioSdlMixerBackend final : public AudioBackend,
+                                   public std::enable_shared_from_this<AudioSdlMixerBackend> {
 public:
     static constexpr int FREQUENCY = 44100;
     static constexpr int BUFFER_FRAMES = 1024;

@@ -235,7 +235,8 @@ TEST_F(AudioEngineTest, WithoutADeviceSdlMixerRunsSilentWithOneLogLine) {
             std::string problems;
             {
                 fivefold_test::LogCapture log;
-                AudioSdlMixerBackend backend;
+                const auto device = std::make_shared<AudioSdlMixerBackend>();
+                AudioSdlMixerBackend& backend = *device;
                 if (backend.IsOpen()) {
                     problems += "device opened; ";
                 }
