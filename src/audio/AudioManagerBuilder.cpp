@@ -42,8 +42,9 @@ AudioManager& BuildAudioManager(engine::GameObject& p_parent, const std::filesys
     background.volume = MUSIC_VOLUME;
     manager.musicList.push_back(std::move(background));
 
-    // Every effect but None, in value order.
-    for (std::size_t i = 1; i < AUDIO_CLIP_TYPE_NAMES.size(); ++i) {
+    // Every effect in value order, None included: a button left without a tap sound of its
+    // own gets the neutral tap.
+    for (std::size_t i = 0; i < AUDIO_CLIP_TYPE_NAMES.size(); ++i) {
         SoundData sound;
         sound.clipType = static_cast<E_AudioClipType>(i);
         sound.clip = LoadClip(p_assetsDir, AUDIO_CLIP_TYPE_NAMES[i]);

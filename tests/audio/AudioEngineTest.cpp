@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "AudioFixture.h"
+#include "audio/AudioManager.h"
+#include "audio/AudioManagerBuilder.h"
 #include "platform/AudioClip.h"
 #include "platform/AudioMixer.h"
 #include "platform/AudioSdlMixerBackend.h"
@@ -187,8 +189,8 @@ TEST_F(AudioEngineTest, RecordingLoadReadsTheWavLengthAndLogsAnUnreadableFile) {
     EXPECT_FALSE(source.IsPlaying());
 }
 
-// The real mixer on SDL's dummy driver: a file decodes and plays. It stays open for the
-// rest of the process.
+// The real mixer on SDL's dummy driver: files decode and play. It stays open for the rest
+// of the process.
 TEST_F(AudioEngineTest, SdlMixerLoadsAndPlaysAWav) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     fivefold_test::TempDir dir("audio-sdl");
@@ -219,6 +221,20 @@ TEST_F(AudioEngineTest, SdlMixerLoadsAndPlaysAWav) {
         mixer->SetFloat("MasterVolume", -6);
         first.Stop();
         EXPECT_FALSE(first.IsPlaying());
+
+        // The shipped clips, decoded by the device, through the manager the play scene builds.
+        auto& manager = Tessory::Managers::BuildAudioManager(GameObject::Create("Scene"));
+        Frames(1);
+        manager.PlayMusic(E_MusicClipType::Background);
+        manager.PlaySound(E_AudioClipType::Win, false);
+        for (const auto& entry : manager.soundsList) {
+            EXPECT_TRUE(entry.clip->HasSamples()) << entry.clip->Name();
+        }
+        EXPECT_TRUE(manager.musicList[0].source->IsPlaying());
+        EXPECT_TRUE(manager.soundsList[4].source->IsPlaying());
+        manager.MuteMasterAudio(true);
+        EXPECT_TRUE(manager.musicList[0].source->IsPlaying());
+        EXPECT_EQ(log.Lines().size(), 1u) << "nothing logged but the broken file";
         Engine::Reset();
     }
     Audio::UseRecording();

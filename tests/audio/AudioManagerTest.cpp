@@ -454,24 +454,38 @@ TEST_F(AudioManagerTest, BuilderSetsOneEntryPerClipTypeFromItsFile) {
     EXPECT_TRUE(built.musicList[0].loop);
     EXPECT_NEAR(built.musicList[0].clip->Length(), 0.5f, 1e-4);
 
-    ASSERT_EQ(built.soundsList.size(), 14u);
+    ASSERT_EQ(built.soundsList.size(), 15u);
     for (std::size_t i = 0; i < built.soundsList.size(); ++i) {
         const SoundData& entry = built.soundsList[i];
-        EXPECT_EQ(static_cast<std::size_t>(entry.clipType), i + 1);
+        EXPECT_EQ(static_cast<std::size_t>(entry.clipType), i);
         EXPECT_EQ(entry.clip->Name(), ToString(entry.clipType));
         EXPECT_FALSE(entry.loop);
         EXPECT_GT(entry.volume, 0);
     }
-    EXPECT_EQ(built.soundsList[3].clip->Name(), "Win");
-    EXPECT_NEAR(built.soundsList[3].clip->Length(), 0.25f, 1e-4);
-    EXPECT_EQ(built.soundsList[7].clip->Name(), "IntelligenceIncreaseStart");
-    EXPECT_EQ(built.soundsList[13].clip->Name(), "CollectReward");
-    // Each of the 13 missing files is named in an error line.
-    EXPECT_EQ(log.Lines().size(), 13u);
+    EXPECT_EQ(built.soundsList[4].clip->Name(), "Win");
+    EXPECT_NEAR(built.soundsList[4].clip->Length(), 0.25f, 1e-4);
+    EXPECT_EQ(built.soundsList[8].clip->Name(), "IntelligenceIncreaseStart");
+    EXPECT_EQ(built.soundsList[14].clip->Name(), "CollectReward");
+    // Each of the 14 missing files is named in an error line.
+    EXPECT_EQ(log.Lines().size(), 14u);
 
     Frames(1);
     EXPECT_EQ(AudioManager::Instance(), &built);
-    EXPECT_EQ(recorder->OpenChannels(), 15u);
+    EXPECT_EQ(recorder->OpenChannels(), 16u);
     built.PlaySound(E_AudioClipType::Win, false);
-    EXPECT_TRUE(built.soundsList[3].source->IsPlaying());
+    EXPECT_TRUE(built.soundsList[4].source->IsPlaying());
+}
+
+// The shipped clips through the streaming-assets folder: every one is found and read.
+TEST_F(AudioManagerTest, BuilderReadsTheShippedClips) {
+    Engine::Reset();
+    recorder = Audio::UseRecording();
+    fivefold_test::LogCapture log;
+    AudioManager& built = Tessory::Managers::BuildAudioManager(GameObject::Create("Scene"));
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
+    for (const SoundData& entry : built.soundsList) {
+        EXPECT_GT(entry.clip->Length(), 0) << entry.clip->Name();
+    }
+    // The music loop lasts 30 s or more.
+    EXPECT_GE(built.musicList[0].clip->Length(), 30);
 }
