@@ -1,25 +1,18 @@
 #include "audio/AudioManagerBuilder.h"
 
-#include <cstdlib>
 #include <string>
 
 #include "audio/AudioManager.h"
 #include "platform/AudioClip.h"
 #include "platform/AudioMixer.h"
 #include "platform/GameObject.h"
+#include "platform/Paths.h"
 
 namespace Tessory::Managers {
 namespace {
 // Effects play at full volume; the music sits under them.
 constexpr float SOUND_VOLUME = 1.0f;
 constexpr float MUSIC_VOLUME = 0.5f;
-
-std::filesystem::path StreamingAssets() {
-    if (const char* dir = std::getenv("FIVEFOLD_ASSETS_DIR"); dir != nullptr && *dir != '\0') {
-        return dir;
-    }
-    return FIVEFOLD_SOURCE_DATA_DIR;
-}
 
 std::shared_ptr<engine::AudioClip> LoadClip(const std::filesystem::path& p_assetsDir,
                                             std::string_view p_name) {
@@ -56,7 +49,7 @@ AudioManager& BuildAudioManager(engine::GameObject& p_parent, const std::filesys
 }
 
 AudioManager& BuildAudioManager(engine::GameObject& p_parent) {
-    return BuildAudioManager(p_parent, StreamingAssets());
+    return BuildAudioManager(p_parent, engine::Paths::StreamingAssetsPath());
 }
 
 } // namespace Tessory::Managers

@@ -12,6 +12,7 @@
 #include "platform/AudioTweens.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/LogCapture.h"
 
 using namespace engine;
 using Kind = AudioRecordingBackend::Kind;
@@ -172,15 +173,15 @@ TEST_F(AudioEngineTest, RecordingLoadReadsTheWavLengthAndLogsAnUnreadableFile) {
     EXPECT_EQ(tone->Name(), "Tone");
     EXPECT_NEAR(tone->Length(), 0.25f, 1e-4);
 
-    fivefold_test::LogCapture log;
+    engine::LogCapture log;
     const auto missing = AudioClip::Load(dir.Path() / "Missing.wav");
     EXPECT_EQ(missing->Name(), "Missing");
     EXPECT_EQ(missing->Length(), 0);
-    ASSERT_EQ(log.Lines().size(), 1u);
+    ASSERT_EQ(log.Texts().size(), 1u);
     EXPECT_EQ(
-        log.Lines()[0].rfind("AudioClip::Load(): cannot read " + (dir.Path() / "Missing.wav").string(), 0),
+        log.Texts()[0].rfind("AudioClip::Load(): cannot read " + (dir.Path() / "Missing.wav").string(), 0),
         0u)
-        << log.Lines()[0];
+        << log.Texts()[0];
 
     // A clip that could not be read plays silence.
     auto& source = GameObject::Create("Source").AddComponent<AudioSource>();
@@ -205,10 +206,10 @@ TEST_F(AudioEngineTest, SdlMixerLoadsAndPlaysAWav) {
         EXPECT_TRUE(clip->HasSamples());
         EXPECT_NEAR(clip->Length(), 2.0f, 0.01f); // resampled to the device rate, same length
 
-        fivefold_test::LogCapture log;
+        engine::LogCapture log;
         std::ofstream(dir.Path() / "Broken.wav") << "not a sound";
         EXPECT_FALSE(AudioClip::Load(dir.Path() / "Broken.wav")->HasSamples());
-        EXPECT_EQ(log.Lines().size(), 1u);
+        EXPECT_EQ(log.Texts().size(), 1u);
 
         auto& first = GameObject::Create("A").AddComponent<AudioSource>();
         auto& second = GameObject::Create("B").AddComponent<AudioSource>();
@@ -234,7 +235,7 @@ TEST_F(AudioEngineTest, SdlMixerLoadsAndPlaysAWav) {
         EXPECT_TRUE(manager.soundsList[4].source->IsPlaying());
         manager.MuteMasterAudio(true);
         EXPECT_TRUE(manager.musicList[0].source->IsPlaying());
-        EXPECT_EQ(log.Lines().size(), 1u) << "nothing logged but the broken file";
+        EXPECT_EQ(log.Texts().size(), 1u) << "nothing logged but the broken file";
         Engine::Reset();
     }
     Audio::UseRecording();
@@ -250,7 +251,7 @@ TEST_F(AudioEngineTest, WithoutADeviceSdlMixerRunsSilentWithOneLogLine) {
             setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
             std::string problems;
             {
-                fivefold_test::LogCapture log;
+                engine::LogCapture log;
                 const auto device = std::make_shared<AudioSdlMixerBackend>();
                 AudioSdlMixerBackend& backend = *device;
                 if (backend.IsOpen()) {
@@ -263,7 +264,7 @@ TEST_F(AudioEngineTest, WithoutADeviceSdlMixerRunsSilentWithOneLogLine) {
                 if (backend.IsPlaying(channel) || clip->HasSamples() || clip->Name() != "Tone") {
                     problems += "not silent; ";
                 }
-                const auto lines = log.Lines();
+                const auto lines = log.Texts();
                 if (lines.size() != 1 || lines[0].rfind("Audio: no audio device (", 0) != 0 ||
                     lines[0].find("); running silent") == std::string::npos) {
                     problems += "expected one log line, got " + std::to_string(lines.size()) + "; ";

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <spdlog/sinks/ringbuffer_sink.h>
-#include <spdlog/spdlog.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -42,33 +40,6 @@ public:
     }
 
     std::shared_ptr<engine::AudioRecordingBackend> recorder;
-};
-
-// Captures log lines while alive.
-class LogCapture {
-public:
-    LogCapture()
-        : _sink(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64)),
-          _previous(spdlog::default_logger()) {
-        auto logger = std::make_shared<spdlog::logger>("capture", _sink);
-        logger->set_level(spdlog::level::trace);
-        spdlog::set_default_logger(logger);
-    }
-    ~LogCapture() { spdlog::set_default_logger(_previous); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    std::vector<std::string> Lines() const {
-        std::vector<std::string> lines;
-        for (const auto& msg : _sink->last_raw()) {
-            lines.emplace_back(msg.payload.data(), msg.payload.size());
-        }
-        return lines;
-    }
-
-private:
-    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> _sink;
-    std::shared_ptr<spdlog::logger> _previous;
 };
 
 // A 16-bit mono PCM sine tone: the smallest real clip file a test needs.

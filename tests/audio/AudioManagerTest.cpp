@@ -12,6 +12,7 @@
 #include "platform/AudioSource.h"
 #include "platform/Ease.h"
 #include "platform/GameObject.h"
+#include "platform/LogCapture.h"
 #include "platform/Tasks.h"
 #include "platform/Tween.h"
 #include "platform/World.h"
@@ -441,7 +442,7 @@ TEST_F(AudioManagerTest, BuilderSetsOneEntryPerClipTypeFromItsFile) {
     fivefold_test::WriteToneWav(assets.Path() / "sounds" / "Background.wav", 0.5);
 
     auto& parent = GameObject::Create("Scene");
-    fivefold_test::LogCapture log;
+    engine::LogCapture log;
     AudioManager& built = Tessory::Managers::BuildAudioManager(parent, assets.Path());
     EXPECT_EQ(built.gameObject().Name(), "AudioManager");
     EXPECT_EQ(built.gameObject().Parent(), &parent);
@@ -467,7 +468,7 @@ TEST_F(AudioManagerTest, BuilderSetsOneEntryPerClipTypeFromItsFile) {
     EXPECT_EQ(built.soundsList[8].clip->Name(), "IntelligenceIncreaseStart");
     EXPECT_EQ(built.soundsList[14].clip->Name(), "CollectReward");
     // Each of the 14 missing files is named in an error line.
-    EXPECT_EQ(log.Lines().size(), 14u);
+    EXPECT_EQ(log.Texts().size(), 14u);
 
     Frames(1);
     EXPECT_EQ(AudioManager::Instance(), &built);
@@ -480,9 +481,9 @@ TEST_F(AudioManagerTest, BuilderSetsOneEntryPerClipTypeFromItsFile) {
 TEST_F(AudioManagerTest, BuilderReadsTheShippedClips) {
     Engine::Reset();
     recorder = Audio::UseRecording();
-    fivefold_test::LogCapture log;
+    engine::LogCapture log;
     AudioManager& built = Tessory::Managers::BuildAudioManager(GameObject::Create("Scene"));
-    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
+    EXPECT_TRUE(log.Texts().empty()) << log.Texts().front();
     for (const SoundData& entry : built.soundsList) {
         EXPECT_GT(entry.clip->Length(), 0) << entry.clip->Name();
     }
