@@ -1,6 +1,7 @@
 #include "app/Scenes.h"
 
 #include "app/DebugManager.h"
+#include "audio/AudioManagerBuilder.h"
 #include "app/GameManager.h"
 #include "platform/GameObject.h"
 #include "platform/SceneManager.h"
@@ -37,6 +38,7 @@ void BuildGameScene() {
     // the data manager (-25) wakes and starts before everything else wherever it is built.
     GameObject& managers = GameObject::Create("Managers");
     Tessory::Data::BuildDataManager(managers);
+    Tessory::Managers::BuildAudioManager(managers);
     BuildScreensManager(managers);
     BuildDebugManager(managers);
 }
