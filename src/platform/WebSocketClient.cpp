@@ -12,6 +12,7 @@
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
+#include <openssl/crypto.h>
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
 
@@ -50,10 +51,16 @@ public:
     }
 
 private:
+    // NOTE: OpenSSL starts first, so that its clean-up at exit comes after this thread has
+    // ended and handed back its per-thread state.
     NetworkThread()
-        : _context(new asio::io_context(1)), _guard(asio::make_work_guard(*_context)),
-          _thread([context = _context] { context->run(); }) {}
+        : _opensslReady(OPENSSL_init_ssl(0, nullptr) == 1), _context(new asio::io_context(1)),
+          _guard(asio::make_work_guard(*_context)), _thread([context = _context] {
+              context->run();
+              OPENSSL_thread_stop();
+          }) {}
 
+    bool _opensslReady;
     asio::io_context* _context;
     asio::executor_work_guard<asio::io_context::executor_type> _guard;
     std::thread _thread;

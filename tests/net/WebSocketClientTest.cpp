@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include "NetTestSupport.h"
@@ -312,4 +317,86 @@ TEST_F(WebSocketClientTest, TwoClientsKeepTheirOwnConnections) {
     const auto answer = Exchange(b, second, "still here");
     EXPECT_EQ(answer["response"], "error");
     EXPECT_FALSE(second.Has("closed"));
+}
+
+TEST_F(WebSocketClientTest, FloodOfTenThousandAnswersArrivesWhole) {
+    devserver::Faults faults;
+    faults.flood = 10000;
+    TestServer server(faults);
+    Recorder recorder;
+    WebSocketClient client(server.Uri(), server.TrustingOptions());
+    Open(client, recorder);
+    client.Send(WssRequest(E_WssEndPoint::user_reload).requestMessage);
+    ASSERT_TRUE(PumpUntil([&] { return recorder.messages.size() >= 10000 || recorder.Has("closed"); }));
+    EXPECT_EQ(recorder.messages.size(), 10000u);
+    EXPECT_EQ(recorder.messages.front(), recorder.messages.back());
+    EXPECT_FALSE(recorder.Has("closed"));
+}
+
+TEST_F(WebSocketClientTest, LateAndMissingAnswers) {
+    devserver::Faults late;
+    late.answerDelay = std::chrono::milliseconds(1500);
+    devserver::Faults silent;
+    silent.neverAnswer = true;
+    TestServer lateServer(late);
+    TestServer silentServer(silent);
+    Recorder lateRecorder;
+    Recorder silentRecorder;
+    WebSocketClient lateClient(lateServer.Uri(), lateServer.TrustingOptions());
+    WebSocketClient silentClient(silentServer.Uri(), silentServer.TrustingOptions());
+    Open(lateClient, lateRecorder);
+    Open(silentClient, silentRecorder);
+    lateClient.Send(WssRequest(E_WssEndPoint::user_reload).requestMessage);
+    lateClient.Send(WssRequest(E_WssEndPoint::user_reload).requestMessage);
+    silentClient.Send("hello?");
+    // Well inside the delay nothing can have come back.
+    PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_TRUE(lateRecorder.messages.empty());
+    ASSERT_TRUE(PumpUntil([&] { return lateRecorder.messages.size() == 2; }));
+    EXPECT_EQ(nlohmann::json::parse(lateRecorder.messages[0])["request_id"], "1");
+    EXPECT_EQ(nlohmann::json::parse(lateRecorder.messages[1])["request_id"], "2");
+    // The silent server still says nothing, and keeps the connection open.
+    EXPECT_TRUE(silentRecorder.messages.empty());
+    EXPECT_EQ(silentClient.State(), WebSocketState::Open);
+}
+
+TEST_F(WebSocketClientTest, TlsHandshakeTimesOutOnAServerThatSaysNothing) {
+    // A listener that accepts and never speaks.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    engine::WebSocketOptions options;
+    options.handshakeTimeout = std::chrono::milliseconds(300);
+    const std::string error =
+        FailingConnect("wss://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/", options);
+    EXPECT_NE(error.find("TLS handshake"), std::string::npos) << error;
+    EXPECT_NE(error.find("timeout"), std::string::npos) << error;
+    ::close(listener);
+}
+
+TEST_F(WebSocketClientTest, CaFileUnderTheHomeFolder) {
+    TestServer server;
+    TempDir home;
+    std::filesystem::copy_file(server.CaFile(), home.Path() / "dev-ca.pem");
+    const char* previous = std::getenv("HOME");
+    const std::string saved = previous ? previous : "";
+    ::setenv("HOME", home.Path().c_str(), 1);
+    Recorder recorder;
+    engine::WebSocketOptions options;
+    options.caFile = "~/dev-ca.pem";
+    WebSocketClient client(server.Uri(), options);
+    recorder.Attach(client);
+    client.Connect();
+    if (previous) {
+        ::setenv("HOME", saved.c_str(), 1);
+    } else {
+        ::unsetenv("HOME");
+    }
+    ASSERT_TRUE(PumpUntil([&] { return recorder.Has("open") || recorder.Has("closed"); }));
+    EXPECT_EQ(recorder.events, std::vector<std::string>{"open"}) << ::testing::PrintToString(recorder.errors);
 }
