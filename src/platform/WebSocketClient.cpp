@@ -371,10 +371,10 @@ private:
     void OnWrite(const boost::system::error_code& p_ec) {
         _writing = false;
         _outgoing.pop_front();
+        if (_finished) {
+            return;
+        }
         if (p_ec) {
-            if (_finished) {
-                return;
-            }
             return Fail("send failed: " + p_ec.message());
         }
         if (!_outgoing.empty()) {
@@ -417,7 +417,9 @@ private:
             return;
         }
         _finished = true;
-        _outgoing.clear();
+        // NOTE: a write still in flight reads the front message until its handler runs.
+        _outgoing.erase(_writing && !_outgoing.empty() ? _outgoing.begin() + 1 : _outgoing.begin(),
+                        _outgoing.end());
         boost::system::error_code ignored;
         _resolver.cancel();
         beast::get_lowest_layer(_ws).socket().close(ignored);
