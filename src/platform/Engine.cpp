@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/EventSystem.h"
+#include "platform/Input.h"
 #include "platform/MainThread.h"
 #include "platform/SceneManager.h"
 #include "platform/Tasks.h"
@@ -28,6 +30,7 @@ void Engine::Frame(double p_deltaTime) {
     world.FlushDestroyed();
     world.inFrame = false;
     SceneManager::ApplyPendingLoad();
+    Input::EndFrame();
     if (draw) {
         draw();
     }
@@ -46,6 +49,8 @@ void Engine::Reset() {
     Tweens::KillAll();
     Tweens::defaultEase = Ease::OutQuad;
     MainThread::Clear();
+    EventSystem::Reset();
+    Input::EndFrame();
     SceneManager::Reset();
     Time::Reset();
     s_quitRequested = false;

@@ -1,0 +1,245 @@
+#!/usr/bin/env python3
+"""Builds the game's level words and dictionary from Debian's SCOWL word lists.
+
+Level words: the five-letter lower-case entries of wamerican-small, without simple
+inflections (a plural or past form whose stem is itself an entry: "cakes", "piled"),
+Roman numerals and blocked words, shuffled with a fixed seed, upper-cased.
+Dictionary: every five-letter lower-case entry of wamerican-huge plus every level word,
+upper-cased and sorted.
+
+Usage:
+  tools/wordlists/wordlists.py              writes data/LevelsDatabase/English.txt,
+                                            data/WordsDatabase/English.txt and the notice
+  tools/wordlists/wordlists.py --check      builds the lists and compares them with the files
+  tools/wordlists/wordlists.py --self-test  checks the filters on small made-up lists
+
+Installs wamerican-small and wamerican-huge with apt-get when they are missing (needs root).
+Nothing is written unless every entry of both lists is exactly five letters A to Z.
+"""
+
+import argparse
+import os
+import re
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+PACKAGES = ("wamerican-small", "wamerican-huge")
+SMALL_LIST = Path("/usr/share/dict/american-english-small")
+HUGE_LIST = Path("/usr/share/dict/american-english-huge")
+COPYRIGHT = Path("/usr/share/doc/wamerican-small/copyright")
+
+FILE_NAME = "English"
+NOTICE_NAME = "WORDLISTS-COPYRIGHT.txt"
+
+# Changing the seed reorders every level after the current one for existing players: don't.
+SEED = 0x46495645464F4C44
+
+CANDIDATE = re.compile(r"[a-z]{5}")
+VALID = re.compile(r"[A-Z]{5}")
+ROMAN = re.compile(r"m{0,3}(cm|cd|d?c{0,3})(xc|xl|l?x{0,3})(ix|iv|v?i{0,3})")
+
+# Reviewed against every five-letter candidate of wamerican-small: slurs (also where the word
+# has an innocent sense that is rarer), vulgar or sexual words, and a word tied to racist
+# murder. Ordinary insults ("idiot", "bigot") and body words ("urine") stay. A few entries do
+# not occur in today's small list; they are kept so that a newer list cannot bring them in.
+BLOCKED = frozenset("""
+    bimbo bitch boner booby chink dicks dildo dyked dykes fagot faggy fucks gayer gayly
+    gooks honky horny hussy kikes kinky lynch nappy negro nigga panty penis porno prick
+    pussy queer semen shits skank sluts sperm spick spics squaw titty twats wanks whore
+""".split())
+
+# Words that the inflection rule would take for a plural or past form of another entry.
+NOT_INFLECTED = frozenset({"tweed", "yours"})
+
+
+class DataError(Exception):
+    pass
+
+
+def read_list(path):
+    """Entries of a word list, one a line (LF or CR LF), as a set."""
+    text = path.read_text(encoding="utf-8")
+    return {line.rstrip("\r") for line in text.split("\n") if line.rstrip("\r")}
+
+
+def inflection_stem(word, entries):
+    """The entry that `word` is a plural or past form of, or None."""
+    if word in NOT_INFLECTED:
+        return None
+    if word.endswith(("ies", "ied")) and word[:-3] + "y" in entries:
+        return word[:-3] + "y"  # flies, cried
+    if word.endswith("es") and word[:-2] in entries:
+        return word[:-2]  # boxes
+    if word.endswith("s") and not word.endswith("ss") and word[:-1] in entries:
+        return word[:-1]  # cakes; "brass" is no plural of "bras"
+    if word.endswith("ed"):
+        if word[:-1] in entries:
+            return word[:-1]  # piled
+        if word[:-2] in entries:
+            return word[:-2]  # acted
+        if word[-3] == word[-4] and word[:-3] in entries:
+            return word[:-3]  # upped
+    return None
+
+
+def level_words(small):
+    words = []
+    for word in sorted(small):
+        if not CANDIDATE.fullmatch(word):
+            continue
+        if word in BLOCKED or ROMAN.fullmatch(word) or inflection_stem(word, small):
+            continue
+        words.append(word.upper())
+    return shuffled(words, SEED)
+
+
+def dictionary_words(huge, levels):
+    return sorted({w.upper() for w in huge if CANDIDATE.fullmatch(w)} | set(levels))
+
+
+def shuffled(items, seed):
+    """Fisher-Yates with splitmix64, so the order never depends on the Python version."""
+    state = seed & 0xFFFFFFFFFFFFFFFF
+
+    def next64():
+        nonlocal state
+        state = (state + 0x9E3779B97F4A7C15) & 0xFFFFFFFFFFFFFFFF
+        z = state
+        z = ((z ^ (z >> 30)) * 0xBF58476D1CE4E5B9) & 0xFFFFFFFFFFFFFFFF
+        z = ((z ^ (z >> 27)) * 0x94D049BB133111EB) & 0xFFFFFFFFFFFFFFFF
+        return z ^ (z >> 31)
+
+    def below(n):
+        limit = (1 << 64) - (1 << 64) % n
+        while True:
+            x = next64()
+            if x < limit:
+                return x % n
+
+    items = list(items)
+    for i in range(len(items) - 1, 0, -1):
+        j = below(i + 1)
+        items[i], items[j] = items[j], items[i]
+    return items
+
+
+def validate(levels, words):
+    """Refuses lists that the board could not play or that break the dictionary test."""
+    problems = []
+    for name, entries in (("level list", levels), ("dictionary", words)):
+        bad = [w for w in entries if not VALID.fullmatch(w)]
+        if bad:
+            problems.append(f"{name}: {len(bad)} entries are not five letters A-Z, e.g. {bad[:5]!r}")
+        if not entries:
+            problems.append(f"{name}: empty")
+    if len(set(levels)) != len(levels):
+        problems.append("level list: duplicate entries")
+    missing = sorted(set(levels) - set(words))
+    if missing:
+        problems.append(f"level list: {len(missing)} words missing from the dictionary, e.g. {missing[:5]}")
+    if problems:
+        raise DataError("; ".join(problems))
+
+
+def ensure_packages():
+    if SMALL_LIST.exists() and HUGE_LIST.exists() and COPYRIGHT.exists():
+        return
+    if os.geteuid() != 0:
+        raise DataError(f"{' and '.join(PACKAGES)} are missing; run this tool as root to install them")
+    env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+    install = ["apt-get", "install", "-y", "-qq", "--no-install-recommends", *PACKAGES]
+    if subprocess.run(install, env=env).returncode != 0:
+        subprocess.run(["apt-get", "update", "-qq"], env=env, check=True)
+        subprocess.run(install, env=env, check=True)
+
+
+def write_atomically(path, text):
+    path.parent.mkdir(parents=True, exist_ok=True)
+    fd, tmp = tempfile.mkstemp(dir=path.parent, prefix=path.name + ".")
+    try:
+        with os.fdopen(fd, "w", encoding="utf-8", newline="\n") as f:
+            f.write(text)
+        os.replace(tmp, path)
+    except BaseException:
+        os.unlink(tmp)
+        raise
+
+
+def lines(words):
+    return "".join(w + "\n" for w in words)
+
+
+def notice():
+    return (
+        "The word lists in LevelsDatabase/ and WordsDatabase/ are derived from SCOWL, as packaged\n"
+        "by Debian in wamerican-small and wamerican-huge (tools/wordlists builds them).\n"
+        "The notice of those packages follows.\n\n" + COPYRIGHT.read_text(encoding="utf-8")
+    )
+
+
+def self_test():
+    small = {"cake", "cakes", "pile", "piled", "act", "acted", "up", "upped", "fly", "flies",
+             "cry", "cried", "box", "boxes", "bras", "brass", "twee", "tweed", "your", "yours",
+             "civic", "xxxiv", "lxvii", "bitch", "Paris", "éclat", "can't", "abide", "crane"}
+    levels = level_words(small)
+    assert sorted(levels) == ["ABIDE", "BRASS", "CIVIC", "CRANE", "TWEED", "YOURS"], levels
+    assert shuffled(range(10), SEED) == shuffled(range(10), SEED)
+    assert sorted(shuffled(range(10), SEED)) == list(range(10))
+    assert shuffled(range(10), SEED) != list(range(10))
+    words = dictionary_words({"zesty", "Zorro", "ab", "éclat", "cakes"}, levels)
+    assert words == sorted(levels + ["CAKES", "ZESTY"]), words
+    for bad_levels, bad_words in ((["ABIDE", "ÉCLAT"], ["ABIDE"]), (["ABIDE"], ["ABIDE", "ABC"]),
+                                  (["ABIDE", "ABIDE"], ["ABIDE"]), (["ABIDE"], ["CRANE"]),
+                                  ([], ["ABIDE"]), (["ABIDE"], ["ABIDE", "Abide"])):
+        try:
+            validate(bad_levels, bad_words)
+        except DataError:
+            continue
+        raise AssertionError(f"accepted {bad_levels} / {bad_words}")
+    validate(levels, words)
+    assert all(CANDIDATE.fullmatch(w) for w in BLOCKED | NOT_INFLECTED)
+    print("wordlists self-test passed")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--data", type=Path, default=Path(__file__).resolve().parents[2] / "data",
+                        help="the data folder (default: the repository's data/)")
+    parser.add_argument("--check", action="store_true", help="compare with the files instead of writing")
+    parser.add_argument("--self-test", action="store_true", help="check the filters and exit")
+    args = parser.parse_args()
+
+    if args.self_test:
+        self_test()
+        return 0
+
+    try:
+        ensure_packages()
+        levels = level_words(read_list(SMALL_LIST))
+        words = dictionary_words(read_list(HUGE_LIST), levels)
+        validate(levels, words)
+    except (DataError, OSError, UnicodeError, subprocess.CalledProcessError) as e:
+        print(f"wordlists: {e}", file=sys.stderr)
+        return 1
+
+    outputs = {
+        args.data / "LevelsDatabase" / f"{FILE_NAME}.txt": lines(levels),
+        args.data / "WordsDatabase" / f"{FILE_NAME}.txt": lines(words),
+        args.data / NOTICE_NAME: notice(),
+    }
+    if args.check:
+        stale = [str(p) for p, text in outputs.items() if not p.exists() or p.read_text(encoding="utf-8") != text]
+        for p in stale:
+            print(f"wordlists: {p} differs from what the word lists give", file=sys.stderr)
+        return 1 if stale else 0
+
+    for path, text in outputs.items():
+        write_atomically(path, text)
+    print(f"wordlists: {len(levels)} level words, {len(words)} dictionary words")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
