@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "app/Scenes.h"
+#include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/EventSystem.h"
 #include "platform/GameObject.h"
@@ -16,6 +17,7 @@ namespace fivefold_test {
 
 GameWorld::GameWorld() : _log(std::make_unique<engine::LogCapture>()) {
     engine::Engine::Reset();
+    engine::Audio::UseRecording();
     // Development values, as the shipped config holds them.
     engine::Settings::Override("FIVEFOLD_SAVE_PASSWORD", "test-password-017");
     engine::Settings::Override("FIVEFOLD_SIGNING_SECRET", "test-signing-secret-0024");
