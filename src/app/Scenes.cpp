@@ -1,8 +1,10 @@
 #include "app/Scenes.h"
 
 #include "app/DebugManager.h"
-#include "audio/AudioManagerBuilder.h"
 #include "app/GameManager.h"
+#include "app/SoftCloseManager.h"
+#include "audio/AudioManagerBuilder.h"
+#include "net/ServerLinkBuilder.h"
 #include "platform/GameObject.h"
 #include "platform/SceneManager.h"
 #include "screens/ScreensManager.h"
@@ -12,6 +14,7 @@ namespace {
 using engine::GameObject;
 using Tessory::Managers::GameManager;
 using Tessory::Managers::ScreensManager;
+using Tessory::Managers::SoftCloseManager;
 
 // Every manager of the play scene sits on its own object, named after it, under the
 // scene's "Managers" root.
@@ -22,6 +25,10 @@ TManager& AddManager(GameObject& p_managers, const char* p_name) {
 
 ScreensManager& BuildScreensManager(GameObject& p_managers) {
     return AddManager<ScreensManager>(p_managers, "ScreensManager");
+}
+
+void BuildSoftCloseManager(GameObject& p_managers) {
+    AddManager<SoftCloseManager>(p_managers, "SoftCloseManager");
 }
 
 void BuildDebugManager(GameObject& p_managers) {
@@ -40,6 +47,9 @@ void BuildGameScene() {
     Tessory::Data::BuildDataManager(managers);
     Tessory::Managers::BuildAudioManager(managers);
     BuildScreensManager(managers);
+    BuildSoftCloseManager(managers);
+    Tessory::Managers::BuildApiManager(managers);
+    Tessory::Managers::BuildInternetCheck(managers);
     BuildDebugManager(managers);
 }
 

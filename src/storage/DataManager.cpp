@@ -7,6 +7,8 @@
 #include "core/GameplayData.h"
 #include "core/LevelsDatabaseSO.h"
 #include "core/WordsDictionarySO.h"
+#include "net/OfflineRequestsQueueSO.h"
+#include "net/UserDataSO.h"
 #include "platform/FileIO.h"
 #include "platform/JsonText.h"
 #include "platform/Paths.h"
@@ -31,9 +33,15 @@ WordsDictionarySO& DataManager::WordsDictionary() {
 GameplayData& DataManager::GameplayData() {
     return *Instance->_gameplayDataSO;
 }
+OfflineRequestsQueueSO& DataManager::OfflineRequestsQueue() {
+    return *Instance->_offlineRequestsQueueSO;
+}
+UserDataSO& DataManager::UserData() {
+    return *Instance->_userDataSO;
+}
 
 std::vector<ISaveFile*> DataManager::SavedAssets() const {
-    std::vector<ISaveFile*> assets{_gameplayDataSO.get()};
+    std::vector<ISaveFile*> assets{_gameplayDataSO.get(), _offlineRequestsQueueSO.get(), _userDataSO.get()};
     std::erase(assets, nullptr);
     return assets;
 }

@@ -3,6 +3,8 @@
 #include "core/GameplayData.h"
 #include "core/LevelsDatabaseSO.h"
 #include "core/WordsDictionarySO.h"
+#include "net/OfflineRequestsQueueSO.h"
+#include "net/UserDataSO.h"
 #include "platform/GameObject.h"
 #include "storage/DataManager.h"
 
@@ -15,6 +17,8 @@ DataManager& BuildDataManager(engine::GameObject& p_parent) {
     manager._wordsDictionarySO = std::make_unique<WordsDictionarySO>();
     manager._wordsDictionarySO->fileName = "English";
     manager._gameplayDataSO = std::make_unique<GameplayData>();
+    manager._offlineRequestsQueueSO = std::make_unique<OfflineRequestsQueueSO>();
+    manager._userDataSO = std::make_unique<UserDataSO>();
     return manager;
 }
 

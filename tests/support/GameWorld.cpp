@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "app/Scenes.h"
+#include "net/RequestAutoId.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/EventSystem.h"
@@ -21,6 +22,11 @@ GameWorld::GameWorld() : _log(std::make_unique<engine::LogCapture>()) {
     // Development values, as the shipped config holds them.
     engine::Settings::Override("FIVEFOLD_SAVE_PASSWORD", "test-password-017");
     engine::Settings::Override("FIVEFOLD_SIGNING_SECRET", "test-signing-secret-0024");
+    // No game server: nothing listens on port 1, so every connection is refused at once and
+    // the game plays offline. Server tests point these at their own server.
+    engine::Settings::Override("FIVEFOLD_SERVER_HOST", "127.0.0.1");
+    engine::Settings::Override("FIVEFOLD_SERVER_PORT", "1");
+    Tessory::Networking::RequestAutoId::Reset();
     RegisterScenes();
 }
 
@@ -44,6 +50,8 @@ void GameWorld::Start() {
 void GameWorld::Restart() {
     engine::Engine::SendApplicationPause(true);
     engine::Engine::Reset();
+    // A new process counts its request ids from 1 again.
+    Tessory::Networking::RequestAutoId::Reset();
     RegisterScenes();
     Start();
 }
