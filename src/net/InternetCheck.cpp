@@ -50,14 +50,12 @@ engine::Task InternetCheck::C_InternetRequiredAction(E_CheckURI p_Uri, std::func
     options.caFile = ExtraTrustFile();
     engine::HttpGet request(GetUri(p_Uri), std::move(options));
     request.Send();
-    // NOTE: the request moves on only while it is polled; each waiting check polls once a frame.
-    while (!request.IsDone()) {
-        engine::HttpGet::Poll();
-        if (request.IsDone()) {
-            break;
-        }
+    // NOTE: the request moves on only while it is polled; each waiting check polls once a
+    // frame. The outcome is never told within the call that started the check.
+    do {
         co_await engine::NextFrame{};
-    }
+        engine::HttpGet::Poll();
+    } while (!request.IsDone());
     if (request.Succeeded()) {
         if (OnSuccessAction) {
             OnSuccessAction();
