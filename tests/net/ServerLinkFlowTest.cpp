@@ -329,4 +329,64 @@ TEST_F(ServerLinkFlowTest, AResumeOutsideThePlaySceneSendsNothing) {
     EXPECT_FALSE(world.Log().Contains("[UserAuth] Trying to reconnect"));
 }
 
+TEST_F(ServerLinkFlowTest, ANewReconnectReplacesOneWaitingForAuthentication) {
+    fivefold_test::GameWorld world;
+    UseServer(_server);
+    StartOnline(world); // an account to authenticate with
+    devserver::Faults faults;
+    faults.neverAnswer = true;
+    net_test::TestServer silent(faults);
+    UseServer(silent);
+    world.Log().Clear();
+    world.Restart();
+    ASSERT_TRUE(FramesUntil([&] { return world.Log().AnyContains(R"([Register] {"request":"user_auth")"); }));
+
+    auto& userModule = ApiManager::UserAuthRegister();
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        userModule.TryReconnectToServer(nullptr, nullptr);
+        ASSERT_TRUE(
+            FramesUntil([&] { return LinesAfter(world.Log(), "[Register] ").size() == 1u + attempt; }));
+        EXPECT_TRUE(userModule.IsReconnecting());
+    }
+    EXPECT_EQ(world.Log().Count("[UserAuth] Trying to reconnect"), 2u);
+    EXPECT_EQ(world.Log().Count("[WSS] WebSocket is Open"), 3u);
+    EXPECT_FALSE(Authed());
+
+    // Still no answer: the newest connection is closed 4 s after its last send.
+    world.Seconds(3.9);
+    EXPECT_TRUE(WebSocketsManager::IsConnected());
+    world.Seconds(0.2);
+    EXPECT_FALSE(WebSocketsManager::IsConnected());
+    EXPECT_TRUE(userModule.IsReconnecting()); // it waits for the next trigger to replace it
+}
+
+TEST_F(ServerLinkFlowTest, BrokenAnswersAtStartAreRecoveredByTheNextResume) {
+    devserver::Faults dropped;
+    dropped.dropMidMessage = true;
+    devserver::Faults malformed;
+    malformed.malformed = true;
+    for (const devserver::Faults& faults : {dropped, malformed}) {
+        SCOPED_TRACE(faults.malformed ? "cut in half" : "dropped mid-message");
+        fivefold_test::GameWorld world;
+        net_test::TestServer broken(faults);
+        UseServer(broken);
+        world.Start();
+        ASSERT_TRUE(FramesUntil([&] {
+            return faults.malformed
+                       ? world.Log().AnyContains("[API Manager] Received a message that is not a JSON object")
+                       : world.Log().AnyContains("[WSS] WebSocket Closed!\nCode: 1006");
+        })) << ::testing::PrintToString(world.Log().Texts());
+        world.Frames(5);
+        EXPECT_FALSE(DataManager::UserData().IsPlayerRegistered());
+        EXPECT_EQ(ReadSaveFile("UserDataSO"), nullptr);
+
+        UseServer(_server);
+        engine::Engine::SendApplicationPause(true);
+        engine::Engine::SendApplicationPause(false);
+        ASSERT_TRUE(FramesUntil(LoggedInAndReloaded)) << ::testing::PrintToString(world.Log().Texts());
+        EXPECT_EQ(ReadSaveFile("UserDataSO")["userId"], DataManager::UserData().userId);
+        EXPECT_TRUE(ReadSaveFile("OfflineRequestsQueueSO").is_object());
+    }
+}
+
 } // namespace
