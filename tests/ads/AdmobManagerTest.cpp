@@ -189,9 +189,7 @@ TEST_F(AdmobManagerTest, ElevenFailedLoadsInARowEndTheRetries) {
     };
     for (const Case c : {Case{E_AdType::interstitial, 5.0}, Case{E_AdType::rewarded, 3.0}}) {
         SCOPED_TRACE(static_cast<int>(c.type));
-        engine::Engine::Reset();
-        sdk = std::make_shared<ScriptedAdSdk>();
-        engine::AdSdk::Install(sdk);
+        Restart();
         auto& manager = CreateManager();
         sdk->CompleteInitialization();
         const bool interstitial = c.type == E_AdType::interstitial;

@@ -31,10 +31,17 @@ class AdsTest : public fivefold_test::EngineTest {
 public:
     void SetUp() override {
         EngineTest::SetUp();
+        Restart();
+    }
+
+    // A fresh start inside one test: engine, statics, SDKs, clock and recorded mutes.
+    void Restart() {
+        engine::Engine::Reset();
         ResetStatics();
         engine::WallClock::SetManual(Noon());
         Tessory::Managers::AdsBridge::currentLevelOverride = [this] { return level; };
         Tessory::Managers::AdsBridge::muteOverride = [this](bool p_state) { mutes.push_back(p_state); };
+        mutes.clear();
         sdk = std::make_shared<ScriptedAdSdk>();
         engine::AdSdk::Install(sdk);
         analytics = std::make_shared<RecordingAnalytics>();
