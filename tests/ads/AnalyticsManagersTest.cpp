@@ -54,8 +54,9 @@ TEST_F(AnalyticsManagersTest, UnavailableDependenciesLogOnceAndSkipLevelEventsFo
     CreateFirebase();
     analytics->WaitForCheck();
     EXPECT_FALSE(FirebaseManager::IsInitialized());
-    EXPECT_EQ(log.ErrorLines(),
-              (std::vector<std::string>{"Could not resolve all Firebase dependencies: UnavailableUpdaterequired"}));
+    EXPECT_EQ(
+        log.ErrorLines(),
+        (std::vector<std::string>{"Could not resolve all Firebase dependencies: UnavailableUpdaterequired"}));
     FirebaseManager::LogLevelStart();
     FirebaseManager::LogLevelCompleted();
     Seconds(1);
@@ -91,13 +92,15 @@ TEST_F(AnalyticsManagersTest, LocalSdksWriteOneLinePerEventToTheJournal) {
     std::ifstream raw(journal->File());
     std::string first;
     std::getline(raw, first);
-    EXPECT_EQ(first,
-              R"({"service":"social","name":"fb_mobile_activate_app","parameters":{},"time":"2024-05-06T12:00:00.000Z"})");
+    EXPECT_EQ(
+        first,
+        R"({"service":"social","name":"fb_mobile_activate_app","parameters":{},"time":"2024-05-06T12:00:00.000Z"})");
 }
 
 TEST_F(AnalyticsManagersTest, JournalThatCannotBeWrittenIsAnError) {
     TempDir folder;
-    std::filesystem::create_directories(folder.Path() / "analytics.jsonl"); // a folder where the file should be
+    std::filesystem::create_directories(folder.Path() /
+                                        "analytics.jsonl"); // a folder where the file should be
     engine::AnalyticsJournal journal(folder.Path() / "analytics.jsonl");
     EXPECT_THROW(journal.Append("analytics", "x", nlohmann::ordered_json::object()), std::runtime_error);
 }
@@ -123,7 +126,7 @@ TEST_F(AnalyticsManagersTest, FacebookActivatesTheAppOrLogsTheFailedInitializati
         EXPECT_EQ(FacebookManager::Instance(), &manager);
         Frames(1);
         const auto lines = std::filesystem::exists(journal->File()) ? ReadJsonLines(journal->File())
-                                                                     : std::vector<nlohmann::json>{};
+                                                                    : std::vector<nlohmann::json>{};
         EXPECT_EQ(lines.size(), c.activated ? 1u : 0u);
         EXPECT_EQ(log.Has("[Facebook_Manager] Failed to initialize the SDK"), !c.activated);
     }

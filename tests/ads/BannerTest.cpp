@@ -68,7 +68,8 @@ TEST_F(BannerTest, EnableBannerOnlyWhereBannersAreAvailable) {
 TEST_F(BannerTest, LoadedBannerReportsItsHeight) {
     auto& manager = ReadyManager();
     std::vector<float> heights;
-    auto subscription = AdmobManager::OnBannerLoaded.Join([&](float p_height) { heights.push_back(p_height); });
+    auto subscription =
+        AdmobManager::OnBannerLoaded.Join([&](float p_height) { heights.push_back(p_height); });
     manager.ActivateBannerAd(true);
     Seconds(2);
     sdk->Banner().heightInPixels = 144;
@@ -83,7 +84,8 @@ TEST_F(BannerTest, LoadedBannerReportsItsHeight) {
 TEST_F(BannerTest, FailedBannerIsDestroyedAndTheNextActivationRequestsAnother) {
     auto& manager = ReadyManager();
     std::vector<float> heights;
-    auto subscription = AdmobManager::OnBannerLoaded.Join([&](float p_height) { heights.push_back(p_height); });
+    auto subscription =
+        AdmobManager::OnBannerLoaded.Join([&](float p_height) { heights.push_back(p_height); });
     manager.ActivateBannerAd(true);
     Seconds(2);
     auto failed = sdk->banners.back();
@@ -122,11 +124,13 @@ TEST_F(BannerTest, AdaptiveSizeFollowsTheScreen) {
         int widthDp, heightDp;
         float pixels;
     };
-    for (const Case c : {Case{1080, 1920, 360, 56, 168}, Case{540, 960, 360, 56, 84}, Case{1440, 3120, 360, 56, 224},
-                         Case{1080, 1080, 360, 54, 162}, Case{320, 480, 320, 50, 50}, Case{2400, 1080, 360, 50, 333}}) {
+    for (const Case c :
+         {Case{1080, 1920, 360, 56, 168}, Case{540, 960, 360, 56, 84}, Case{1440, 3120, 360, 56, 224},
+          Case{1080, 1080, 360, 54, 162}, Case{320, 480, 320, 50, 50}, Case{2400, 1080, 360, 50, 333}}) {
         SCOPED_TRACE(c.width);
         engine::Screen::SetSize(c.width, c.height);
-        const auto size = engine::AdSize::GetPortraitAnchoredAdaptiveBannerAdSizeWithWidth(engine::AdSize::FullWidth);
+        const auto size =
+            engine::AdSize::GetPortraitAnchoredAdaptiveBannerAdSizeWithWidth(engine::AdSize::FullWidth);
         EXPECT_EQ(size.Width(), c.widthDp);
         EXPECT_EQ(size.Height(), c.heightDp);
         EXPECT_NEAR(size.HeightInPixels(), c.pixels, 1.0f);

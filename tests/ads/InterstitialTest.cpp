@@ -47,8 +47,7 @@ TEST_F(InterstitialTest, AfterCloseActionRunsExactlyOnce) {
     const std::vector<Case> cases{
         {"none available", false, [](ScriptedInterstitial&) {}, 0},
         {"closed", true, [](ScriptedInterstitial& p_ad) { p_ad.OnAdClosed.Raise(); }, 1},
-        {"closed twice",
-         true,
+        {"closed twice", true,
          [](ScriptedInterstitial& p_ad) {
              p_ad.OnAdClosed.Raise();
              p_ad.OnAdClosed.Raise();
@@ -164,7 +163,8 @@ TEST_F(InterstitialTest, AdThatStoppedBeingLoadedDuringTheDelayRunsTheActionAtOn
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(sdk->Interstitial().showCalls, 0);
     EXPECT_FALSE(AdmobManager::IsAdBeingShown());
-    EXPECT_EQ(AdsBridge::GetString("InterstitialAdDateTime", ""), "05/06/2024 12:00:00") << "pacing still counts";
+    EXPECT_EQ(AdsBridge::GetString("InterstitialAdDateTime", ""), "05/06/2024 12:00:00")
+        << "pacing still counts";
     Seconds(5);
     EXPECT_EQ(runs, 1);
 }
@@ -194,8 +194,9 @@ TEST_F(InterstitialTest, FailureToShowReleasesTheFlowAndLoadsANewAd) {
 
 TEST_F(InterstitialTest, UnreadablePacingTimeCountsAsTheMinimumDateTime) {
     auto& manager = ReadyManager();
-    for (const std::string text : {"", "soon", "13/06/2024 12:00:00", "02/30/2024 12:00:00", "05/06/2024 24:00:00",
-                                   "05/06/2024 12:00", "2024-05-06 12:00:00", "05/06/2024 12:00:00\xFF"}) {
+    for (const std::string text :
+         {"", "soon", "13/06/2024 12:00:00", "02/30/2024 12:00:00", "05/06/2024 24:00:00", "05/06/2024 12:00",
+          "2024-05-06 12:00:00", "05/06/2024 12:00:00\xFF"}) {
         SCOPED_TRACE(text);
         log.Clear();
         AdsBridge::SetString("InterstitialAdDateTime", text);

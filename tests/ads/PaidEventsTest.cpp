@@ -25,8 +25,9 @@ public:
         Seconds(2);
         return manager;
     }
-    static engine::AdValue Value(std::int64_t p_micros, std::string p_currency = "USD",
-                                 engine::AdValue::PrecisionType p_precision = engine::AdValue::PrecisionType::Precise) {
+    static engine::AdValue
+    Value(std::int64_t p_micros, std::string p_currency = "USD",
+          engine::AdValue::PrecisionType p_precision = engine::AdValue::PrecisionType::Precise) {
         return {p_micros, std::move(p_currency), p_precision};
     }
     float StoredSum() const { return Tessory::Managers::AdsBridge::GetFloat("banner_ad_revenue_sum", -1.0f); }
@@ -46,18 +47,20 @@ public:
 TEST_F(PaidEventsTest, BannerImpressionSendsBothRevenueEventsAndAddsToTheSum) {
     auto& manager = ManagerWithBanner();
     sdk->Banner().responseInfo.mediationAdapterClassName = "com.example.mediation.EuroAdapter";
-    OnSdkThread(
-        [&] { sdk->Banner().OnPaidEvent.Raise(Value(2500, "EUR", engine::AdValue::PrecisionType::Estimated)); });
+    OnSdkThread([&] {
+        sdk->Banner().OnPaidEvent.Raise(Value(2500, "EUR", engine::AdValue::PrecisionType::Estimated));
+    });
 
     const auto events = analytics->Events();
     ASSERT_EQ(events.size(), 2u);
     const std::string unit = AdmobManager::DEV_IOS_BANNER_ID;
     using V = engine::AnalyticsParameter::Value;
-    const std::vector<std::pair<std::string, V>> impression{{"valuemicros", V(2500.0)},
-                                                            {"currency", V(std::string("EUR"))},
-                                                            {"precision", V(std::int64_t{1})},
-                                                            {"adunitid", V(unit)},
-                                                            {"network", V(std::string("com.example.mediation.EuroAdapter"))}};
+    const std::vector<std::pair<std::string, V>> impression{
+        {"valuemicros", V(2500.0)},
+        {"currency", V(std::string("EUR"))},
+        {"precision", V(std::int64_t{1})},
+        {"adunitid", V(unit)},
+        {"network", V(std::string("com.example.mediation.EuroAdapter"))}};
     EXPECT_EQ(events[0].name, "paid_ad_impression");
     EXPECT_EQ(events[1].name, "paid_impression_real");
     ASSERT_EQ(events[0].parameters.size(), 5u);
@@ -73,12 +76,14 @@ TEST_F(PaidEventsTest, BannerImpressionSendsBothRevenueEventsAndAddsToTheSum) {
     EXPECT_EQ(events[1].parameters[0].name, "value");
     EXPECT_EQ(events[1].parameters[0].value, V(0.0025));
 
-    EXPECT_TRUE(log.Has("[Admob][HandleBannerAdPaidEvent][paid_ad_impression] Registered Event valuemicros 2500 "
-                        "currency EUR precision 1 adunitid " +
-                        unit + " network com.example.mediation.EuroAdapter"));
-    EXPECT_TRUE(log.Has("[AdmobManager][HandleBannerAdPaidEvent][paid_impression_real] Registered Event value 0.0025 "
-                        "currency EUR precision 1 adunitid " +
-                        unit + " network com.example.mediation.EuroAdapter"));
+    EXPECT_TRUE(
+        log.Has("[Admob][HandleBannerAdPaidEvent][paid_ad_impression] Registered Event valuemicros 2500 "
+                "currency EUR precision 1 adunitid " +
+                unit + " network com.example.mediation.EuroAdapter"));
+    EXPECT_TRUE(
+        log.Has("[AdmobManager][HandleBannerAdPaidEvent][paid_impression_real] Registered Event value 0.0025 "
+                "currency EUR precision 1 adunitid " +
+                unit + " network com.example.mediation.EuroAdapter"));
     EXPECT_TRUE(log.Has("[Admob] Banner Paid Event"));
     EXPECT_EQ(StoredSum(), -1.0f) << "the sum is the per-frame step's";
     Frames(1);
@@ -119,7 +124,8 @@ TEST_F(PaidEventsTest, EachFormatSendsTheSameEventsWithItsOwnUnitAndLogs) {
     auto& manager = ManagerWithBanner();
     const std::vector<Case> cases{
         {"HandleBannerAdPaidEvent", AdmobManager::DEV_IOS_BANNER_ID, "[Admob] Banner Paid Event", true},
-        {"HandleRewardedAdPaidEvent", AdmobManager::DEV_IOS_REWARDED_AD_ID, "[Admob] Rewarded Ad Paid Event", true},
+        {"HandleRewardedAdPaidEvent", AdmobManager::DEV_IOS_REWARDED_AD_ID, "[Admob] Rewarded Ad Paid Event",
+         true},
         {"HandleInterstitialAdPaidEvent", AdmobManager::DEV_IOS_INTERSTITIAL_ID, "", false},
     };
     for (const Case& c : cases) {
@@ -155,23 +161,27 @@ TEST_F(PaidEventsTest, AnalyticsFailureIsLoggedAndHandledAsEachHandlerRequires) 
     analytics->failing = true;
     // Banner: both events fail, the revenue is still stored and the flag raised.
     OnSdkThread([&] { sdk->Banner().OnPaidEvent.Raise(Value(1000)); });
-    EXPECT_TRUE(log.Has("<color=red>[FirebaseManager][HandleBannerAdPaidEvent] Was not possible to Log Ad Paid "
-                        "Impression Event. Exception: analytics is down </color>"));
-    EXPECT_TRUE(log.Has("<color=red>[FirebaseManager][HandleBannerAdPaidEvent] Was not possible to Log Ad Paid Real "
-                        "Event. Exception: analytics is down </color>"));
+    EXPECT_TRUE(
+        log.Has("<color=red>[FirebaseManager][HandleBannerAdPaidEvent] Was not possible to Log Ad Paid "
+                "Impression Event. Exception: analytics is down </color>"));
+    EXPECT_TRUE(
+        log.Has("<color=red>[FirebaseManager][HandleBannerAdPaidEvent] Was not possible to Log Ad Paid Real "
+                "Event. Exception: analytics is down </color>"));
     EXPECT_TRUE(log.Has("[Admob] Banner Paid Event"));
     Frames(1);
     EXPECT_FLOAT_EQ(StoredSum(), 0.001f);
 
     // Interstitial: the handler ends at the error, caught at its edge; no flag, no reset.
     OnSdkThread([&] { sdk->Interstitial().OnPaidEvent.Raise(Value(5000)); });
-    EXPECT_TRUE(log.Has("[Admob][HandleInterstitialAdPaidEvent] Paid event not handled. Exception: analytics is down"));
+    EXPECT_TRUE(log.Has(
+        "[Admob][HandleInterstitialAdPaidEvent] Paid event not handled. Exception: analytics is down"));
     Frames(1);
     EXPECT_FLOAT_EQ(StoredSum(), 0.001f);
 
     // Rewarded: like the banner, so the sum restarts.
     OnSdkThread([&] { sdk->Rewarded().OnPaidEvent.Raise(Value(5000)); });
-    EXPECT_EQ(log.CountContaining("<color=red>[FirebaseManager][HandleRewardedAdPaidEvent] Was not possible"), 2);
+    EXPECT_EQ(log.CountContaining("<color=red>[FirebaseManager][HandleRewardedAdPaidEvent] Was not possible"),
+              2);
     EXPECT_TRUE(log.Has("[Admob] Rewarded Ad Paid Event"));
     Frames(1);
     EXPECT_EQ(StoredSum(), 0.0f);
@@ -210,7 +220,8 @@ TEST_F(PaidEventsTest, OddTextsAndExtremeValuesReachTheJournalIntact) {
     const std::int64_t max = std::numeric_limits<std::int64_t>::max();
     OnSdkThread([&] {
         sdk->Banner().OnPaidEvent.Raise(Value(0, "", engine::AdValue::PrecisionType::Unknown));
-        sdk->Banner().OnPaidEvent.Raise(Value(max, "E\"U\nR\xFF", engine::AdValue::PrecisionType::PublisherProvided));
+        sdk->Banner().OnPaidEvent.Raise(
+            Value(max, "E\"U\nR\xFF", engine::AdValue::PrecisionType::PublisherProvided));
     });
     Frames(1);
     const auto lines = ReadJsonLines(journal->File());
@@ -220,7 +231,8 @@ TEST_F(PaidEventsTest, OddTextsAndExtremeValuesReachTheJournalIntact) {
         EXPECT_TRUE(line["time"].get<std::string>().ends_with("Z"));
         EXPECT_EQ(line["parameters"]["adunitid"], AdmobManager::DEV_IOS_BANNER_ID);
         // Not UTF-8: replaced, never thrown.
-        EXPECT_EQ(line["parameters"]["network"], "com.example.\"Quoted\"\\Adapter\n\t\xC3\xA9\xEF\xBF\xBD\xEF\xBF\xBD");
+        EXPECT_EQ(line["parameters"]["network"],
+                  "com.example.\"Quoted\"\\Adapter\n\t\xC3\xA9\xEF\xBF\xBD\xEF\xBF\xBD");
     }
     EXPECT_EQ(lines[0]["name"], "paid_ad_impression");
     EXPECT_EQ(lines[0]["parameters"]["valuemicros"], 0.0);

@@ -57,7 +57,8 @@ TEST_F(RewardedTest, WatchedToTheEndPaysOnceAfterTheCloseSequence) {
     Close(ad);
     EXPECT_TRUE(log.Has("[AdmobManager] [HandleOnRewardedAdClosed] [Outside]")) << "logged in the callback";
     Frames(1);
-    EXPECT_TRUE(log.Has("[Admob] Rewarded Ad Closed False")) << "the close flag is handled before the reward's";
+    EXPECT_TRUE(log.Has("[Admob] Rewarded Ad Closed False"))
+        << "the close flag is handled before the reward's";
     EXPECT_TRUE(log.Has("[Admob] Rewarded Ad Claimed True"));
     EXPECT_EQ(paid, 0);
     // One frame and 0.5 s after the close was handled.
@@ -103,7 +104,8 @@ TEST_F(RewardedTest, RewardReportedAroundTheCloseIsPaidOnlyWithinTheCloseSequenc
         Seconds(4);
         EXPECT_EQ(paid, c.paid ? 1 : 0);
         if (!c.paid) {
-            EXPECT_TRUE(log.Has("[AdmobManager] [HandleOnRewardedAdClosed] Ad was closed but no reward here"));
+            EXPECT_TRUE(
+                log.Has("[AdmobManager] [HandleOnRewardedAdClosed] Ad was closed but no reward here"));
             // The flag stays set: the next close sequence, here after a request that found
             // no loaded ad, pays the action registered then, without a new report.
             manager.ShowRewardedAd([&] { ++next; });
