@@ -7,7 +7,7 @@
 namespace Tessory::Managers {
 
 // The board's dark theme. Green and amber differ in lightness as well as hue (relative
-// luminance about 0.21 against 0.51), so players who cannot tell the hues apart still see
+// luminance about 0.18 against 0.51), so players who cannot tell the hues apart still see
 // two states; amber boxes also carry dark letters where green ones carry white letters.
 struct BoardTheme {
     static constexpr std::uint32_t BACKGROUND = 0x121213;
@@ -15,7 +15,7 @@ struct BoardTheme {
     static constexpr std::uint32_t BOX_FILL = 0x121213;
     static constexpr std::uint32_t NOT_IN_WORD = 0x3A3A3C;
     static constexpr std::uint32_t INCORRECT_SPOT = 0xF0B400;
-    static constexpr std::uint32_t CORRECT_SPOT = 0x2F8F46;
+    static constexpr std::uint32_t CORRECT_SPOT = 0x2A8541;
     static constexpr std::uint32_t LIGHT_LETTER = 0xF8F8F8;
     static constexpr std::uint32_t DARK_LETTER = 0x141414;
     static constexpr std::uint32_t KEY_BASE = 0x818384;
