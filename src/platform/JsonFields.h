@@ -207,8 +207,9 @@ void JsonFields::Assign(T& p_target, const nlohmann::ordered_json& p_value) {
         T elements;
         elements.reserve(p_value.size());
         for (const auto& element : p_value) {
-            elements.emplace_back();
-            Assign(elements.back(), element);
+            typename T::value_type item{}; // by value: std::vector<bool> hands out no references
+            Assign(item, element);
+            elements.push_back(std::move(item));
         }
         p_target = std::move(elements);
     } else {

@@ -26,11 +26,13 @@ struct Letter {
 struct Row {
     std::vector<Letter> _letters;
     bool _submitted = false;
+    std::vector<bool> _hints;
 
     template <typename Self, typename Visitor>
     static void Fields(Self& p_self, Visitor& p_visit) {
         p_visit("_letters", p_self._letters);
         p_visit("_submitted", p_self._submitted);
+        p_visit("_hints", p_self._hints);
     }
 };
 
@@ -74,7 +76,7 @@ TEST(JsonFields, WritesDeclaredFieldsInOrderCompactly) {
     EXPECT_EQ(
         JsonFields::WriteText(p),
         R"({"_wasTutorialShown":true,"_currentLevel":12,"_coins":675,"_ratio":0.5,"_name":"café \"q\"",)"
-        R"("_row":{"_letters":[{"_letter":"H","_state":3},{"_letter":"I","_state":1}],"_submitted":false},)"
+        R"("_row":{"_letters":[{"_letter":"H","_state":3},{"_letter":"I","_state":1}],"_submitted":false,"_hints":[]},)"
         R"("_history":[1,2],"_payload":{"z":1,"a":[true]},"_small":0})");
 }
 
@@ -96,12 +98,14 @@ TEST(JsonFields, RoundTripKeepsEveryField) {
     p._currentLevel = -3;
     p._ratio = 0.1f;
     p._row._letters = {{"Z", E_State::CorrectSpot}};
+    p._row._hints = {true, false, true};
     p._payload = "text";
     p._small = 255;
     Progress q;
     JsonFields::ReadText(q, JsonFields::WriteText(p));
     EXPECT_EQ(JsonFields::WriteText(q), JsonFields::WriteText(p));
     EXPECT_EQ(q._ratio, 0.1f);
+    EXPECT_EQ(q._row._hints, (std::vector<bool>{true, false, true}));
 }
 
 TEST(JsonFields, WrongTypesThrowNamingTheFieldAndChangeNothing) {

@@ -55,9 +55,9 @@ TEST_F(SettingsTest, SourcesAreLayeredAssetsThenDataFileThenEnvironmentThenOverr
     EXPECT_EQ(Settings::Text("FIVEFOLD_X_D"), "override");
     EXPECT_FALSE(Settings::Find("FIVEFOLD_X_NONE").has_value());
     EXPECT_EQ(Settings::Text("FIVEFOLD_X_NONE", "default"), "default");
-    Settings::Reset();
-    EXPECT_EQ(Settings::Text("FIVEFOLD_X_A", "gone"), "gone");
-    EXPECT_EQ(Settings::Text("FIVEFOLD_X_C"), "env");
+    Settings::Reset(); // drops the override only
+    EXPECT_EQ(Settings::Text("FIVEFOLD_X_D"), "env");
+    EXPECT_EQ(Settings::Text("FIVEFOLD_X_A"), "assets");
 }
 
 TEST_F(SettingsTest, TheDevelopmentFileIsValidAndNeedsNoDataFile) {

@@ -6,6 +6,7 @@
 #include "platform/Crypto.h"
 #include "platform/Device.h"
 #include "platform/FileIO.h"
+#include "platform/LogCapture.h"
 #include "platform/Settings.h"
 #include "platform/Utf8.h"
 #include "storage/EncryptionUtility.h"
@@ -197,6 +198,9 @@ TEST_F(EncryptionUtilityTest, PasswordComesFromTheSetting) {
     EXPECT_EQ(EncryptionUtility::PASSWORD(), VECTOR_PASSWORD);
     engine::Settings::Reset();
     fivefold_test::ScopedEnv none(EncryptionUtility::PASSWORD_SETTING, std::nullopt);
+    ScratchFolder empty;
+    engine::LogCapture quiet;                           // the missing file is logged
+    engine::Settings::Load(empty.Path(), empty.Path()); // no file holds a password
     EXPECT_EQ(ErrorOf([] { EncryptionUtility::EncryptString("x"); }),
               "EncryptionUtility: the setting FIVEFOLD_SAVE_PASSWORD is not set");
     EXPECT_EQ(EncryptionUtility::EncryptString(""), ""); // needs no password
