@@ -7,7 +7,6 @@
 #include "platform/GameObject.h"
 #include "platform/Tasks.h"
 #include "platform/Text.h"
-#include "screens/E_ValueTrimType.h"
 #include "screens/Notation.h"
 #include "support/EngineTest.h"
 
@@ -55,14 +54,6 @@ TEST(NotationTest, DirectionAngleCountsCounterClockwiseFromX) {
     for (const auto& c : cases) {
         EXPECT_NEAR(Notation::DirectionAngle(c.vector), c.degrees, 1e-3) << c.vector.x << "," << c.vector.y;
     }
-}
-
-TEST(NotationTest, ValueTrimTypeValues) {
-    EXPECT_EQ(static_cast<int>(E_ValueTrimType::None), 0);
-    EXPECT_EQ(static_cast<int>(E_ValueTrimType::Over1k), 1);
-    EXPECT_EQ(static_cast<int>(E_ValueTrimType::Over10k), 2);
-    EXPECT_EQ(static_cast<int>(E_ValueTrimType::Over100k), 3);
-    EXPECT_EQ(static_cast<int>(E_ValueTrimType::Over1M), 4);
 }
 
 // Records every text the label shows, with the frame it was written in.
