@@ -13,6 +13,7 @@
 #include "platform/PlayerPrefs.h"
 #include "platform/Settings.h"
 #include "storage/DataManager.h"
+#include "storage/DataManagerBuilder.h"
 #include "storage/EncryptionUtility.h"
 #include "support/EngineTest.h"
 #include "support/ScratchFolder.h"
@@ -42,14 +43,7 @@ protected:
 
     // The play scene's data manager with its assets, woken by one frame.
     DataManager& BuildManager() {
-        auto& object = engine::GameObject::Create("DataManager");
-        auto& manager = object.AddComponent<DataManager>();
-        manager._levelsDatabaseSO = std::make_unique<Tessory::Data::LevelsDatabaseSO>();
-        manager._levelsDatabaseSO->fileName = "English";
-        manager._wordsDictionarySO = std::make_unique<Tessory::Data::WordsDictionarySO>();
-        manager._wordsDictionarySO->fileName = "English";
-        manager._gameplayDataSO = std::make_unique<GameplayData>();
-        return manager;
+        return Tessory::Data::BuildDataManager(engine::GameObject::Create("Managers"));
     }
 
     std::vector<fs::path> AsideFiles() const {
