@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#if __has_include("audio/AudioManager.h")
 #include "audio/AudioManager.h"
-#define FIVEFOLD_HAS_AUDIO 1
-#endif
 #include "platform/GameObject.h"
 #include "platform/RectTransform.h"
 #include "platform/Time.h"
@@ -75,11 +72,9 @@ engine::Task FlyingItemController::C_FlyingAnimation(engine::Vec3 p_initialPosit
         engine::tween::Scale(*p_targetTransform, POP_SCALE, POP_TIME);
         engine::tween::Scale(*p_targetTransform, 1.0f, POP_TIME).SetDelay(POP_TIME);
     }
-#ifdef FIVEFOLD_HAS_AUDIO
     if (auto* audio = Managers::AudioManager::Instance()) {
         audio->PlaySound(E_AudioClipType::CollectCoins, false);
     }
-#endif
 }
 
 } // namespace Tessory::Utility

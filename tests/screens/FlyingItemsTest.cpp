@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
+#include "audio/AudioManagerBuilder.h"
+#include "platform/Audio.h"
+#include "platform/AudioRecordingBackend.h"
 #include "platform/GameObject.h"
 #include "platform/LogCapture.h"
 #include "platform/RectTransform.h"
@@ -35,7 +39,13 @@ protected:
         start = &Point("Start", {-300, -500});
         target = &Point("Target", {300, 800});
         pool = &FlyingItemsBuilder::Build(*root);
+        recorder = engine::Audio::UseRecording();
+        Tessory::Managers::BuildAudioManager(*root);
         Frames(1);
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        engine::Audio::SetBackend(nullptr);
     }
 
     engine::RectTransform& Point(const char* p_name, engine::Vec2 p_position) {
@@ -58,6 +68,7 @@ protected:
     engine::RectTransform* start = nullptr;
     engine::RectTransform* target = nullptr;
     FlyingItemsManager* pool = nullptr;
+    std::shared_ptr<engine::AudioRecordingBackend> recorder;
 };
 
 TEST_F(FlyingItemsTest, ThePoolStartsHidden) {
@@ -147,6 +158,7 @@ TEST_F(FlyingItemsTest, ACoinFliesOutNearTheStartThenLandsOnTheTargetWithAPop) {
 }
 
 TEST_F(FlyingItemsTest, CoinsLeaveOneAfterAnotherAndFollowAMovingTarget) {
+    const long long first = Frame();
     pool->ShowFlyingItems(5, *start, *target, 0.1f);
     std::vector<int> launchFrames(5, -1);
     std::vector<int> arrivalFrames(5, -1);
@@ -183,6 +195,12 @@ TEST_F(FlyingItemsTest, CoinsLeaveOneAfterAnotherAndFollowAMovingTarget) {
                   0.01f);
         EXPECT_GT(lastPositions[static_cast<std::size_t>(i)].x, 3.0f + 6 * i * 0.04f);
     }
+    // One collect sound on every arrival.
+    std::vector<std::int64_t> arrivals;
+    for (int frame : arrivalFrames) {
+        arrivals.push_back(first + frame);
+    }
+    EXPECT_EQ(recorder->PlayFrames("CollectCoins"), arrivals);
 }
 
 TEST_F(FlyingItemsTest, ASecondLaunchRescalesButDoesNotRestartAFlight) {
