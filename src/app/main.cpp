@@ -4,6 +4,12 @@
 
 #include "app/Application.h"
 
+// NOTE: SDL's desktop integration leaves a buffer of the system's D-Bus library behind at
+// exit; the leak checker of sanitised builds would fail every windowed run on it.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     Application::Options options;

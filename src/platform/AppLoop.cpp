@@ -16,7 +16,6 @@
 #include "platform/OffscreenTarget.h"
 #include "platform/Screen.h"
 #include "platform/SignalFlags.h"
-#include "platform/Tasks.h"
 #include "platform/Time.h"
 #include "platform/Tween.h"
 #include "platform/UiRenderer.h"
@@ -177,9 +176,24 @@ void AppLoop::Tick() {
         _lastFrame = now;
     }
     ++_framesRun;
+    ApplyScreenSleep();
     const std::size_t components = World::Get().ComponentCount();
     _componentsChanged = components != _lastComponentCount;
     _lastComponentCount = components;
+}
+
+void AppLoop::ApplyScreenSleep() {
+    // The game asks for a display that never dims while it runs.
+    const int wanted = Engine::neverSleep ? 1 : 0;
+    if (!_window || wanted == _neverSleepApplied) {
+        return;
+    }
+    _neverSleepApplied = wanted;
+    if (Engine::neverSleep) {
+        SDL_DisableScreenSaver();
+    } else {
+        SDL_EnableScreenSaver();
+    }
 }
 
 bool AppLoop::Busy() const {
@@ -187,20 +201,28 @@ bool AppLoop::Busy() const {
            Tweens::Count() > 0 || MainThread::PendingCount() > 0 || SignalFlags::AnyPending();
 }
 
-void AppLoop::Idle(double p_until) {
-    if (_options.headless || !_window || Busy()) {
-        return;
-    }
-    const Tasks::Wake wake = Tasks::NextWake();
-    if (wake.nextFrame) {
-        return;
+double AppLoop::SleepDeadline(bool p_busy, const Tasks::Wake& p_wake, double p_lastFrame, double p_gameTime,
+                              double p_until) {
+    if (p_busy || p_wake.nextFrame) {
+        return p_lastFrame;
     }
     double deadline = p_until;
-    if (std::isfinite(wake.at)) {
-        deadline = std::min(deadline, _lastFrame + std::max(0.0, wake.at - Time::time()));
+    if (std::isfinite(p_wake.at)) {
+        deadline = std::min(deadline, p_lastFrame + std::max(0.0, p_wake.at - p_gameTime));
     }
-    if (wake.polls) {
-        deadline = std::min(deadline, _lastFrame + POLL_INTERVAL);
+    if (p_wake.polls) {
+        deadline = std::min(deadline, p_lastFrame + POLL_INTERVAL);
+    }
+    return std::max(deadline, p_lastFrame);
+}
+
+void AppLoop::Idle(double p_until) {
+    if (_options.headless || !_window) {
+        return;
+    }
+    const double deadline = SleepDeadline(Busy(), Tasks::NextWake(), _lastFrame, Time::time(), p_until);
+    if (deadline <= _lastFrame) {
+        return;
     }
     // Chunks of at most POLL_INTERVAL: signals and posted work cannot wake SDL's wait.
     for (double now = _realClock.Now(); now < deadline; now = _realClock.Now()) {

@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/Letterbox.h"
 #include "platform/PlatformEvents.h"
+#include "platform/Tasks.h"
 
 namespace engine {
 
@@ -70,7 +71,15 @@ public:
     // Delivers the pause if it was not yet, then destroys the scene and closes the window.
     void Close();
 
+    // Until when the loop may sleep after a frame that ended at p_lastFrame (real seconds):
+    // p_lastFrame itself when something animates or waits for the next frame, else the
+    // earliest of the next due timed wait, the next poll of a waiting condition and p_until.
+    static double SleepDeadline(bool p_busy, const Tasks::Wake& p_wake, double p_lastFrame, double p_gameTime,
+                                double p_until);
+
     PlatformEvents& Events() { return _events; }
+    // nullptr when headless.
+    Window* GetWindow() const { return _window.get(); }
     bool Headless() const { return _options.headless; }
     std::int64_t FramesRun() const { return _framesRun; }
     std::int64_t FramesDrawn() const { return _framesDrawn; }
@@ -84,6 +93,7 @@ private:
     void OutputSize(int& p_width, int& p_height) const;
     void FollowOutputSize(int p_width, int p_height);
     void MarkFirstFrame();
+    void ApplyScreenSleep();
 
     Options _options;
     PlatformEvents _events;
@@ -103,6 +113,7 @@ private:
     bool _forceRedraw = true;
     bool _firstShown = false;
     bool _firstHookDone = false;
+    int _neverSleepApplied = -1;
     bool _opened = false;
     bool _closed = false;
     std::size_t _lastComponentCount = 0;

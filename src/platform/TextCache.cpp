@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 
 namespace engine {
 namespace {
@@ -33,8 +32,15 @@ TextCache::TextCache(SDL_Renderer* p_renderer, const std::filesystem::path& p_fo
         return;
     }
     _ttfStarted = true;
-    std::ifstream in(p_fontFile, std::ios::binary);
-    _fontData.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ifstream in(p_fontFile, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    if (size > 0) {
+        _fontData.resize(static_cast<std::size_t>(size));
+        in.seekg(0);
+        if (!in.read(_fontData.data(), size)) {
+            _fontData.clear();
+        }
+    }
     if (_fontData.empty()) {
         spdlog::error("TextCache: cannot read the font {}; labels are not drawn", p_fontFile.string());
     }
