@@ -8,10 +8,17 @@
 
 #include "app/Scenes.h"
 #include "platform/AppLoop.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
 #include "platform/SceneManager.h"
 #include "platform/Script.h"
 #include "platform/ScriptRunner.h"
+#include "platform/Settings.h"
 #include "platform/SignalFlags.h"
+#include "platform/UiDump.h"
+#include "screens/ScreenBase.h"
+#include "screens/ScreensManager.h"
 
 namespace {
 // The game's names for the on-screen keys that a physical keyboard presses.
@@ -21,6 +28,17 @@ engine::KeyboardConvention GameKeyboard() {
     keys.backspaceKeyName = "KeyBackspace";
     keys.submitButtonName = "SubmitButton";
     return keys;
+}
+
+// Dumps name the open screens, bottom to top, by their objects' names ("DashboardScreen").
+std::vector<std::string> OpenScreenNames() {
+    std::vector<std::string> names;
+    if (auto* manager = Tessory::Managers::ScreensManager::Instance) {
+        for (const Tessory::Managers::ScreenBase* screen : manager->_queuedScreensList) {
+            names.push_back(screen->gameObject().Name());
+        }
+    }
+    return names;
 }
 
 void Fail(const std::string& p_message) {
@@ -105,13 +123,7 @@ bool Application::ParseOptions(const std::vector<std::string>& p_arguments, Opti
 }
 
 std::filesystem::path Application::AssetsDir(const Options& p_options) {
-    if (p_options.assetsDir) {
-        return *p_options.assetsDir;
-    }
-    if (const char* env = std::getenv("FIVEFOLD_ASSETS_DIR"); env != nullptr && *env != '\0') {
-        return env;
-    }
-    return FIVEFOLD_SOURCE_DATA_DIR;
+    return p_options.assetsDir ? *p_options.assetsDir : engine::Paths::StreamingAssetsPath();
 }
 
 int Application::Run(const Options& p_options) {
@@ -128,12 +140,18 @@ int Application::Run(const Options& p_options) {
     const std::filesystem::path assets = AssetsDir(p_options);
     if (!std::filesystem::is_directory(assets)) {
         Fail("the assets folder " + assets.string() + " does not exist");
-        return EXIT_BAD_OPTIONS;
+        return p_options.assetsDir ? EXIT_BAD_OPTIONS : EXIT_SCRIPT_ERROR;
     }
-    // Read by the data-folder and asset lookups of the engine.
-    setenv("FIVEFOLD_ASSETS_DIR", assets.c_str(), 1);
+    engine::Paths::SetStreamingAssetsPath(assets);
     if (p_options.dataDir) {
-        setenv("FIVEFOLD_DATA_DIR", p_options.dataDir->c_str(), 1);
+        engine::Paths::SetPersistentDataPath(*p_options.dataDir);
+    }
+    engine::Log::Init();
+    try {
+        engine::Settings::LoadFromPaths();
+    } catch (const engine::SettingsError& e) {
+        Fail(std::string("bad settings: ") + e.what());
+        return EXIT_SCRIPT_ERROR;
     }
     s_headless = p_options.headless;
     if (p_options.headless) {
@@ -168,6 +186,7 @@ int Application::Run(const Options& p_options) {
                     afterFirstFrame();
                 }
             };
+            engine::UiDump::openScreenNames = OpenScreenNames;
             RegisterScenes();
             engine::SceneManager::LoadScene(START_SCENE);
             loop.Start();
@@ -188,6 +207,7 @@ int Application::Run(const Options& p_options) {
                 }
             }
             loop.Close();
+            engine::UiDump::openScreenNames = nullptr;
         }
     }
     if (!p_options.headless) {

@@ -28,7 +28,7 @@ public:
                              std::string& p_error);
     static std::string Usage();
 
-    // The game's data folder ("assets"): the option, FIVEFOLD_ASSETS_DIR, or the source tree.
+    // The game's data folder ("assets"): the option, else the engine's streaming-assets path.
     static std::filesystem::path AssetsDir(const Options& p_options);
 
     // Runs the game until it quits; returns the exit code.

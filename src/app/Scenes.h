@@ -1,6 +1,12 @@
 #pragma once
 
-// The game's scenes, registered with the scene manager before the first one loads.
+// The two scenes: the start scene holds the game manager, which loads the play scene.
+inline constexpr const char* START_SCENE = "Scene_Start";
+inline constexpr const char* GAME_SCENE = "Scene_Game";
+
+// Registers the builder of every scene with the scene manager.
 void RegisterScenes();
-// The scene the application loads first.
-extern const char* const START_SCENE;
+
+// The builders, also for tests that compose a scene of their own.
+void BuildStartScene();
+void BuildGameScene();

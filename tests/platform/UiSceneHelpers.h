@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -8,6 +7,7 @@
 #include "platform/GameObject.h"
 #include "platform/GraphicRaycaster.h"
 #include "platform/Image.h"
+#include "platform/Paths.h"
 #include "platform/Text.h"
 
 // Small builders for user-interface tests: a full-screen canvas and boxes placed on it.
@@ -39,10 +39,7 @@ inline engine::Image& MakeImage(engine::GameObject& p_parent, const std::string&
 }
 
 inline std::filesystem::path AssetsDir() {
-    if (const char* env = std::getenv("FIVEFOLD_ASSETS_DIR"); env != nullptr && *env != '\0') {
-        return env;
-    }
-    return FIVEFOLD_SOURCE_DATA_DIR;
+    return engine::Paths::StreamingAssetsPath();
 }
 
 } // namespace ui_test
