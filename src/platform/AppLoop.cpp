@@ -25,14 +25,18 @@
 
 namespace engine {
 namespace {
-// The start-up benchmark asks for the moment the first frame is on screen.
-void LogFirstFrame() {
+long long UnixNanoseconds() {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+}
+
+// The start-up benchmark asks for the moment the first screen is on the display; when the
+// scene draws nothing, that of the first (empty) frame presented.
+void LogFirstFrame(long long p_presentedAt, bool p_content) {
     if (std::getenv("FIVEFOLD_FIRST_FRAME_LOG") == nullptr) {
         return;
     }
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    std::fprintf(stderr, "first-frame-presented %lld\n",
-                 static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+    std::fprintf(stderr, "first-frame-presented %lld %s\n", p_presentedAt, p_content ? "content" : "empty");
     std::fflush(stderr);
 }
 
@@ -106,9 +110,9 @@ bool AppLoop::QuitRequested() const {
     return Engine::QuitRequested();
 }
 
-void AppLoop::MarkFirstFrame() {
+void AppLoop::MarkFirstFrame(bool p_content) {
     _firstShown = true;
-    LogFirstFrame();
+    LogFirstFrame(p_content || _firstPresentAt == 0 ? UnixNanoseconds() : _firstPresentAt, p_content);
 }
 
 void AppLoop::Draw() {
@@ -142,12 +146,15 @@ void AppLoop::Draw() {
     }
     _renderer->Draw(list, w, h);
     SDL_RenderPresent(_window->Renderer());
+    if (_firstPresentAt == 0) {
+        _firstPresentAt = UnixNanoseconds();
+    }
     _lastHash = hash;
     _forceRedraw = false;
     _drew = true;
     ++_framesDrawn;
     if (!_firstShown && !list.Empty()) {
-        MarkFirstFrame();
+        MarkFirstFrame(true);
     }
 }
 
@@ -241,7 +248,7 @@ void AppLoop::Start() {
         Tick();
     }
     if (!_firstShown) {
-        MarkFirstFrame();
+        MarkFirstFrame(false);
     }
     if (!_firstHookDone) {
         _firstHookDone = true;

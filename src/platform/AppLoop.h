@@ -92,7 +92,7 @@ private:
     bool Busy() const;
     void OutputSize(int& p_width, int& p_height) const;
     void FollowOutputSize(int p_width, int p_height);
-    void MarkFirstFrame();
+    void MarkFirstFrame(bool p_content);
     void ApplyScreenSleep();
 
     Options _options;
@@ -109,6 +109,7 @@ private:
     std::int64_t _framesRun = 0;
     std::int64_t _framesDrawn = 0;
     std::uint64_t _lastHash = 0;
+    long long _firstPresentAt = 0; // Unix nanoseconds
     bool _drew = false;
     bool _forceRedraw = true;
     bool _firstShown = false;

@@ -38,7 +38,7 @@ int RowOf(TextAlignment p_alignment) {
 
 UiRenderer::UiRenderer(SDL_Renderer* p_renderer, const std::filesystem::path& p_assetsDir)
     : _renderer(p_renderer), _texts(p_renderer, p_assetsDir / FONT_FILE),
-      _sprites(p_renderer, p_assetsDir / "sprites") {
+      _sprites(p_renderer, p_assetsDir / "sprites"), _masks(p_renderer) {
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(p_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0) {
         _featherPixels = 2;
@@ -86,16 +86,23 @@ void UiRenderer::Draw(const DrawList& p_list, int p_width, int p_height) {
     }
     FlushShapes();
     _texts.EndDraw();
+    _masks.EndDraw();
 }
 
 void UiRenderer::ForgetTextures() {
     _texts.Clear();
     _sprites.Clear();
+    _masks.Clear();
 }
 
 void UiRenderer::DrawShape(const DrawItem& p_item, const Letterbox& p_box) {
-    const Affine map = p_box.CanvasToPixels() * p_item.rotation;
     const bool turned = !p_item.rotation.IsAxisAligned();
+    if (!turned && (p_item.fillAmount >= 1 || p_item.shape == Image::Shape::Rectangle)) {
+        DrawAlignedShape(p_item, p_box);
+        return;
+    }
+    // Turned shapes and partly filled curves: triangles with a feathered edge.
+    const Affine map = p_box.CanvasToPixels() * p_item.rotation;
     std::vector<Vec2> outline =
         ShapeGeometry::Outline(p_item.shape, p_item.rect, p_item.cornerRadius, p_box.scale);
     if (p_item.fillAmount < 1) {
@@ -110,6 +117,67 @@ void UiRenderer::DrawShape(const DrawItem& p_item, const Letterbox& p_box) {
         }
     }
     ShapeGeometry::Fill(pixels, ToSdl(p_item.color), plain ? 0.0f : _featherPixels, _vertices, _indices);
+}
+
+void UiRenderer::DrawAlignedShape(const DrawItem& p_item, const Letterbox& p_box) {
+    FlushShapes();
+    Rect rect = p_item.rect;
+    if (p_item.shape == Image::Shape::Rectangle) {
+        rect.width *= p_item.fillAmount;
+    }
+    const Affine map = p_box.CanvasToPixels() * p_item.rotation;
+    const Vec2 a = map.Apply({rect.x, rect.y});
+    const Vec2 b = map.Apply({rect.x + rect.width, rect.y + rect.height});
+    const int x0 = static_cast<int>(std::lround(std::min(a.x, b.x)));
+    const int x1 = static_cast<int>(std::lround(std::max(a.x, b.x)));
+    const int y0 = static_cast<int>(std::lround(std::min(a.y, b.y)));
+    const int y1 = static_cast<int>(std::lround(std::max(a.y, b.y)));
+    const int w = x1 - x0;
+    const int h = y1 - y0;
+    if (w <= 0 || h <= 0) {
+        return;
+    }
+    const SDL_Color color = ToSdl(p_item.color);
+    int radius = 0;
+    if (p_item.shape == Image::Shape::RoundedRectangle) {
+        radius = std::min({static_cast<int>(std::lround(p_item.cornerRadius * p_box.scale)), w / 2, h / 2});
+    }
+    if (p_item.shape == Image::Shape::Circle) {
+        if (SDL_Texture* mask = _masks.Ellipse(w, h)) {
+            CopyMask(mask, {0, 0, w, h}, {x0, y0, w, h}, color);
+        }
+        return;
+    }
+    if (radius <= 0) {
+        const SDL_Rect whole{x0, y0, w, h};
+        FillPixels(&whole, 1, color);
+        return;
+    }
+    // A cross of three rectangles and the four quarters of a circle in the corners.
+    const int r = radius;
+    const SDL_Rect bands[3] = {
+        {x0 + r, y0, w - 2 * r, h}, {x0, y0 + r, r, h - 2 * r}, {x1 - r, y0 + r, r, h - 2 * r}};
+    FillPixels(bands, 3, color);
+    if (SDL_Texture* mask = _masks.Ellipse(2 * r, 2 * r)) {
+        CopyMask(mask, {0, 0, r, r}, {x0, y0, r, r}, color);
+        CopyMask(mask, {r, 0, r, r}, {x1 - r, y0, r, r}, color);
+        CopyMask(mask, {0, r, r, r}, {x0, y1 - r, r, r}, color);
+        CopyMask(mask, {r, r, r, r}, {x1 - r, y1 - r, r, r}, color);
+    }
+}
+
+void UiRenderer::FillPixels(const SDL_Rect* p_rects, int p_count, SDL_Color p_color) {
+    // Opaque fills skip blending: on the software renderer that is a plain memory fill.
+    SDL_SetRenderDrawBlendMode(_renderer, p_color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(_renderer, p_color.r, p_color.g, p_color.b, p_color.a);
+    SDL_RenderFillRects(_renderer, p_rects, p_count);
+}
+
+void UiRenderer::CopyMask(SDL_Texture* p_mask, const SDL_Rect& p_source, const SDL_Rect& p_target,
+                          SDL_Color p_color) {
+    SDL_SetTextureColorMod(p_mask, p_color.r, p_color.g, p_color.b);
+    SDL_SetTextureAlphaMod(p_mask, p_color.a);
+    SDL_RenderCopy(_renderer, p_mask, &p_source, &p_target);
 }
 
 void UiRenderer::DrawSprite(const DrawItem& p_item, const Letterbox& p_box) {
@@ -222,6 +290,7 @@ void UiRenderer::DrawQuad(SDL_Texture* p_texture, const Rect& p_quad, float p_u1
 
 void UiRenderer::FlushShapes() {
     if (!_indices.empty()) {
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
         SDL_RenderGeometry(_renderer, nullptr, _vertices.data(), static_cast<int>(_vertices.size()),
                            _indices.data(), static_cast<int>(_indices.size()));
     }

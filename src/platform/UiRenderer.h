@@ -8,6 +8,7 @@
 #include "platform/Color.h"
 #include "platform/DrawList.h"
 #include "platform/Letterbox.h"
+#include "platform/MaskCache.h"
 #include "platform/SpriteCache.h"
 #include "platform/TextCache.h"
 
@@ -37,6 +38,10 @@ public:
 
 private:
     void DrawShape(const DrawItem& p_item, const Letterbox& p_box);
+    // Unturned shapes: rectangle fills and ellipse masks on whole pixels.
+    void DrawAlignedShape(const DrawItem& p_item, const Letterbox& p_box);
+    void FillPixels(const SDL_Rect* p_rects, int p_count, SDL_Color p_color);
+    void CopyMask(SDL_Texture* p_mask, const SDL_Rect& p_source, const SDL_Rect& p_target, SDL_Color p_color);
     void DrawSprite(const DrawItem& p_item, const Letterbox& p_box);
     void DrawLabel(const DrawItem& p_item, const Letterbox& p_box);
     // A texture on a canvas rectangle (y up), turned by the item's rotation, u from 0 to p_u1.
@@ -47,6 +52,7 @@ private:
     SDL_Renderer* _renderer;
     TextCache _texts;
     SpriteCache _sprites;
+    MaskCache _masks;
     // The software renderer places vertices on whole pixels, so its feather is wider.
     float _featherPixels = 1;
     std::vector<SDL_Vertex> _vertices;

@@ -8,6 +8,7 @@
 #include "platform/CanvasGroup.h"
 #include "platform/DrawList.h"
 #include "platform/Letterbox.h"
+#include "platform/MaskCache.h"
 #include "platform/OffscreenTarget.h"
 #include "platform/UiRenderer.h"
 #include "platform/UiWalk.h"
@@ -82,13 +83,15 @@ TEST_F(RendererTest, CircleIsInscribedInItsRectangle) {
 TEST_F(RendererTest, EdgesOfCurvesAreBlendedNotStepped) {
     MakeImage(*canvas, "Dot", {0, 0}, {1000, 1000}, WHITE, Image::Shape::Circle);
     Draw();
-    // Across the left edge (x = 40 canvas units = pixel 4), some pixel is in between.
-    bool between = false;
-    for (int x = 1; x < 8; ++x) {
-        const float v = target.Pixel(x, H / 2).r;
-        between = between || (v > 0.1f && v < 0.9f);
+    // A hard edge would leave only black and white; a smooth one has a ring of greys.
+    int between = 0;
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            const float v = target.Pixel(x, y).r;
+            between += v > 0.1f && v < 0.9f ? 1 : 0;
+        }
     }
-    EXPECT_TRUE(between);
+    EXPECT_GT(between, 100); // the circumference is about 314 pixels
 }
 
 TEST_F(RendererTest, LabelDrawsPixelsInItsColourInsideItsRectangleOnly) {
@@ -192,6 +195,31 @@ TEST_F(RendererTest, ScaleRotationAndFillAreApplied) {
     // Turned upright: tall and thin.
     EXPECT_TRUE(Near(At(540, 1200), BLUE));
     EXPECT_TRUE(Near(At(800, 960), BLACK));
+}
+
+TEST_F(RendererTest, PartlyFilledAndTurnedCurvesAreDrawnAsTriangles) {
+    Image& bar = MakeImage(*canvas, "Bar", {0, 400}, {800, 200}, GREEN, Image::Shape::RoundedRectangle);
+    bar.cornerRadius = 100;
+    bar.fillAmount = 0.25f; // x 140..340
+    Image& dot = MakeImage(*canvas, "Dot", {0, -400}, {600, 200}, BLUE, Image::Shape::Circle);
+    dot.rectTransform().rotationZ = 90; // an upright ellipse, 200 wide and 600 tall
+    Draw();
+    EXPECT_TRUE(Near(At(300, 1360), GREEN));
+    EXPECT_TRUE(Near(At(400, 1360), BLACK)) << "beyond the fill";
+    EXPECT_TRUE(Near(At(150, 1450), BLACK)) << "the rounded end";
+    EXPECT_TRUE(Near(At(540, 560 + 250), BLUE));
+    EXPECT_TRUE(Near(At(540 + 250, 560), BLACK));
+}
+
+TEST(MaskCacheTest, CoverageFallsFromInsideToOutsideOverAboutAPixel) {
+    EXPECT_FLOAT_EQ(MaskCache::Coverage(10, 10, 20, 20), 1);
+    EXPECT_FLOAT_EQ(MaskCache::Coverage(0, 0, 20, 20), 0) << "the box's corner";
+    // Pixel 0 of the middle row: its centre lies half a pixel inside the edge.
+    EXPECT_NEAR(MaskCache::Coverage(0, 10, 20, 20), 1.0f, 0.02f);
+    EXPECT_NEAR(MaskCache::Coverage(19, 9, 20, 20), 1.0f, 0.02f);
+    // Centre (2.5, 3.5) is 9.92 pixels from the middle: 0.08 inside the edge.
+    EXPECT_NEAR(MaskCache::Coverage(2, 3, 20, 20), 0.58f, 0.02f);
+    EXPECT_NEAR(MaskCache::Coverage(50, 0, 100, 10), 1.0f, 0.02f) << "an ellipse's flat side";
 }
 
 TEST_F(RendererTest, SpritesAreTintedAndKeepTheirShape) {
