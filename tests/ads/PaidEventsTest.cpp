@@ -275,9 +275,11 @@ TEST_F(PaidEventsTest, PaidEventsFromManyThreadsAtOnceAreNeitherLostNorTorn) {
             }
         });
     }
-    // The main thread keeps running frames meanwhile, as the game does.
+    // The main thread keeps running frames meanwhile, as the game does, and moves the wall
+    // clock that stamps the journal's lines, as a headless run does.
     for (int f = 0; f < 20; ++f) {
         Frames(1);
+        engine::WallClock::Advance(std::chrono::duration<double>(DT));
     }
     for (auto& thread : threads) {
         thread.join();
