@@ -115,8 +115,10 @@ void AdmobManager::ResetStatics() {
 
 void AdmobManager::Awake() {
     s_instance = this;
-    // Read once here: the paid handlers read them on the SDK's thread.
-    if (adsEnvironment == E_AdsEnvironment::Production) {
+    // Read once here: the paid handlers read them on the SDK's thread. Only Android
+    // production builds use them.
+    if (adsEnvironment == E_AdsEnvironment::Production &&
+        engine::Platform::Current() == engine::RuntimePlatform::Android) {
         _prodAndroidBannerId = PROD_ANDROID_BANNER_ID();
         _prodAndroidInterstitialId = PROD_ANDROID_INTERSTITIAL_ID();
         _prodAndroidRewardedAdId = PROD_ANDROID_REWARDED_AD_ID();
