@@ -4,7 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/BoardWidgets.h"
 #include "platform/GameObject.h"
 #include "screens/MultiTargetButton.h"
 
@@ -71,7 +70,7 @@ ScreenTheme::ThemedButton ScreenTheme::Button(GameObject& p_parent, const std::s
                                               const std::string& p_caption, Vec2 p_anchor, Vec2 p_position,
                                               Vec2 p_size, std::uint32_t p_rgb,
                                               MultiTargetButtonConfigs::E_ButtonEffects p_effect,
-                                              int p_tapSound, float p_disableTimeAfterClick,
+                                              E_AudioClipType p_tapSound, float p_disableTimeAfterClick,
                                               float p_textSize) {
     ThemedButton themed;
     GameObject& object = GameObject::Create(p_name, &p_parent);
@@ -93,9 +92,30 @@ ScreenTheme::ThemedButton ScreenTheme::Button(GameObject& p_parent, const std::s
     object.GetComponent<Image>()->raycastTarget = true;
 
     themed.label = p_caption.empty() ? nullptr : &Label(object, "Label", p_caption, p_textSize, TEXT);
-    themed.button = &BoardWidgets::MakeButton(object, themed.image, themed.label, p_effect, p_tapSound,
-                                              p_disableTimeAfterClick);
+    // The configs come first, so that a click hears the button's state before the button's
+    // own listeners change it.
+    auto& configs = object.AddComponent<MultiTargetButtonConfigs>();
+    configs.pressEffect = p_effect;
+    configs.tapSound = static_cast<decltype(configs.tapSound)>(p_tapSound);
+    configs.disableTimeAfterClick = p_disableTimeAfterClick;
+    configs.targetImageList.push_back(themed.image);
+    if (themed.label != nullptr) {
+        configs.targetTextList.push_back(themed.label);
+    }
+    themed.button = &object.AddComponent<MultiTargetButton>();
+    themed.button->colors = ButtonColors();
     return themed;
+}
+
+engine::ColorBlock ScreenTheme::ButtonColors() {
+    engine::ColorBlock colors;
+    colors.normalColor = {1, 1, 1, 1};
+    colors.highlightedColor = {1, 1, 1, 1};
+    colors.pressedColor = {0.82f, 0.82f, 0.82f, 1};
+    colors.selectedColor = {1, 1, 1, 1};
+    colors.disabledColor = {0.55f, 0.55f, 0.55f, 0.7f};
+    colors.fadeDuration = 0.1f;
+    return colors;
 }
 
 GameObject& ScreenTheme::Coin(GameObject& p_parent, const std::string& p_name, Vec2 p_anchor, Vec2 p_position,

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <string>
 
+#include "audio/E_AudioClipType.h"
 #include "core/BoardTheme.h"
+#include "platform/Button.h"
 #include "platform/Color.h"
 #include "platform/Image.h"
 #include "platform/Text.h"
@@ -123,8 +125,8 @@ struct ScreenTheme {
                                engine::Vec2 p_size, std::uint32_t p_rgb,
                                MultiTargetButtonConfigs::E_ButtonEffects p_effect =
                                    MultiTargetButtonConfigs::E_ButtonEffects::Pressed,
-                               int p_tapSound = TAP_SOUND_CLICK, float p_disableTimeAfterClick = 0.5f,
-                               float p_textSize = BUTTON_TEXT_SIZE);
+                               E_AudioClipType p_tapSound = E_AudioClipType::Click,
+                               float p_disableTimeAfterClick = 0.5f, float p_textSize = BUTTON_TEXT_SIZE);
 
     // A gold coin of the given diameter (rim, face, inner ring, shine).
     static engine::GameObject& Coin(engine::GameObject& p_parent, const std::string& p_name,
@@ -138,9 +140,8 @@ struct ScreenTheme {
     // The full-screen background of a Full screen, with its soft top glow.
     static engine::GameObject& Background(engine::GameObject& p_parent);
 
-    // E_AudioClipType values the screens' buttons tap with.
-    static constexpr int TAP_SOUND_CLICK = 1;
-    static constexpr int TAP_SOUND_SUBMIT = 2;
+    // The state colours of every themed button: tints over the face's own colour.
+    static engine::ColorBlock ButtonColors();
 };
 
 } // namespace Tessory::Managers
