@@ -158,6 +158,43 @@ GameObject& ScreenTheme::Sun(GameObject& p_parent, const std::string& p_name, Ve
     return sun;
 }
 
+GameObject& ScreenTheme::Tiles(GameObject& p_parent, const std::string& p_name, const std::string& p_letters,
+                               const std::string& p_states, Vec2 p_anchor, Vec2 p_position, float p_tileSize,
+                               float p_gap) {
+    const float count = static_cast<float>(p_letters.size());
+    GameObject& row = GameObject::Create(p_name, &p_parent);
+    row.Rect().Place(p_anchor, p_position, {count * p_tileSize + (count - 1) * p_gap, p_tileSize});
+    const float radius = p_tileSize * 0.1f;
+    for (std::size_t i = 0; i < p_letters.size(); ++i) {
+        const char state = i < p_states.size() ? p_states[i] : ' ';
+        GameObject& tile = GameObject::Create("Tile" + std::to_string(i), &row);
+        const float x = (static_cast<float>(i) - (count - 1) / 2) * (p_tileSize + p_gap);
+        tile.Rect().Place(CENTRE, {x, 0}, {p_tileSize, p_tileSize});
+        std::uint32_t letterRgb = TEXT;
+        switch (state) {
+        case 'C':
+            AddImage(tile, RESULT_CORRECT, Image::Shape::RoundedRectangle, radius);
+            break;
+        case 'I':
+            AddImage(tile, RESULT_ELSEWHERE, Image::Shape::RoundedRectangle, radius);
+            letterRgb = TEXT_ON_LIGHT;
+            break;
+        case 'N':
+            AddImage(tile, RESULT_ABSENT, Image::Shape::RoundedRectangle, radius);
+            break;
+        default: {
+            AddImage(tile, BoardTheme::EMPTY_BORDER, Image::Shape::RoundedRectangle, radius);
+            GameObject& fill = GameObject::Create("Fill", &tile);
+            fill.Rect().Stretch(p_tileSize * 0.04f);
+            AddImage(fill, BoardTheme::BOX_FILL, Image::Shape::RoundedRectangle, radius * 0.7f);
+            break;
+        }
+        }
+        Label(tile, "Letter", std::string(1, p_letters[i]), p_tileSize * 0.62f, letterRgb);
+    }
+    return row;
+}
+
 GameObject& ScreenTheme::Background(GameObject& p_parent) {
     GameObject& background = GameObject::Create("Background", &p_parent);
     background.Rect().Stretch();

@@ -90,6 +90,14 @@ struct ScreenTheme {
     // Kept free at the top for a status bar when no safe area is reported.
     static constexpr float TOP_MARGIN = 40;
 
+    // Canvas sort orders: pop-ups above the Full screens, the tutorial on top.
+    static constexpr int SORT_DASHBOARD = 0;
+    static constexpr int SORT_GAME = 10;
+    static constexpr int SORT_RESULT = 20;
+    static constexpr int SORT_GAME_OVER = 30;
+    static constexpr int SORT_NO_COINS = 40;
+    static constexpr int SORT_TUTORIAL = 50;
+
     static engine::Color Of(std::uint32_t p_rgb, float p_alpha = 1.0f) {
         return BoardTheme::Of(p_rgb, p_alpha);
     }
@@ -136,6 +144,14 @@ struct ScreenTheme {
     // "Core". Returns the sun's root; its child "Rays" is the rays' rectangle.
     static engine::GameObject& Sun(engine::GameObject& p_parent, const std::string& p_name,
                                    engine::Vec2 p_anchor, engine::Vec2 p_position, float p_diameter);
+
+    // A row of letter tiles in the board's colours, "Tile0".."TileN" left to right. p_states
+    // gives one code a letter: 'C' right place, 'I' in the word elsewhere, 'N' not in the
+    // word, anything else an empty-bordered tile.
+    static engine::GameObject& Tiles(engine::GameObject& p_parent, const std::string& p_name,
+                                     const std::string& p_letters, const std::string& p_states,
+                                     engine::Vec2 p_anchor, engine::Vec2 p_position, float p_tileSize,
+                                     float p_gap);
 
     // The full-screen background of a Full screen, with its soft top glow.
     static engine::GameObject& Background(engine::GameObject& p_parent);
