@@ -21,11 +21,19 @@ public:
     // Reads the two files and the environment. Throws SettingsError naming the setting when a
     // known setting has the wrong type or length, or a file is unreadable.
     static void Load(const std::filesystem::path& p_assetsDir, const std::filesystem::path& p_dataDir);
+    // Load() from Paths::StreamingAssetsPath() and Paths::PersistentDataPath().
+    static void LoadFromPaths();
 
-    // Test hook: sets a value above every source, until Reset().
+    // Test hook: sets a value above every source, until Reset(). A known setting is checked
+    // like any other source (throws SettingsError).
     static void Override(const std::string& p_name, const std::string& p_value);
+    // Forgets the overrides and the loaded files; the environment is still read.
     static void Reset();
 
+    // The strongest source: an override, a non-empty environment variable, settings.json in the
+    // data folder, then the assets' file. Throws SettingsError for a known setting whose
+    // environment value has the wrong shape. Int, Number and Flag log an error naming the
+    // setting and return p_default when the text is not of their type.
     static std::optional<std::string> Find(const std::string& p_name);
     static std::string Text(const std::string& p_name, const std::string& p_default = {});
     static int Int(const std::string& p_name, int p_default);

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+#include "app/E_GameEnvironment.h"
+#include "platform/Component.h"
+
+namespace Tessory::Managers {
+
+// Starts the game from the start scene: its object is the one the game keeps across scene
+// loads. At creation it fixes the formatting culture; on its first frame it sets the frame
+// rate and screen sleep, starts the server connection and loads the play scene.
+class GameManager : public engine::Component {
+public:
+    static inline GameManager* Instance = nullptr;
+
+    // Region used when the user-interface locale names none ("C", "en"): the C and POSIX
+    // locales are American English.
+    static constexpr const char* FALLBACK_COUNTRY_ISO_CODE = "us";
+
+    E_GameEnvironment gameEnvironmentType = E_GameEnvironment::Development;
+
+    // The lower-case ISO 3166 region of the device's user-interface locale, read anew each
+    // time.
+    std::string DeviceCountryISOCode() const;
+
+    // Starts the background connection to the game server; called once, on the first frame.
+    void ConnectToGameServer();
+
+private:
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+};
+
+} // namespace Tessory::Managers

@@ -1,0 +1,49 @@
+#include "app/Scenes.h"
+
+#include "app/DebugManager.h"
+#include "audio/AudioManagerBuilder.h"
+#include "app/GameManager.h"
+#include "platform/GameObject.h"
+#include "platform/SceneManager.h"
+#include "screens/ScreensManager.h"
+#include "storage/DataManagerBuilder.h"
+
+namespace {
+using engine::GameObject;
+using Tessory::Managers::GameManager;
+using Tessory::Managers::ScreensManager;
+
+// Every manager of the play scene sits on its own object, named after it, under the
+// scene's "Managers" root.
+template <typename TManager>
+TManager& AddManager(GameObject& p_managers, const char* p_name) {
+    return GameObject::Create(p_name, &p_managers).AddComponent<TManager>();
+}
+
+ScreensManager& BuildScreensManager(GameObject& p_managers) {
+    return AddManager<ScreensManager>(p_managers, "ScreensManager");
+}
+
+void BuildDebugManager(GameObject& p_managers) {
+    AddManager<DebugManager>(p_managers, "DebugManager");
+}
+} // namespace
+
+void BuildStartScene() {
+    GameObject::Create("GameManager").AddComponent<GameManager>();
+}
+
+void BuildGameScene() {
+    // One call per part of the scene, in creation order. Execution order still comes first:
+    // the data manager (-25) wakes and starts before everything else wherever it is built.
+    GameObject& managers = GameObject::Create("Managers");
+    Tessory::Data::BuildDataManager(managers);
+    Tessory::Managers::BuildAudioManager(managers);
+    BuildScreensManager(managers);
+    BuildDebugManager(managers);
+}
+
+void RegisterScenes() {
+    engine::SceneManager::Register(START_SCENE, BuildStartScene);
+    engine::SceneManager::Register(GAME_SCENE, BuildGameScene);
+}

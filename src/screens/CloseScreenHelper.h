@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/Component.h"
+
+namespace Tessory::Managers {
+
+// Bound to a button in a screen's builder: closes the screen on top.
+class CloseScreenHelper : public engine::Component {
+public:
+    void CloseCurrentScreen();
+};
+
+} // namespace Tessory::Managers

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+
+// The six screens, by the name the screen manager opens them with.
+enum class E_ScreenName : std::int32_t {
+    None = 0,
+    Dashboard = 1,
+    Game = 2,
+    Result = 3,
+    GameOver = 4,
+    NoCoins = 5,
+    Tutorial = 6,
+};

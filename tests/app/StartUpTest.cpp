@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <locale>
+#include <sstream>
+#include <string>
+
+#include "app/GameManager.h"
+#include "app/Scenes.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/SceneManager.h"
+#include "platform/World.h"
+#include "screens/ScreensManager.h"
+#include "support/EngineTest.h"
+
+using namespace engine;
+using Tessory::Managers::GameManager;
+using Tessory::Managers::ScreensManager;
+
+namespace {
+
+std::string g_trace;
+
+// Records its steps, and whether the screen manager had woken by then ("+") or not ("-").
+class Probe : public Component {
+public:
+    Probe(std::string p_name, int p_order) : _name(std::move(p_name)), _order(p_order) {}
+    int ExecutionOrder() const override { return _order; }
+
+private:
+    void Awake() override { Record("Awake"); }
+    void Start() override { Record("Start"); }
+    void Record(const char* p_step) {
+        g_trace += _name + "." + p_step + (ScreensManager::Instance != nullptr ? "+ " : "- ");
+    }
+    std::string _name;
+    int _order;
+};
+
+// Notes, every frame, the scene and frame rate it finds.
+class SceneWatcher : public Component {
+private:
+    void Update() override {
+        g_trace += SceneManager::ActiveSceneName() + "@" + std::to_string(Engine::targetFrameRate) + " ";
+    }
+};
+
+std::string RootNames() {
+    std::string names;
+    for (const auto& root : World::Get().Roots()) {
+        if (!root->IsDestroyed()) {
+            names += (names.empty() ? "" : ",") + root->Name();
+        }
+    }
+    return names;
+}
+
+class StartUpTest : public fivefold_test::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        g_trace.clear();
+        SceneManager::UnregisterAll();
+        RegisterScenes();
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        SceneManager::UnregisterAll();
+        std::locale::global(std::locale::classic());
+    }
+};
+
+TEST_F(StartUpTest, GameManagerLoadsThePlaySceneOnItsFirstFrameAndAloneSurvivesIt) {
+    Engine::targetFrameRate = 30;
+    Engine::neverSleep = false;
+    SceneManager::LoadScene(START_SCENE);
+    EXPECT_EQ(SceneManager::ActiveSceneName(), START_SCENE);
+    EXPECT_EQ(RootNames(), "GameManager");
+    // Anything else the start scene might hold is left behind.
+    const std::weak_ptr<bool> leftover = GameObject::Create("StartSceneObject").LifeToken();
+
+    Frames(1);
+
+    ASSERT_NE(GameManager::Instance, nullptr);
+    GameManager* manager = GameManager::Instance;
+    EXPECT_EQ(&manager->gameObject(), GameObject::FindActive("GameManager"));
+    EXPECT_TRUE(manager->gameObject().SurvivesSceneLoad());
+    EXPECT_EQ(Engine::targetFrameRate, 60);
+    EXPECT_TRUE(Engine::neverSleep);
+    // The load waits for the end of the frame in which it was asked for.
+    EXPECT_TRUE(leftover.expired());
+    EXPECT_EQ(SceneManager::ActiveSceneName(), GAME_SCENE);
+    EXPECT_EQ(RootNames(), "GameManager,Managers");
+    EXPECT_EQ(ScreensManager::Instance, nullptr);
+
+    Frames(1);
+    ASSERT_NE(ScreensManager::Instance, nullptr);
+    EXPECT_EQ(ScreensManager::Instance->gameObject().Path(), "Managers/ScreensManager");
+    EXPECT_NE(GameObject::FindActive("Managers/DebugManager"), nullptr);
+
+    ScreensManager* screens = ScreensManager::Instance;
+    Seconds(2);
+    EXPECT_EQ(ScreensManager::Instance, screens); // the play scene is loaded once
+    EXPECT_EQ(GameManager::Instance, manager);
+    EXPECT_EQ(SceneManager::ActiveSceneName(), GAME_SCENE);
+}
+
+TEST_F(StartUpTest, StartSceneSeesTheFrameRateSetBeforeThePlaySceneReplacesIt) {
+    Engine::targetFrameRate = 30;
+    SceneManager::Register(START_SCENE, [] {
+        BuildStartScene();
+        GameObject::Create("Watcher").AddComponent<SceneWatcher>();
+    });
+    SceneManager::LoadScene(START_SCENE);
+    Frames(1);
+    // Its per-frame step ran after the game manager's first-frame step, before the load.
+    EXPECT_EQ(g_trace, std::string(START_SCENE) + "@60 ");
+    EXPECT_EQ(GameObject::FindActive("Watcher"), nullptr);
+}
+
+TEST_F(StartUpTest, ComponentOfOrderMinus25WakesAndStartsFirstInThePlayScene) {
+    SceneManager::Register(GAME_SCENE, [] {
+        BuildGameScene();
+        // Built last on purpose: execution order wins over creation order.
+        GameObject::Create("DataManager").AddComponent<Probe>("Data", -25);
+        GameObject::Create("Late").AddComponent<Probe>("Late", 0);
+    });
+    SceneManager::LoadScene(START_SCENE);
+    Frames(1);
+    EXPECT_EQ(g_trace, "");
+    Frames(1);
+    EXPECT_EQ(g_trace, "Data.Awake- Late.Awake+ Data.Start+ Late.Start+ ");
+}
+
+TEST_F(StartUpTest, GameManagerSetsTheInvariantFormattingCulture) {
+    // A region that writes 1.234,5.
+    struct CommaDecimal : std::numpunct<char> {
+        char do_decimal_point() const override { return ','; }
+        char do_thousands_sep() const override { return '.'; }
+        std::string do_grouping() const override { return "\3"; }
+    };
+    std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
+    std::setlocale(LC_ALL, "C.UTF-8");
+    {
+        std::ostringstream before;
+        before << 1234.5;
+        ASSERT_EQ(before.str(), "1.234,5");
+    }
+
+    SceneManager::LoadScene(START_SCENE);
+    Frames(1);
+
+    std::ostringstream after;
+    after << 1234.5 << ' ' << 1000000;
+    EXPECT_EQ(after.str(), "1234.5 1000000");
+    EXPECT_EQ(std::locale().name(), "C");
+    EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
+}
+
+} // namespace
