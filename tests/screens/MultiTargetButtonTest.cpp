@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "audio/AudioManagerBuilder.h"
+#include "platform/Audio.h"
+#include "platform/AudioRecordingBackend.h"
 #include "platform/Canvas.h"
 #include "platform/EventSystem.h"
 #include "platform/GameObject.h"
@@ -33,17 +36,16 @@ class MultiTargetButtonTest : public fivefold_test::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        MultiTargetButtonConfigs::playTapSound = [this](int p_sound) { sounds.push_back(p_sound); };
+        recorder = engine::Audio::UseRecording();
+        Tessory::Managers::BuildAudioManager(GameObject::Create("Managers"));
         GameObject& canvas = GameObject::Create("Canvas");
         canvas.Rect().Stretch();
         canvas.AddComponent<engine::Canvas>();
         canvas.AddComponent<engine::GraphicRaycaster>();
         _canvas = &canvas;
     }
-    void TearDown() override {
-        MultiTargetButtonConfigs::playTapSound = nullptr;
-        EngineTest::TearDown();
-    }
+    // How often the button's tap sound has played.
+    std::size_t Taps() const { return recorder->PlayFrames("Key").size(); }
 
     // Configs before the button, as the scene builders add them.
     MultiTargetButton& Make(Effect p_effect, float p_lock, bool p_withConfigs = true) {
@@ -58,7 +60,7 @@ protected:
         if (p_withConfigs) {
             configs = &object->AddComponent<MultiTargetButtonConfigs>();
             configs->pressEffect = p_effect;
-            configs->tapSound = 7;
+            configs->tapSound = E_AudioClipType::Key;
             configs->disableTimeAfterClick = p_lock;
             configs->targetImageList = {image, icon};
             configs->targetTextList = {label};
@@ -85,7 +87,7 @@ protected:
     engine::Text* label = nullptr;
     MultiTargetButtonConfigs* configs = nullptr;
     MultiTargetButton* button = nullptr;
-    std::vector<int> sounds;
+    std::shared_ptr<engine::AudioRecordingBackend> recorder;
     int clicks = 0;
 };
 
@@ -93,7 +95,7 @@ TEST_F(MultiTargetButtonTest, AClickSoundsThenLocksTheButtonForTheLockTime) {
     Make(Effect::Pressed, 0.5f);
     Tap();
     EXPECT_EQ(clicks, 1);
-    EXPECT_EQ(sounds, std::vector<int>{7});
+    EXPECT_EQ(Taps(), 1u);
     EXPECT_TRUE(button->interactable()); // the lock starts one frame later
     Frames(1);
     EXPECT_FALSE(button->interactable());
@@ -103,7 +105,7 @@ TEST_F(MultiTargetButtonTest, AClickSoundsThenLocksTheButtonForTheLockTime) {
 
     Tap(); // within the lock: nothing
     EXPECT_EQ(clicks, 1);
-    EXPECT_EQ(sounds.size(), 1u);
+    EXPECT_EQ(Taps(), 1u);
 
     Frames(17);
     EXPECT_FALSE(button->interactable());
@@ -123,7 +125,7 @@ TEST_F(MultiTargetButtonTest, WithoutALockTheButtonTakesTheNextTapAtOnce) {
     Tap();
     Frames(1);
     EXPECT_EQ(clicks, 2);
-    EXPECT_EQ(sounds.size(), 2u);
+    EXPECT_EQ(Taps(), 2u);
     EXPECT_TRUE(button->interactable());
     EXPECT_FALSE(configs->IsLocked());
 }
@@ -175,7 +177,7 @@ TEST_F(MultiTargetButtonTest, ADisabledButtonNeitherAnimatesNorSoundsNorLocksBut
     EXPECT_EQ(Scale(), (engine::Vec3{1, 1, 1}));
     Up();
     Tap();
-    EXPECT_TRUE(sounds.empty());
+    EXPECT_EQ(Taps(), 0u);
     EXPECT_EQ(clicks, 0);
     // A tap on a disabled button must not switch it on when a lock would have ended.
     EXPECT_FALSE(configs->IsLocked());
