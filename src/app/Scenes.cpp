@@ -1,10 +1,12 @@
 #include "app/Scenes.h"
 
 #include "app/DebugManager.h"
+#include "audio/AudioManagerBuilder.h"
 #include "app/GameManager.h"
 #include "platform/GameObject.h"
 #include "platform/SceneManager.h"
 #include "screens/ScreensManager.h"
+#include "storage/DataManagerBuilder.h"
 
 namespace {
 using engine::GameObject;
@@ -35,6 +37,8 @@ void BuildGameScene() {
     // One call per part of the scene, in creation order. Execution order still comes first:
     // the data manager (-25) wakes and starts before everything else wherever it is built.
     GameObject& managers = GameObject::Create("Managers");
+    Tessory::Data::BuildDataManager(managers);
+    Tessory::Managers::BuildAudioManager(managers);
     BuildScreensManager(managers);
     BuildDebugManager(managers);
 }

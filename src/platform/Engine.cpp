@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/EventSystem.h"
+#include "platform/HttpGet.h"
 #include "platform/Input.h"
 #include "platform/MainThread.h"
 #include "platform/SceneManager.h"
@@ -22,6 +23,7 @@ void Engine::Frame(double p_deltaTime, double p_maxDelta) {
         pumpEvents();
     }
     MainThread::Drain();
+    HttpGet::Poll();
     world.AwakePending();
     world.StartPending();
     world.UpdateAll();

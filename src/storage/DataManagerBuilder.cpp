@@ -1,0 +1,21 @@
+#include "storage/DataManagerBuilder.h"
+
+#include "core/GameplayData.h"
+#include "core/LevelsDatabaseSO.h"
+#include "core/WordsDictionarySO.h"
+#include "platform/GameObject.h"
+#include "storage/DataManager.h"
+
+namespace Tessory::Data {
+
+DataManager& BuildDataManager(engine::GameObject& p_parent) {
+    auto& manager = engine::GameObject::Create("DataManager", &p_parent).AddComponent<DataManager>();
+    manager._levelsDatabaseSO = std::make_unique<LevelsDatabaseSO>();
+    manager._levelsDatabaseSO->fileName = "English";
+    manager._wordsDictionarySO = std::make_unique<WordsDictionarySO>();
+    manager._wordsDictionarySO->fileName = "English";
+    manager._gameplayDataSO = std::make_unique<GameplayData>();
+    return manager;
+}
+
+} // namespace Tessory::Data

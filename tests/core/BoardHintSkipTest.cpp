@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include "core/BoardWorld.h"
+#include "core/EvaluationCases.h"
+
+using namespace Tessory::Managers;
+using engine::HapticPreset;
+
+namespace {
+
+class BoardHintSkipTest : public BoardWorld {
+protected:
+    void SetUp() override {
+        BoardWorld::SetUp();
+        _reports = BoardManager::OnWordSubmit.Join([this](E_KeyCode p_code, E_LetterState p_state) {
+            reports.push_back({p_code, p_state, Frame()});
+        });
+    }
+
+    std::vector<long long> HapticFrames(HapticPreset p_preset) const {
+        std::vector<long long> frames;
+        for (const auto& played : engine::Haptics::Recorded()) {
+            if (played.preset == p_preset) {
+                frames.push_back(played.frame);
+            }
+        }
+        return frames;
+    }
+    bool Hinted(int p_position) const {
+        return (*board->hintStatus)[static_cast<std::size_t>(p_position)].isHint;
+    }
+
+    struct Report {
+        E_KeyCode code;
+        E_LetterState state;
+        long long frame;
+    };
+    std::vector<Report> reports;
+    engine::Subscription _reports;
+};
+
+TEST_F(BoardHintSkipTest, APaidHintTypesTheNextLetterFlashesItAndColoursItsKey) {
+    coins = 125;
+    board->StartLevel();
+    Tap("HintButton");
+    EXPECT_EQ(coins, 0);
+    EXPECT_EQ(RequestCount("UseHint"), 1);
+    EXPECT_EQ(board->CurrentWord(), "C");
+    EXPECT_TRUE(Hinted(0));
+    EXPECT_EQ(sounds, (std::vector<int>{BoardWidgets::SOUND_CLICK, BoardLinks::SOUND_HINT}));
+    EXPECT_EQ(Haptics(), std::vector<HapticPreset>{HapticPreset::LightImpact});
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].code, E_KeyCode::C);
+    EXPECT_EQ(reports[0].state, E_LetterState::CorrectSpot);
+    EXPECT_TRUE(HintAvailable());
+
+    // The hint letter is over the box from 0.2 s to 1.2 s.
+    engine::CanvasGroup& overlay = *Box(0, 0).hintCanvasGroup;
+    EXPECT_EQ(Box(0, 0).hintLetterLabel->text, "C");
+    Seconds(0.15);
+    EXPECT_FLOAT_EQ(overlay.alpha, 0);
+    Seconds(0.55);
+    EXPECT_FLOAT_EQ(overlay.alpha, 1);
+    Seconds(0.6);
+    EXPECT_FLOAT_EQ(overlay.alpha, 0);
+    EXPECT_EQ(KeyState('C'), E_LetterState::CorrectSpot);
+}
+
+TEST_F(BoardHintSkipTest, WithoutEnoughCoinsTheHintOpensTheNoCoinsScreen) {
+    coins = 124;
+    board->StartLevel();
+    Tap("HintButton");
+    EXPECT_EQ(RequestCount("NoCoins"), 1);
+    EXPECT_EQ(coins, 124);
+    EXPECT_EQ(board->CurrentWord(), "");
+    EXPECT_FALSE(Hinted(0));
+
+    // The no-coins screen's reward gives the hint for free.
+    board->HintAction(true);
+    EXPECT_EQ(coins, 124);
+    EXPECT_EQ(RequestCount("UseHint"), 0);
+    EXPECT_EQ(board->CurrentWord(), "C");
+}
+
+TEST_F(BoardHintSkipTest, AHintTakesThePositionNotTheLettersTyped) {
+    board->StartLevel();
+    Type("XYZ");
+    Tap("HintButton");
+    EXPECT_EQ(board->CurrentWord(), "XYZN");
+    EXPECT_TRUE(Hinted(3));
+    EXPECT_TRUE(HintAvailable());
+
+    Backspace();
+    Backspace();
+    Frames(1);
+    Tap("HintButton");
+    EXPECT_EQ(board->CurrentWord(), "XYA");
+    EXPECT_TRUE(Hinted(2));
+}
+
+TEST_F(BoardHintSkipTest, AHintIntoTheFifthBoxCompletesTheWordAndIsTheLastOfTheRow) {
+    board->StartLevel();
+    Type("CRAN");
+    Tap("HintButton");
+    EXPECT_EQ(board->CurrentWord(), "CRANE");
+    EXPECT_FALSE(HintAvailable());
+    EXPECT_TRUE(SubmitAvailable());
+
+    // A full row takes no hint, whatever calls it: no coins go for nothing.
+    const int coinsBefore = coins;
+    board->HintButton();
+    board->HintAction(true);
+    EXPECT_EQ(coins, coinsBefore);
+    EXPECT_EQ(board->CurrentWord(), "CRANE");
+
+    Submit();
+    Seconds(1);
+    EXPECT_EQ(completions, std::vector<int>{0});
+}
+
+TEST_F(BoardHintSkipTest, ShowHintsInRowFlashesEveryHintedPositionAgain) {
+    board->StartLevel();
+    Tap("HintButton");
+    Type("X");
+    Tap("HintButton");
+    ASSERT_TRUE(Hinted(0));
+    ASSERT_TRUE(Hinted(2));
+    reports.clear();
+    const long long f0 = Frame();
+    board->ShowHintsInRow(0.5f);
+    Seconds(1.5);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].frame, f0 + 30);
+    EXPECT_EQ(reports[0].code, E_KeyCode::C);
+    EXPECT_EQ(reports[1].frame, f0 + 54);
+    EXPECT_EQ(reports[1].code, E_KeyCode::A);
+}
+
+TEST_F(BoardHintSkipTest, SkipErasesTheRowTypesTheWordAndCompletesAsASkipToTheFrame) {
+    board->StartLevel();
+    Guess("STARE");
+    Type("SL");
+    Tap("SkipButton");
+    EXPECT_FALSE(board->skipButton->IsInteractable());
+    ASSERT_EQ(pendingRewards.size(), 1u);
+    Frames(30);
+
+    const long long r0 = Frame();
+    const auto lightBefore = HapticFrames(HapticPreset::LightImpact).size();
+    reports.clear();
+    EarnReward();
+    EXPECT_EQ(RequestFrame("Block"), r0);
+    EXPECT_EQ(RowLetters(1), "     ");
+    EXPECT_EQ(board->CurrentWord(), "");
+    EXPECT_TRUE(board->IsInputHeldBack());
+
+    Frames(40);
+    Backspace(); // the player's presses wait; the reveal's own typing goes on
+    PhysicalKey(E_KeyCode::Q);
+    Seconds(4);
+
+    const auto light = HapticFrames(HapticPreset::LightImpact);
+    ASSERT_EQ(light.size(), lightBefore + 5);
+    const std::vector<long long> typed(light.end() - 5, light.end());
+    EXPECT_EQ(typed, (std::vector<long long>{r0 + 30, r0 + 42, r0 + 54, r0 + 66, r0 + 78}));
+    ASSERT_EQ(reports.size(), 5u);
+    EXPECT_EQ(reports[0].frame, r0 + 90); // the submission at 1.5 s
+    EXPECT_EQ(RequestFrame("CompleteLevel"), r0 + 150);
+    EXPECT_EQ(completions, std::vector<int>{BoardLinks::COMPLETE_TYPE_SKIP});
+    EXPECT_EQ(RequestFrame("Result"), r0 + 210);
+    EXPECT_EQ(RowStates(1), "CCCCC");
+    EXPECT_EQ(SavedWord(1), "CRANE");
+}
+
+TEST_F(BoardHintSkipTest, AnUnwatchedAdLeavesSkipOffUntilARewardedAdLoads) {
+    rewardedAvailable = false;
+    board->StartLevel();
+    EXPECT_TRUE(board->skipLoaderObject->ActiveSelf());
+    EXPECT_FALSE(board->skipButton->IsInteractable());
+
+    rewardedAvailable = true;
+    rewardedAdLoaded.Raise();
+    EXPECT_FALSE(board->skipLoaderObject->ActiveSelf());
+    EXPECT_TRUE(board->skipButton->IsInteractable());
+
+    Tap("SkipButton");
+    pendingRewards.clear(); // closed before the end: no reward
+    Seconds(2);
+    EXPECT_FALSE(board->skipButton->IsInteractable());
+    EXPECT_EQ(RequestCount("Block"), 0);
+    rewardedAdLoaded.Raise();
+    EXPECT_TRUE(board->skipButton->IsInteractable());
+}
+
+TEST_F(BoardHintSkipTest, TheRevealFinishesALostLevelAndAWordTheDictionaryLacks) {
+    levels.levelsList = {"JAZZY"};
+    board->StartLevel();
+    Type("JAZZY");
+    EXPECT_TRUE(NotAWordShown());
+    board->SubmitButton();
+    Seconds(1.2);
+    EXPECT_TRUE(reports.empty());
+    Tap("NotAWordButton");
+    for (const char* word : {"STARE", "SLATE", "TRACE", "CRATE", "REACT", "PLUMB"}) {
+        Guess(word);
+    }
+    Seconds(0.5);
+    ASSERT_EQ(RequestCount("GameOver"), 1);
+
+    board->RevealWord(); // the game-over screen's reveal reward
+    Seconds(4);
+    EXPECT_EQ(SavedWord(5), "JAZZY");
+    EXPECT_EQ(RowStates(5), "CCCCC");
+    EXPECT_EQ(completions, std::vector<int>{BoardLinks::COMPLETE_TYPE_SKIP});
+    EXPECT_EQ(RequestCount("Result"), 1);
+}
+
+TEST_F(BoardHintSkipTest, ARewardDuringASubmissionWaitsForItsOutcome) {
+    // Skip pressed, then the row submitted before the ad showed; the reward comes while
+    // the guess is still being revealed.
+    board->StartLevel();
+    Tap("SkipButton");
+    Type("STARE");
+    const long long f0 = Frame();
+    Submit();
+    Frames(20);
+    EarnReward();
+    EXPECT_EQ(RequestCount("Block"), 0);
+    Seconds(4);
+    EXPECT_EQ(RequestFrame("Block"), f0 + 60);
+    EXPECT_EQ(SavedWord(0), "STARE");
+    EXPECT_EQ(SavedWord(1), "CRANE");
+    EXPECT_EQ(completions, std::vector<int>{BoardLinks::COMPLETE_TYPE_SKIP});
+
+    // A reward after the word was found has nothing left to reveal.
+    completions.clear();
+    board->StartLevel();
+    Tap("SkipButton");
+    Type("ABIDE");
+    Submit();
+    Frames(20);
+    EarnReward();
+    Seconds(4);
+    EXPECT_EQ(completions, std::vector<int>{0});
+    EXPECT_EQ(RequestCount("Block"), 1);
+}
+
+} // namespace

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/LogCapture.h"
+#include "support/ScratchFolder.h"
+
+namespace engine {
+class GameObject;
+}
+
+namespace fivefold_test {
+
+// The real game, headless: the start scene and the play scene built by the game's own
+// builders, on a 60 Hz manual clock, with a temporary data folder and a captured log.
+// Flow tests drive it as a player would: tap objects by name, type on the on-screen
+// keyboard, read labels and the open screens.
+class GameWorld {
+public:
+    static constexpr double DT = 1.0 / 60.0;
+
+    GameWorld();
+    ~GameWorld();
+    GameWorld(const GameWorld&) = delete;
+    GameWorld& operator=(const GameWorld&) = delete;
+
+    // Loads the start scene and runs frames until the play scene has had its first frame.
+    void Start();
+    // Ends the "process" (a pause first, as a quit does) and starts it again on the same
+    // data folder.
+    void Restart();
+
+    void Frames(int p_count);
+    void Seconds(double p_seconds);
+
+    // The active object of that name or "/"-separated path, or null.
+    engine::GameObject* Find(std::string_view p_nameOrPath) const;
+    // Taps the object's centre, as a finger would; false when it is not on screen.
+    bool Tap(std::string_view p_nameOrPath);
+    // Taps the keys Key<LETTER>, one a frame.
+    void Type(std::string_view p_letters);
+    // The label's text on the object (or its first labelled child); empty when none.
+    std::string Label(std::string_view p_nameOrPath) const;
+    // Root object names of the queued screens, bottom first.
+    std::vector<std::string> OpenScreens() const;
+
+    const ScratchFolder& Data() const { return _data; }
+    engine::LogCapture& Log() { return *_log; }
+
+private:
+    ScratchFolder _data{true};
+    std::unique_ptr<engine::LogCapture> _log;
+};
+
+} // namespace fivefold_test
