@@ -24,7 +24,7 @@ using engine::HapticPreset;
 using engine::Haptics;
 
 void BoardManager::Awake() {
-    s_instance = this;
+    Instance = this;
     // Only the player's presses arrive through the keyboard; hints and the reveal type by
     // calling KeyPressedHandle themselves, so holding back this path leaves them alone.
     _keyPressedSubscription = KeyboardManager::OnKeyPressed.Join([this](E_KeyCode p_KeyCode) {
@@ -57,8 +57,8 @@ void BoardManager::OnDestroy() {
     _keyPressedSubscription.Leave();
     _rewardedAdLoadedSubscription.Leave();
     _beforeSoftCloseSubscription.Leave();
-    if (s_instance == this) {
-        s_instance = nullptr;
+    if (Instance == this) {
+        Instance = nullptr;
     }
 }
 

@@ -239,7 +239,7 @@ public:
     static void Backspace() { Tap("KeyBackspace"); }
     static void Submit() { Tap("SubmitButton"); }
     // A press from the physical keyboard, which presses the on-screen key's code.
-    static void PhysicalKey(E_KeyCode p_code) { KeyboardManager::Instance()->KeyPressed(p_code); }
+    static void PhysicalKey(E_KeyCode p_code) { KeyboardManager::Instance->KeyPressed(p_code); }
 
     // Types and submits p_word, then runs the frames until its outcome (1 s).
     static void Guess(const std::string& p_word) {
