@@ -12,7 +12,7 @@ using BoardTypingTest = BoardWorld;
 TEST_F(BoardTypingTest, AFullRowOffersSubmitAndASixthLetterChangesNothing) {
     board->StartLevel();
     EXPECT_EQ(board->LevelWord(), "CRANE");
-    EXPECT_EQ(levelStarts, 1);
+    EXPECT_EQ(LevelEvents(engine::AnalyticsSdk::EventLevelStart), std::vector<std::int64_t>{1});
     EXPECT_FALSE(SubmitAvailable());
     EXPECT_TRUE(HintAvailable());
 
