@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/EventSystem.h"
+#include "platform/HttpGet.h"
 #include "platform/Input.h"
 #include "platform/MainThread.h"
 #include "platform/SceneManager.h"
@@ -13,15 +14,16 @@
 
 namespace engine {
 
-void Engine::Frame(double p_deltaTime) {
+void Engine::Frame(double p_deltaTime, double p_maxDelta) {
     World& world = World::Get();
-    const double dt = std::clamp(p_deltaTime, 0.0, MAX_DELTA);
+    const double dt = std::clamp(p_deltaTime, 0.0, std::max(p_maxDelta, 0.0));
     Time::Advance(dt);
     world.inFrame = true;
     if (pumpEvents) {
         pumpEvents();
     }
     MainThread::Drain();
+    HttpGet::Poll();
     world.AwakePending();
     world.StartPending();
     world.UpdateAll();

@@ -18,6 +18,9 @@
 
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -149,6 +152,51 @@ bool IsIpAddress(const std::string& p_host) {
     return !ec;
 }
 
+// TLS client contexts by CA file. Reading the system trust store costs tens of milliseconds,
+// so it happens once per process, on the network thread, never in a frame. A CA file that
+// changes on disk (a new development certificate) gets a fresh context.
+std::shared_ptr<ssl::context> SharedContext(const std::string& p_caFile, std::string& p_error) {
+    struct Entry {
+        std::filesystem::file_time_type modified;
+        std::shared_ptr<ssl::context> context;
+    };
+    // NOTE: never destroyed; the network thread may still use it during the exit sequence.
+    static auto* cache = new std::map<std::string, Entry>();
+    static auto* mutex = new std::mutex();
+    std::lock_guard lock(*mutex);
+
+    const std::string& path = p_caFile;
+    std::error_code statError;
+    const auto modified =
+        path.empty() ? std::filesystem::file_time_type{} : std::filesystem::last_write_time(path, statError);
+    if (const auto found = cache->find(path);
+        found != cache->end() && !statError && found->second.modified == modified) {
+        return found->second.context;
+    }
+
+    auto context = std::make_shared<ssl::context>(ssl::context::tls_client);
+    // NOTE: a stream copies its context's settings when it is made, so the context is complete
+    // before any stream exists.
+    SSL_CTX_set_min_proto_version(context->native_handle(), TLS1_2_VERSION);
+    context->set_verify_mode(ssl::verify_peer);
+    boost::system::error_code ec;
+    context->set_default_verify_paths(ec);
+    if (ec) {
+        p_error = "cannot read the system trust store: " + ec.message();
+        return nullptr;
+    }
+    if (!path.empty()) {
+        context->load_verify_file(path, ec);
+        if (ec) {
+            p_error = "cannot load the CA file " + path + ": " + ec.message();
+            cache->erase(path);
+            return nullptr;
+        }
+    }
+    (*cache)[path] = Entry{modified, context};
+    return context;
+}
+
 } // namespace
 
 // Main-thread side: what the callbacks and State() see.
@@ -166,8 +214,7 @@ class WebSocketClient::Session : public std::enable_shared_from_this<Session> {
 public:
     Session(std::shared_ptr<Shared> p_shared, ParsedUri p_uri, WebSocketOptions p_options)
         : _shared(std::move(p_shared)), _uri(std::move(p_uri)), _options(std::move(p_options)),
-          _strand(asio::make_strand(NetworkThread::Context())), _context(MakeContext(_options, _setupError)),
-          _ws(_strand, _context), _resolver(_strand) {}
+          _strand(asio::make_strand(NetworkThread::Context())), _resolver(_strand) {}
 
     void Start() {
         asio::post(_strand, [self = shared_from_this()] { self->Begin(); });
@@ -194,7 +241,9 @@ public:
             if (!self->_opened) {
                 // Abandon the opening: every pending step completes with an error and ends.
                 self->_resolver.cancel();
-                beast::get_lowest_layer(self->_ws).cancel();
+                if (self->_ws) {
+                    beast::get_lowest_layer(*self->_ws).cancel();
+                }
                 return;
             }
             // Messages queued before the request still leave first.
@@ -205,34 +254,17 @@ public:
     }
 
 private:
-    // NOTE: a stream copies its context's settings when it is made, so the context is complete
-    // before the stream exists.
-    static ssl::context MakeContext(const WebSocketOptions& p_options, std::string& p_error) {
-        ssl::context context(ssl::context::tls_client);
-        SSL_CTX_set_min_proto_version(context.native_handle(), TLS1_2_VERSION);
-        context.set_verify_mode(ssl::verify_peer);
-        boost::system::error_code ec;
-        context.set_default_verify_paths(ec);
-        if (ec) {
-            p_error = "cannot read the system trust store: " + ec.message();
-        } else if (!p_options.caFile.empty()) {
-            const std::string path = ExpandHome(p_options.caFile);
-            context.load_verify_file(path, ec);
-            if (ec) {
-                p_error = "cannot load the CA file " + path + ": " + ec.message();
-            }
-        }
-        return context;
-    }
-
     void Begin() {
         if (_closeRequested) {
             return Finish(ABNORMAL_CLOSURE, {}, {});
         }
-        if (!_setupError.empty()) {
-            return Fail(_setupError);
+        std::string setupError;
+        _context = SharedContext(_options.caFile, setupError);
+        if (!_context) {
+            return Fail(setupError);
         }
-        beast::get_lowest_layer(_ws).expires_after(_options.connectTimeout);
+        _ws.emplace(_strand, *_context);
+        beast::get_lowest_layer(*_ws).expires_after(_options.connectTimeout);
         _resolver.async_resolve(_uri.host, _uri.port,
                                 [self = shared_from_this()](const boost::system::error_code& p_ec,
                                                             tcp::resolver::results_type p_results) {
@@ -247,7 +279,7 @@ private:
         if (p_ec) {
             return Fail("cannot resolve " + _uri.host + ": " + p_ec.message());
         }
-        beast::get_lowest_layer(_ws).async_connect(
+        beast::get_lowest_layer(*_ws).async_connect(
             p_results, [self = shared_from_this()](const boost::system::error_code& p_connectEc,
                                                    const tcp::endpoint&) { self->OnConnect(p_connectEc); });
     }
@@ -259,13 +291,13 @@ private:
         if (p_ec) {
             return Fail("cannot connect to " + _uri.host + ":" + _uri.port + ": " + p_ec.message());
         }
-        SSL* ssl = _ws.next_layer().native_handle();
+        SSL* ssl = _ws->next_layer().native_handle();
         // Server name indication carries a host name only, never an address literal.
         if (!IsIpAddress(_uri.host) && SSL_set_tlsext_host_name(ssl, _uri.host.c_str()) != 1) {
             return Fail("cannot set the TLS server name");
         }
-        _ws.next_layer().set_verify_mode(ssl::verify_peer);
-        _ws.next_layer().set_verify_callback(
+        _ws->next_layer().set_verify_mode(ssl::verify_peer);
+        _ws->next_layer().set_verify_callback(
             [host = _uri.host](bool p_preverified, ssl::verify_context& p_ctx) {
                 const bool ok = ssl::host_name_verification(host)(p_preverified, p_ctx);
                 if (p_preverified && !ok) {
@@ -273,8 +305,8 @@ private:
                 }
                 return ok;
             });
-        beast::get_lowest_layer(_ws).expires_after(_options.handshakeTimeout);
-        _ws.next_layer().async_handshake(
+        beast::get_lowest_layer(*_ws).expires_after(_options.handshakeTimeout);
+        _ws->next_layer().async_handshake(
             ssl::stream_base::client, [self = shared_from_this()](const boost::system::error_code& p_tlsEc) {
                 self->OnTlsHandshake(p_tlsEc);
             });
@@ -286,27 +318,27 @@ private:
         }
         if (p_ec) {
             std::string text = "TLS handshake with " + _uri.host + " failed: " + p_ec.message();
-            const long verify = SSL_get_verify_result(_ws.next_layer().native_handle());
+            const long verify = SSL_get_verify_result(_ws->next_layer().native_handle());
             if (verify != X509_V_OK) {
                 text += " (" + std::string(X509_verify_cert_error_string(verify)) + ")";
             }
             return Fail(text);
         }
         // The WebSocket layer keeps its own time-outs from here on.
-        beast::get_lowest_layer(_ws).expires_never();
+        beast::get_lowest_layer(*_ws).expires_never();
         websocket::stream_base::timeout timeouts{};
         timeouts.handshake_timeout = _options.handshakeTimeout;
         timeouts.idle_timeout = websocket::stream_base::none();
         timeouts.keep_alive_pings = false;
-        _ws.set_option(timeouts);
-        _ws.read_message_max(_options.maxMessageSize);
-        _ws.set_option(websocket::stream_base::decorator([](websocket::request_type& p_request) {
+        _ws->set_option(timeouts);
+        _ws->read_message_max(_options.maxMessageSize);
+        _ws->set_option(websocket::stream_base::decorator([](websocket::request_type& p_request) {
             p_request.set(beast::http::field::user_agent, "fivefold");
         }));
-        _ws.async_handshake(_uri.hostHeader, _uri.target,
-                            [self = shared_from_this()](const boost::system::error_code& p_wsEc) {
-                                self->OnHandshake(p_wsEc);
-                            });
+        _ws->async_handshake(_uri.hostHeader, _uri.target,
+                             [self = shared_from_this()](const boost::system::error_code& p_wsEc) {
+                                 self->OnHandshake(p_wsEc);
+                             });
     }
 
     void OnHandshake(const boost::system::error_code& p_ec) {
@@ -318,7 +350,7 @@ private:
             return CloseHandshake();
         }
         _opened = true;
-        _ws.text(true);
+        _ws->text(true);
         Post([](Shared& p_shared) {
             // After a Close() on the main thread only the closed callback follows.
             if (p_shared.state != WebSocketState::Connecting) {
@@ -336,13 +368,13 @@ private:
     }
 
     void ReadNext() {
-        _ws.async_read(_buffer, [self = shared_from_this()](const boost::system::error_code& p_ec,
-                                                            std::size_t) { self->OnRead(p_ec); });
+        _ws->async_read(_buffer, [self = shared_from_this()](const boost::system::error_code& p_ec,
+                                                             std::size_t) { self->OnRead(p_ec); });
     }
 
     void OnRead(const boost::system::error_code& p_ec) {
         if (p_ec == websocket::error::closed) {
-            return Finish(_ws.reason().code, ReasonText(), {});
+            return Finish(_ws->reason().code, ReasonText(), {});
         }
         if (p_ec) {
             if (_finished || (_closeRequested && p_ec == asio::error::operation_aborted)) {
@@ -362,10 +394,10 @@ private:
 
     void WriteNext() {
         _writing = true;
-        _ws.async_write(asio::buffer(_outgoing.front()),
-                        [self = shared_from_this()](const boost::system::error_code& p_ec, std::size_t) {
-                            self->OnWrite(p_ec);
-                        });
+        _ws->async_write(asio::buffer(_outgoing.front()),
+                         [self = shared_from_this()](const boost::system::error_code& p_ec, std::size_t) {
+                             self->OnWrite(p_ec);
+                         });
     }
 
     void OnWrite(const boost::system::error_code& p_ec) {
@@ -390,17 +422,17 @@ private:
             return;
         }
         _closing = true;
-        _ws.async_close(websocket::close_code::normal,
-                        [self = shared_from_this()](const boost::system::error_code& p_ec) {
-                            if (p_ec && p_ec != websocket::error::closed) {
-                                return self->Fail("close failed: " + p_ec.message());
-                            }
-                            self->Finish(self->_ws.reason().code, self->ReasonText(), {});
-                        });
+        _ws->async_close(websocket::close_code::normal,
+                         [self = shared_from_this()](const boost::system::error_code& p_ec) {
+                             if (p_ec && p_ec != websocket::error::closed) {
+                                 return self->Fail("close failed: " + p_ec.message());
+                             }
+                             self->Finish(self->_ws->reason().code, self->ReasonText(), {});
+                         });
     }
 
     std::string ReasonText() const {
-        const auto& reason = _ws.reason().reason;
+        const auto& reason = _ws->reason().reason;
         return std::string(reason.data(), reason.size());
     }
 
@@ -422,7 +454,9 @@ private:
                         _outgoing.end());
         boost::system::error_code ignored;
         _resolver.cancel();
-        beast::get_lowest_layer(_ws).socket().close(ignored);
+        if (_ws) {
+            beast::get_lowest_layer(*_ws).socket().close(ignored);
+        }
         Post([p_code, reason = std::move(p_reason), error = std::move(p_error)](Shared& p_shared) {
             p_shared.state = WebSocketState::Closed;
             if (!error.empty() && p_shared.onError) {
@@ -447,9 +481,9 @@ private:
     ParsedUri _uri;
     WebSocketOptions _options;
     const asio::strand<asio::io_context::executor_type> _strand;
-    std::string _setupError;
-    ssl::context _context;
-    websocket::stream<beast::ssl_stream<beast::tcp_stream>> _ws;
+    std::shared_ptr<ssl::context> _context;
+    // Made on the network thread once the context is ready.
+    std::optional<websocket::stream<beast::ssl_stream<beast::tcp_stream>>> _ws;
     tcp::resolver _resolver;
     beast::flat_buffer _buffer;
     std::deque<std::string> _outgoing;
@@ -508,7 +542,9 @@ void WebSocketClient::Connect() {
         return;
     }
     _shared->state = WebSocketState::Connecting;
-    _session = std::make_shared<Session>(_shared, *uri, _options);
+    WebSocketOptions options = _options;
+    options.caFile = ExpandHome(options.caFile);
+    _session = std::make_shared<Session>(_shared, *uri, std::move(options));
     _session->Start();
 }
 

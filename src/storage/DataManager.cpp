@@ -6,6 +6,7 @@
 
 #include "core/GameplayData.h"
 #include "core/LevelsDatabaseSO.h"
+#include "core/SavedGameSO.h"
 #include "core/WordsDictionarySO.h"
 #include "net/OfflineRequestsQueueSO.h"
 #include "net/UserDataSO.h"
@@ -33,6 +34,9 @@ WordsDictionarySO& DataManager::WordsDictionary() {
 GameplayData& DataManager::GameplayData() {
     return *Instance->_gameplayDataSO;
 }
+SavedGameSO& DataManager::SavedGame() {
+    return *Instance->_savedGameSO;
+}
 OfflineRequestsQueueSO& DataManager::OfflineRequestsQueue() {
     return *Instance->_offlineRequestsQueueSO;
 }
@@ -41,7 +45,8 @@ UserDataSO& DataManager::UserData() {
 }
 
 std::vector<ISaveFile*> DataManager::SavedAssets() const {
-    std::vector<ISaveFile*> assets{_gameplayDataSO.get(), _offlineRequestsQueueSO.get(), _userDataSO.get()};
+    std::vector<ISaveFile*> assets{_gameplayDataSO.get(), _savedGameSO.get(), _offlineRequestsQueueSO.get(),
+                                   _userDataSO.get()};
     std::erase(assets, nullptr);
     return assets;
 }

@@ -12,6 +12,7 @@ namespace Tessory::Data {
 class LevelsDatabaseSO;
 class WordsDictionarySO;
 class GameplayData;
+class SavedGameSO;
 class OfflineRequestsQueueSO;
 class UserDataSO;
 
@@ -36,6 +37,7 @@ public:
     static ::Tessory::Data::LevelsDatabaseSO& LevelsDatabase();
     static ::Tessory::Data::WordsDictionarySO& WordsDictionary();
     static ::Tessory::Data::GameplayData& GameplayData();
+    static ::Tessory::Data::SavedGameSO& SavedGame();
     static ::Tessory::Data::OfflineRequestsQueueSO& OfflineRequestsQueue();
     static ::Tessory::Data::UserDataSO& UserData();
 
@@ -64,6 +66,7 @@ public:
     std::unique_ptr<::Tessory::Data::LevelsDatabaseSO> _levelsDatabaseSO;
     std::unique_ptr<::Tessory::Data::WordsDictionarySO> _wordsDictionarySO;
     std::unique_ptr<::Tessory::Data::GameplayData> _gameplayDataSO;
+    std::unique_ptr<::Tessory::Data::SavedGameSO> _savedGameSO;
     std::unique_ptr<::Tessory::Data::OfflineRequestsQueueSO> _offlineRequestsQueueSO;
     std::unique_ptr<::Tessory::Data::UserDataSO> _userDataSO;
     // The saved assets in load order, for loading and erasing.

@@ -338,24 +338,35 @@ TEST_F(WebSocketClientTest, LateAndMissingAnswers) {
     late.answerDelay = std::chrono::milliseconds(1500);
     devserver::Faults silent;
     silent.neverAnswer = true;
+    TestServer promptServer;
     TestServer lateServer(late);
     TestServer silentServer(silent);
+    std::vector<std::string> arrivals;
+    Recorder promptRecorder;
     Recorder lateRecorder;
     Recorder silentRecorder;
+    WebSocketClient promptClient(promptServer.Uri(), promptServer.TrustingOptions());
     WebSocketClient lateClient(lateServer.Uri(), lateServer.TrustingOptions());
     WebSocketClient silentClient(silentServer.Uri(), silentServer.TrustingOptions());
+    Open(promptClient, promptRecorder);
     Open(lateClient, lateRecorder);
     Open(silentClient, silentRecorder);
+    lateClient.SetOnMessage([&](const std::string& p_text) {
+        arrivals.push_back("late");
+        lateRecorder.messages.push_back(p_text);
+    });
+    promptClient.SetOnMessage([&](const std::string&) { arrivals.push_back("prompt"); });
+
     lateClient.Send(WssRequest(E_WssEndPoint::user_reload).requestMessage);
     lateClient.Send(WssRequest(E_WssEndPoint::user_reload).requestMessage);
     silentClient.Send("hello?");
-    // Well inside the delay nothing can have come back.
-    PumpUntil([] { return false; }, std::chrono::milliseconds(200));
-    EXPECT_TRUE(lateRecorder.messages.empty());
+    promptClient.Send("hello?");
     ASSERT_TRUE(PumpUntil([&] { return lateRecorder.messages.size() == 2; }));
+    // The delayed answers come after the prompt one, in the order of their requests.
+    EXPECT_EQ(arrivals, (std::vector<std::string>{"prompt", "late", "late"}));
     EXPECT_EQ(nlohmann::json::parse(lateRecorder.messages[0])["request_id"], "1");
     EXPECT_EQ(nlohmann::json::parse(lateRecorder.messages[1])["request_id"], "2");
-    // The silent server still says nothing, and keeps the connection open.
+    // By then the silent server has still said nothing, and keeps the connection open.
     EXPECT_TRUE(silentRecorder.messages.empty());
     EXPECT_EQ(silentClient.State(), WebSocketState::Open);
 }

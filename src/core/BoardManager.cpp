@@ -1,0 +1,316 @@
+#include "core/BoardManager.h"
+
+#include <spdlog/spdlog.h>
+
+#include "ads/AdmobManager.h"
+#include "ads/FirebaseManager.h"
+#include "audio/AudioManager.h"
+#include "core/BoardLinks.h"
+#include "core/GameplayData.h"
+#include "core/GuessEvaluation.h"
+#include "core/KeyboardManager.h"
+#include "core/LetterBox.h"
+#include "core/LevelsDatabaseSO.h"
+#include "core/SavedGameSO.h"
+#include "core/WordListFile.h"
+#include "core/WordsDictionarySO.h"
+#include "platform/GameObject.h"
+#include "platform/Haptics.h"
+#include "screens/MultiTargetButton.h"
+#include "screens/ScreensManager.h"
+#include "storage/DataManager.h"
+
+namespace Tessory::Managers {
+
+using engine::HapticPreset;
+using engine::Haptics;
+
+void BoardManager::Awake() {
+    Instance = this;
+    // Only the player's presses arrive through the keyboard; hints and the reveal type by
+    // calling KeyPressedHandle themselves, so holding back this path leaves them alone.
+    _keyPressedSubscription = KeyboardManager::OnKeyPressed.Join([this](E_KeyCode p_KeyCode) {
+        if (!IsInputHeldBack()) {
+            KeyPressedHandle(p_KeyCode);
+        }
+    });
+    _rewardedAdLoadedSubscription =
+        AdmobManager::OnRewardedAdLoaded.Join([this] { UpdateSkipButtonStatusHandle(); });
+    _beforeSoftCloseSubscription = BoardLinks::JoinBeforeSoftClose([this] { BeforeSoftCloseHandle(); });
+
+    const std::size_t positions = MAX_WORD_LENGHT + 1;
+    bool boxesComplete = wordBoxesList.size() == MAX_ROWS + 1;
+    for (const WordBoxes& row : wordBoxesList) {
+        boxesComplete = boxesComplete && row.letterBoxesList.size() == positions;
+    }
+    if (!boxesComplete || wordLettersStateList.size() != positions || !hintStatus ||
+        hintStatus->size() != positions) {
+        spdlog::error("[BoardManager] The board needs 6 rows of 5 boxes, 5 state entries and 5 hint entries");
+    }
+    wordLettersStateList.resize(positions, E_LetterState::Base);
+    if (!hintStatus) {
+        hintStatus = std::make_shared<std::vector<HintStatus>>();
+    }
+    hintStatus->resize(positions);
+}
+
+void BoardManager::OnDestroy() {
+    KillLevelTasks();
+    _keyPressedSubscription.Leave();
+    _rewardedAdLoadedSubscription.Leave();
+    _beforeSoftCloseSubscription.Leave();
+    if (Instance == this) {
+        Instance = nullptr;
+    }
+}
+
+bool BoardManager::IsInputHeldBack() const {
+    return _isLevelWon || _submitWordHandle.IsRunning() || _revealWordHandle.IsRunning() ||
+           _loadSavedGameHandle.IsRunning();
+}
+
+LetterBox* BoardManager::Box(int p_row, int p_column) const {
+    if (p_row < 0 || p_column < 0 || static_cast<std::size_t>(p_row) >= wordBoxesList.size()) {
+        return nullptr;
+    }
+    const auto& row = wordBoxesList[static_cast<std::size_t>(p_row)].letterBoxesList;
+    return static_cast<std::size_t>(p_column) < row.size() ? row[static_cast<std::size_t>(p_column)]
+                                                           : nullptr;
+}
+
+RowStatus* BoardManager::CurrentRowStatus() {
+    if (!boardStatus || _currentRow < 0 ||
+        static_cast<std::size_t>(_currentRow) >= boardStatus->rowsData.size()) {
+        return nullptr;
+    }
+    return &boardStatus->rowsData[static_cast<std::size_t>(_currentRow)];
+}
+
+const RowStatus* BoardManager::CurrentRowStatus() const {
+    return const_cast<BoardManager*>(this)->CurrentRowStatus();
+}
+
+std::optional<E_KeyCode> BoardManager::LevelLetterCode(int p_index) const {
+    if (p_index < 0 || static_cast<std::size_t>(p_index) >= _levelWord.size()) {
+        return std::nullopt;
+    }
+    const auto code = ParseKeyCode(std::string(1, _levelWord[static_cast<std::size_t>(p_index)]));
+    if (!code || *code == E_KeyCode::Backspace) {
+        return std::nullopt;
+    }
+    return code;
+}
+
+void BoardManager::KillLevelTasks() {
+    _submitWordHandle.Kill();
+    _revealWordHandle.Kill();
+    _showHintsHandle.Kill();
+    _loadSavedGameHandle.Kill();
+}
+
+void BoardManager::StartLevel() {
+    // Whatever the last level still had running belongs to it.
+    KillLevelTasks();
+    _isLevelWon = false;
+    ResetBoard();
+
+    bool restored = false;
+    if (const Data::SavedGameSO& saved = Data::DataManager::SavedGame(); saved.Exists()) {
+        const std::string problem = saved.LimitsProblem();
+        if (problem.empty()) {
+            LoadSavedGame();
+            restored = true;
+        } else {
+            spdlog::error("[BoardManager] The saved board cannot be restored ({}); the level starts anew",
+                          problem);
+        }
+    }
+    if (!restored) {
+        for (HintStatus& hint : *hintStatus) {
+            hint.isHint = false;
+        }
+        const int level = Data::DataManager::GameplayData().CurrentLevel();
+        _levelWord = Data::DataManager::LevelsDatabase().GetLevelWord(level);
+        if (!Data::WordListFile::IsPlayableWord(_levelWord)) {
+            spdlog::error("[BoardManager] The word \"{}\" of level {} is not five letters A to Z", _levelWord,
+                          level);
+        }
+        WordCharCounter(_levelWord);
+        NewRowData();
+        FirebaseManager::LogLevelStart();
+    }
+    UpdateSkipButtonStatusHandle();
+}
+
+void BoardManager::ResetBoard() {
+    _currentRow = 0;
+    for (const WordBoxes& row : wordBoxesList) {
+        for (LetterBox* box : row.letterBoxesList) {
+            box->ResetData();
+        }
+    }
+    submitButtonObject->SetActive(true);
+    notAWordButtonObject->SetActive(false);
+    submitButton->SetInteractable(false);
+    hintButton->SetInteractable(_letterIndex.Index < MAX_WORD_LENGHT);
+    boardStatus = std::make_shared<BoardStatus>();
+    OnBoardReset.Raise();
+}
+
+void BoardManager::NewRowData() {
+    boardStatus->rowsData.emplace_back();
+    _letterIndex.Reset();
+    hintButton->SetInteractable(true);
+}
+
+void BoardManager::WordCharCounter(const std::string& p_Word) {
+    _levelWordCounter = GuessEvaluation::CountLetters(p_Word);
+    for (const auto& [letter, count] : _levelWordCounter.Entries()) {
+        spdlog::debug("[LevelWord]  {}  :  {}", letter, count);
+    }
+}
+
+void BoardManager::AddLetterToCurrentWordCounter(const std::string& p_Letter, bool& p_Overflow) {
+    p_Overflow = GuessEvaluation::CountMatchedLetter(_levelWordCounter, _currentWordCounter, p_Letter);
+    _isLetterOverflow = p_Overflow;
+    spdlog::debug("{}  ::  {}", p_Letter, p_Overflow ? "True" : "False");
+}
+
+std::string BoardManager::CurrentWord() const {
+    std::string word;
+    if (const RowStatus* row = CurrentRowStatus()) {
+        for (const WordLetterData& letter : row->wordData) {
+            word += letter.letterString;
+        }
+    }
+    return word;
+}
+
+void BoardManager::ShowFullRowButtons() {
+    if (Data::DataManager::WordsDictionary().DoesWordExist(CurrentWord())) {
+        submitButtonObject->SetActive(true);
+        submitButton->SetInteractable(true);
+    } else {
+        submitButtonObject->SetActive(false);
+        notAWordButtonObject->SetActive(true);
+    }
+}
+
+void BoardManager::KeyPressedHandle(E_KeyCode p_KeyCode) {
+    RowStatus* row = CurrentRowStatus();
+    if (row == nullptr) {
+        // No row is being typed (a finished board whose rows were cleared with the save).
+        return;
+    }
+
+    if (p_KeyCode == E_KeyCode::Backspace) {
+        if (_letterIndex.Index < 0) {
+            return;
+        }
+        if (LetterBox* box = Box(_currentRow, _letterIndex.Index)) {
+            box->EraseLetter();
+        }
+        if (!row->wordData.empty()) {
+            row->wordData.pop_back();
+        }
+        _letterIndex.Decrease();
+        submitButtonObject->SetActive(true);
+        notAWordButtonObject->SetActive(false);
+        submitButton->SetInteractable(IsWordComplete());
+        hintButton->SetInteractable(true);
+        Haptics::Play(HapticPreset::SoftImpact);
+        return;
+    }
+
+    if (_letterIndex.Index == MAX_WORD_LENGHT) {
+        return;
+    }
+    _letterIndex.Increase();
+    const std::string name = KeyCodeName(p_KeyCode);
+    row->wordData.emplace_back(name, p_KeyCode);
+    if (LetterBox* box = Box(_currentRow, _letterIndex.Index)) {
+        box->SetLetter(name);
+    }
+    if (IsWordComplete()) {
+        ShowFullRowButtons();
+    }
+    submitButton->SetInteractable(IsWordComplete());
+    hintButton->SetInteractable(_letterIndex.Index < MAX_WORD_LENGHT);
+    Haptics::Play(HapticPreset::LightImpact);
+}
+
+void BoardManager::SubmitButton() {
+    // The button is the player's: it cannot submit twice, a row that is not full, or a
+    // word the dictionary refused (the Enter key reaches it even while it is hidden).
+    if (IsInputHeldBack() || !IsWordComplete() ||
+        !Data::DataManager::WordsDictionary().DoesWordExist(CurrentWord())) {
+        return;
+    }
+    SubmitWord(E_SubmitType::Normal);
+}
+
+void BoardManager::SubmitWord(E_SubmitType p_SubmitType) {
+    // Keep-running: a second submission of the same row while one runs is dropped.
+    _submitWordHandle.Start(engine::StartRule::KeepRunning, &gameObject(),
+                            [this, p_SubmitType] { return C_SubmitWord(p_SubmitType); });
+}
+
+engine::Task BoardManager::C_SubmitWord(E_SubmitType p_SubmitType) {
+    submitButton->SetInteractable(false);
+    co_await C_SetWordBoxesState(BOXES_REVEAL_DELAY);
+
+    if (_levelWord == CurrentWord()) {
+        _isLevelWon = true;
+        FirebaseManager::LogLevelCompleted();
+        Data::DataManager::SavedGame().DeleteSavedGame();
+        Data::DataManager::GameplayData().CompleteLevel(p_SubmitType == E_SubmitType::Skip
+                                                            ? Data::E_CompleteType::Skip
+                                                            : static_cast<Data::E_CompleteType>(_currentRow));
+        co_await engine::WaitForSeconds{WIN_SCREEN_DELAY};
+        if (ScreensManager* screens = ScreensManager::Instance) {
+            screens->CloseCurrentScreen();
+        }
+        Haptics::Play(HapticPreset::Success);
+        if (ScreensManager* screens = ScreensManager::Instance) {
+            screens->ShowScreen(E_ScreenName::Result);
+        }
+        co_return;
+    }
+    if (_currentRow < MAX_ROWS) {
+        NewRowData();
+        _currentRow += 1;
+        co_return;
+    }
+    co_await engine::WaitForSeconds{GAME_OVER_DELAY};
+    Haptics::Play(HapticPreset::Failure);
+    if (ScreensManager* screens = ScreensManager::Instance) {
+        screens->ShowScreen(E_ScreenName::GameOver);
+    }
+}
+
+engine::Task BoardManager::C_SetWordBoxesState(float p_BoxesRevealDelay) {
+    const int rowIndex = _currentRow;
+    // A copy: the row must read the same while its boxes flip one by one.
+    const std::vector<WordLetterData> row =
+        CurrentRowStatus() ? CurrentRowStatus()->wordData : std::vector<WordLetterData>{};
+    _currentWordCounter.Clear();
+    GuessEvaluation::Evaluate(
+        _levelWord, row,
+        [this](const std::string& p_Letter) {
+            bool overflow = false;
+            AddLetterToCurrentWordCounter(p_Letter, overflow);
+            return overflow;
+        },
+        wordLettersStateList);
+
+    for (std::size_t i = 0; i < row.size() && i < wordLettersStateList.size(); ++i) {
+        const E_LetterState state = wordLettersStateList[i];
+        if (LetterBox* box = Box(rowIndex, static_cast<int>(i))) {
+            box->SetLetterState(state);
+        }
+        OnWordSubmit.Raise(row[i].letterCode, state);
+        co_await engine::WaitForSeconds{p_BoxesRevealDelay};
+    }
+}
+
+} // namespace Tessory::Managers

@@ -1,0 +1,78 @@
+// Saving and restoring the unfinished board.
+#include <spdlog/spdlog.h>
+
+#include "core/BoardManager.h"
+#include "core/LetterBox.h"
+#include "core/SavedGameSO.h"
+#include "platform/GameObject.h"
+#include "screens/MultiTargetButton.h"
+#include "screens/ScreenBase.h"
+#include "screens/ScreensManager.h"
+#include "storage/DataManager.h"
+
+namespace Tessory::Managers {
+
+void BoardManager::SaveBoardData() {
+    // A won board is finished: saved, it would come back and could be won a second time.
+    if (_isLevelWon) {
+        return;
+    }
+    Data::DataManager::SavedGame().SaveBoardData(boardStatus, _levelWord, hintStatus);
+}
+
+void BoardManager::BeforeSoftCloseHandle() {
+    const ScreensManager* screens = ScreensManager::Instance;
+    if (screens != nullptr && screens->gameScreen != nullptr && screens->gameScreen->IsScreenOpen()) {
+        SaveBoardData();
+    }
+}
+
+void BoardManager::LoadSavedGame() {
+    _loadSavedGameHandle.Start(engine::StartRule::KillRunning, &gameObject(),
+                               [this] { return C_LoadSavedGame(); });
+}
+
+engine::Task BoardManager::C_LoadSavedGame() {
+    Data::SavedGameSO* saved = &Data::DataManager::SavedGame();
+    if (!saved->Exists() || !saved->hintStatus) {
+        co_return;
+    }
+    _levelWord = saved->levelWord;
+    WordCharCounter(_levelWord);
+    // From here on the board and the record share these objects.
+    hintStatus = saved->hintStatus;
+    boardStatus = saved->boardStatus;
+
+    const int rowCount = static_cast<int>(boardStatus->rowsData.size());
+    for (int r = 0; r < rowCount; ++r) {
+        _currentRow = r;
+        const std::vector<WordLetterData>& letters =
+            boardStatus->rowsData[static_cast<std::size_t>(r)].wordData;
+        for (std::size_t j = 0; j < letters.size(); ++j) {
+            if (LetterBox* box = Box(r, static_cast<int>(j))) {
+                box->SetLetter(KeyCodeName(letters[j].letterCode));
+            }
+        }
+        const bool last = r + 1 == rowCount;
+        if (letters.size() == MAX_WORD_LENGHT + 1 && !last) {
+            co_await C_SetWordBoxesState(0);
+        }
+        for (std::size_t p = 0; p < hintStatus->size(); ++p) {
+            if ((*hintStatus)[p].isHint) {
+                if (const auto code = LevelLetterCode(static_cast<int>(p))) {
+                    OnWordSubmit.Raise(*code, E_LetterState::CorrectSpot);
+                }
+            }
+        }
+    }
+
+    _currentRow = rowCount - 1;
+    _letterIndex.Set(static_cast<int>(boardStatus->rowsData.back().wordData.size()) - 1);
+    if (IsWordComplete()) {
+        ShowFullRowButtons();
+    }
+    submitButton->SetInteractable(IsWordComplete());
+    hintButton->SetInteractable(_letterIndex.Index < MAX_WORD_LENGHT);
+}
+
+} // namespace Tessory::Managers

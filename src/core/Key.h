@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/E_KeyCode.h"
+#include "core/E_LetterState.h"
+#include "platform/Color.h"
+#include "platform/Component.h"
+#include "platform/Event.h"
+
+namespace engine {
+class Image;
+}
+
+namespace Tessory::Managers {
+
+// One key of the on-screen keyboard. It sends its code when pressed and shows the best
+// state reported for its letter since the last board reset.
+class Key : public engine::Component {
+public:
+    static constexpr float COLOR_TIME = 0.4f;
+
+    E_KeyCode keyCode = E_KeyCode::Q;
+    engine::Image* keyImage = nullptr;
+    engine::Color baseColor;
+    engine::Color notInWordColor;
+    engine::Color incorrectSpotColor;
+    engine::Color correctSpotColor;
+
+    void KeyButton();
+    // A report for this key's letter raises its colour when it tells more than the best one
+    // so far (CorrectSpot over IncorrectSpot over NotInWord); it never lowers it.
+    void WordSubmitHandle(E_KeyCode p_KeyCode, E_LetterState p_LetterState);
+    // Back to the base colour at once: the only way down.
+    void BoardResetHandle();
+
+    E_LetterState CachedState() const { return _cachedState; }
+
+private:
+    void Awake() override;
+    engine::Color ColorFor(E_LetterState p_LetterState) const;
+    std::string ColorTweenId() const;
+
+    E_LetterState _cachedState = E_LetterState::Base;
+    engine::Subscription _wordSubmitSubscription;
+    engine::Subscription _boardResetSubscription;
+};
+
+} // namespace Tessory::Managers

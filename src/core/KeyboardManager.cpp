@@ -1,0 +1,21 @@
+#include "core/KeyboardManager.h"
+
+namespace Tessory::Managers {
+
+void KeyboardManager::KeyPressed(E_KeyCode p_KeyCode) {
+    if (OnKeyPressed.Count() > 0) {
+        OnKeyPressed.Raise(p_KeyCode);
+    }
+}
+
+void KeyboardManager::Awake() {
+    Instance = this;
+}
+
+void KeyboardManager::OnDestroy() {
+    if (Instance == this) {
+        Instance = nullptr;
+    }
+}
+
+} // namespace Tessory::Managers

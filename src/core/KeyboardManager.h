@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/E_KeyCode.h"
+#include "platform/Component.h"
+#include "platform/Event.h"
+
+namespace Tessory::Managers {
+
+// The one way key presses reach the board.
+class KeyboardManager : public engine::Component {
+public:
+    static inline KeyboardManager* Instance = nullptr;
+
+    static inline engine::Event<E_KeyCode> OnKeyPressed;
+
+    void KeyPressed(E_KeyCode p_KeyCode);
+
+private:
+    void Awake() override;
+    void OnDestroy() override;
+};
+
+} // namespace Tessory::Managers
