@@ -1,26 +1,31 @@
 #include "app/AdManagerBridge.h"
 
+#include "ads/AdmobManager.h"
+
 namespace Tessory::Managers {
 
-// NOTE: the ad manager joins the play scene separately; until it does, these answer as a
-// scene without one.
 bool AdManagerBridge::IsAdBeingShown() {
     if (s_standIn && s_standIn->isAdBeingShown) {
         return s_standIn->isAdBeingShown();
     }
-    return false;
+    return AdmobManager::IsAdBeingShown();
 }
 
 bool AdManagerBridge::IsInterstitialAdAvailable() {
     if (s_standIn && s_standIn->isInterstitialAdAvailable) {
         return s_standIn->isInterstitialAdAvailable();
     }
-    return false;
+    AdmobManager* ads = AdmobManager::Instance();
+    return ads != nullptr && ads->IsInterstitialAdAvailable();
 }
 
 void AdManagerBridge::ShowInterstitialAd() {
     if (s_standIn && s_standIn->showInterstitialAd) {
         s_standIn->showInterstitialAd();
+        return;
+    }
+    if (AdmobManager* ads = AdmobManager::Instance()) {
+        ads->ShowInterstitialAd(nullptr);
     }
 }
 

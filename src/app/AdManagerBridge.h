@@ -5,8 +5,9 @@
 
 namespace Tessory::Managers {
 
-// The few questions the soft close and the account ask of the ad manager, in one place.
-// Without an ad manager in the scene no ad is shown or available.
+// The few questions the soft close and the account ask of the ad manager, in one place, so
+// that their tests can stand in for it. Without an ad manager in the scene no ad is shown
+// or available.
 class AdManagerBridge {
 public:
     // A full-screen ad is on screen.

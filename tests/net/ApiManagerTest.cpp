@@ -143,7 +143,7 @@ TEST_F(ApiManagerTest, TextThatIsNoJsonObjectCountsAsEndpointNoneAndIdZero) {
     Queue().requestList[1].requestId = 0; // an entry that id 0 would match
     std::string deep(200, '[');
     deep += std::string(200, ']');
-    for (const std::string text :
+    for (const std::string& text :
          {std::string("[1,2,3]"), std::string("42"), std::string(R"("user_auth")"), std::string("null"),
           std::string(R"({"response":"user_auth","request_id":"-1")"), std::string(""),
           std::string("\xff\xfe"), deep, std::string(R"({"request_id":1e400})")}) {

@@ -22,10 +22,10 @@ GameWorld::GameWorld() : _log(std::make_unique<engine::LogCapture>()) {
     // Development values, as the shipped config holds them.
     engine::Settings::Override("FIVEFOLD_SAVE_PASSWORD", "test-password-017");
     engine::Settings::Override("FIVEFOLD_SIGNING_SECRET", "test-signing-secret-0024");
-    // No game server: nothing listens on port 1, so every connection is refused at once and
-    // the game plays offline. Server tests point these at their own server.
-    engine::Settings::Override("FIVEFOLD_SERVER_HOST", "127.0.0.1");
-    engine::Settings::Override("FIVEFOLD_SERVER_PORT", "1");
+    // No game server: a host no address can hold, so every connection fails within the frame
+    // it starts in, without touching the network, and the game plays offline. Server tests
+    // point the host and port at their own server.
+    engine::Settings::Override("FIVEFOLD_SERVER_HOST", "offline@127.0.0.1");
     Tessory::Networking::RequestAutoId::Reset();
     RegisterScenes();
 }
