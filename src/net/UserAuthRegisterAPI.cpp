@@ -149,10 +149,16 @@ void UserAuthRegisterAPI::UserReloadAfterSoftCloseHandle() {
         Managers::AdManagerBridge::IsAdBeingShown()) {
         return;
     }
-    if (WebSocketsManager::IsConnected()) {
-        SendAPIRequest(E_WssEndPoint::user_reload);
-    } else {
-        TryReconnectToServer(nullptr, nullptr);
+    // NOTE: this runs inside the engine's resume notice; a failure here (a request that
+    // cannot be signed or saved) is logged rather than taken out of the resume.
+    try {
+        if (WebSocketsManager::IsConnected()) {
+            SendAPIRequest(E_WssEndPoint::user_reload);
+        } else {
+            TryReconnectToServer(nullptr, nullptr);
+        }
+    } catch (const std::exception& e) {
+        spdlog::error("[UserAuth] Reloading the user after the resume failed: {}", e.what());
     }
 }
 

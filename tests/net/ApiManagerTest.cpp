@@ -284,4 +284,25 @@ TEST_F(ApiManagerTest, AFloodOfAnswersLosesNothingFromTheQueue) {
     EXPECT_TRUE(WebSocketsManager::IsConnected());
 }
 
+TEST_F(ApiManagerTest, AQueuedOnlyRequestIsSavedAndNeitherSentNorReconnected) {
+    ApiManager::UserAuthRegister().QueueApiRequest(E_WssEndPoint::level_start, {{"level", 4}});
+    const Json saved = ReadSaveFile("OfflineRequestsQueueSO")["requestList"];
+    ASSERT_EQ(saved.size(), 4u);
+    EXPECT_EQ(saved[3]["requestEndPoint"], 4);
+    EXPECT_NE(saved[3]["requestMessage"].get<std::string>().find(R"({"request":"level_start","level":4,)"),
+              std::string::npos);
+    EXPECT_FALSE(_log.Contains(RECONNECT_LINE));
+    EXPECT_FALSE(ApiManager::UserAuthRegister().IsReconnecting());
+}
+
+TEST_F(ApiManagerTest, ErasingTheLocalFilesRemovesTheQueueAndTheAccount) {
+    DataManager::UserData().SaveUserAuthData(3, "t");
+    ASSERT_TRUE(std::filesystem::exists(SaveFile("UserDataSO")));
+    ASSERT_TRUE(std::filesystem::exists(SaveFile("OfflineRequestsQueueSO")));
+    DataManager::Instance->EraseAllLocalFiles();
+    EXPECT_FALSE(std::filesystem::exists(SaveFile("UserDataSO")));
+    EXPECT_FALSE(std::filesystem::exists(SaveFile("OfflineRequestsQueueSO")));
+    EXPECT_EQ(Queue().requestList.size(), 3u); // memory is left as it is
+}
+
 } // namespace

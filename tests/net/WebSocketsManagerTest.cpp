@@ -227,4 +227,32 @@ TEST_F(WebSocketsManagerTest, BrokenAnswersAreLoggedAndTheConnectionGoesOn) {
     }
 }
 
+TEST_F(WebSocketsManagerTest, AnInternetRequiredSendGivesUpAfterTwoSeconds) {
+    devserver::Faults faults;
+    faults.neverAnswer = true;
+    net_test::TestServer silent(faults);
+    UseServer(silent);
+    Open();
+    int timeOuts = 0;
+    WebSocketsManager::SendInternetRequiredRequest(Reload(), [&] { ++timeOuts; });
+    Seconds(1.9);
+    EXPECT_EQ(timeOuts, 0);
+    EXPECT_TRUE(WebSocketsManager::IsConnected());
+    Seconds(0.2);
+    EXPECT_EQ(timeOuts, 1);
+    EXPECT_FALSE(WebSocketsManager::IsConnected());
+    Seconds(5);
+    EXPECT_EQ(timeOuts, 1);
+
+    // An answer in time stops it: the action never runs.
+    net_test::TestServer prompt;
+    UseServer(prompt);
+    Open();
+    WebSocketsManager::SendInternetRequiredRequest(Reload(), [&] { ++timeOuts; });
+    ASSERT_TRUE(FramesUntil([this] { return !_messages.empty(); }));
+    Seconds(5);
+    EXPECT_EQ(timeOuts, 1);
+    EXPECT_TRUE(WebSocketsManager::IsConnected());
+}
+
 } // namespace
