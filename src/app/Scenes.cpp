@@ -1,10 +1,12 @@
 #include "app/Scenes.h"
 
 #include "app/DebugManager.h"
-#include "audio/AudioManagerBuilder.h"
 #include "app/GameManager.h"
+#include "audio/AudioManagerBuilder.h"
 #include "platform/GameObject.h"
 #include "platform/SceneManager.h"
+#include "screens/ResultScreen.h"
+#include "screens/ResultScreenBuilder.h"
 #include "screens/ScreensManager.h"
 #include "storage/DataManagerBuilder.h"
 
@@ -39,7 +41,8 @@ void BuildGameScene() {
     GameObject& managers = GameObject::Create("Managers");
     Tessory::Data::BuildDataManager(managers);
     Tessory::Managers::BuildAudioManager(managers);
-    BuildScreensManager(managers);
+    ScreensManager& screens = BuildScreensManager(managers);
+    screens.resultScreen = &Tessory::Managers::ResultScreenBuilder::Build();
     BuildDebugManager(managers);
 }
 

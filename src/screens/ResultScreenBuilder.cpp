@@ -1,0 +1,258 @@
+#include "screens/ResultScreenBuilder.h"
+
+#include <string>
+
+#include "platform/CanvasGroup.h"
+#include "platform/GameObject.h"
+#include "platform/ParticleSettings.h"
+#include "platform/ParticleSystem.h"
+#include "platform/Text.h"
+#include "platform/VerticalLayoutGroup.h"
+#include "screens/FlyingItemsBuilder.h"
+#include "screens/MultiTargetButton.h"
+#include "screens/ParticlesManagerBuilder.h"
+#include "screens/ResultScreen.h"
+#include "screens/ResultScreenStyle.h"
+#include "screens/ScreenBuilder.h"
+
+namespace Tessory::Managers {
+
+using engine::GameObject;
+using engine::Image;
+using engine::Vec2;
+using Style = ResultScreenStyle;
+
+namespace {
+constexpr Vec2 CENTRE{0.5f, 0.5f};
+
+GameObject& Group(GameObject& p_parent, const std::string& p_name, Vec2 p_size, Vec2 p_position = {0, 0}) {
+    GameObject& group = GameObject::Create(p_name, &p_parent);
+    group.Rect().Place(CENTRE, p_position, p_size);
+    return group;
+}
+
+// A pop-in with a little overshoot and a settle, for the title, the sun and the bar.
+engine::AnimationCurve BounceCurve() {
+    return engine::AnimationCurve({
+        {0.0f, 0.0f, 0.0f, 3.2f},
+        {0.55f, 1.12f, 0.0f, 0.0f},
+        {0.8f, 0.97f, 0.0f, 0.0f},
+        {1.0f, 1.0f, 0.0f, 0.0f},
+    });
+}
+
+void BuildTitle(ResultScreen& p_screen, GameObject& p_column) {
+    GameObject& group = Group(p_column, "LevelCompletedGroup", {1000, ResultScreenBuilder::TITLE_HEIGHT});
+    p_screen.levelCompletedRectTransform = &group.Rect();
+    p_screen.levelCompleteLabel =
+        &Style::PlacedLabel(group, "LevelCompleteLabel", "LEVEL 1 COMPLETED!", Style::TITLE_SIZE, CENTRE,
+                            {0, 0}, {1000, ResultScreenBuilder::TITLE_HEIGHT});
+}
+
+void BuildSun(ResultScreen& p_screen, GameObject& p_column) {
+    GameObject& group = Group(p_column, "SunGroup", {760, ResultScreenBuilder::SUN_GROUP_HEIGHT});
+    p_screen.sunGroupRectTransform = &group.Rect();
+    const float diameter = ResultScreenBuilder::SUN_DIAMETER;
+    GameObject& sun = Style::Sun(group, "Sun", CENTRE, {0, 30}, diameter);
+    p_screen.sunShineRectTransform = &sun.Child("Rays")->Rect();
+    p_screen.intelligenceLabel =
+        &Style::PlacedLabel(sun, "IntelligenceLabel", "0", Style::FIGURE_SIZE, CENTRE, {0, 0},
+                            {diameter * 0.8f, 140}, Style::TEXT_ON_LIGHT);
+    Style::PlacedLabel(group, "IntelligenceCaption", "INTELLIGENCE", Style::CAPTION_SIZE, CENTRE, {0, -232},
+                       {600, 56}, Style::TEXT_MUTED);
+}
+
+void BuildGift(ResultScreen& p_screen, GameObject& p_bar) {
+    const float size = ResultScreenBuilder::GIFT_SIZE;
+    GameObject& gift =
+        Group(p_bar, "Gift", {size, size}, {ResultScreen::GIFT_START_X, ResultScreen::GIFT_START_Y});
+    p_screen.giftGroupRectTransform = &gift.Rect();
+    p_screen.giftCanvasGroup = &gift.AddComponent<engine::CanvasGroup>();
+    p_screen.giftShineVFX =
+        &ParticlesManagerBuilder::BuildEffect(gift, "GiftShine", engine::ParticleSettings::Shine(), CENTRE);
+
+    // Drawn at twice its size and shown at half, so that the lid's lift of 100 units is
+    // half the box's height.
+    const float art = 2 * size;
+    GameObject& drawing = Group(gift, "GiftArt", {art, art});
+    drawing.Rect().localScale = {0.5f, 0.5f, 1};
+    GameObject& box = Style::Panel(drawing, "Box", CENTRE, {0, -art * 0.16f}, {art * 0.8f, art * 0.62f},
+                                   Style::GIFT_BOX, 26);
+    Style::Panel(box, "Ribbon", CENTRE, {0, 0}, {art * 0.17f, art * 0.62f}, Style::GIFT_RIBBON, 0,
+                 Image::Shape::Rectangle);
+
+    // The lid and its bow lift off together.
+    GameObject& head = GameObject::Create("GiftHead", &drawing);
+    head.Rect().Stretch();
+    p_screen.giftHeadRectTransform = &head.Rect();
+    for (const float side : {-1.0f, 1.0f}) {
+        Style::Panel(head, side < 0 ? "BowLeft" : "BowRight", CENTRE, {side * art * 0.14f, art * 0.4f},
+                     {art * 0.3f, art * 0.24f}, Style::GIFT_RIBBON, 0, Image::Shape::Circle);
+    }
+    GameObject& lid =
+        Style::Panel(head, "Lid", CENTRE, {0, art * 0.22f}, {art * 0.94f, art * 0.22f}, Style::GIFT_LID, 22);
+    Style::Panel(lid, "LidRibbon", CENTRE, {0, 0}, {art * 0.17f, art * 0.22f}, Style::GIFT_RIBBON, 0,
+                 Image::Shape::Rectangle);
+}
+
+void BuildReward(ResultScreen& p_screen, GameObject& p_bar) {
+    // Where the gift ends up: the middle of the bar's row.
+    const Vec2 middle{0, ResultScreen::GIFT_START_Y};
+    p_screen.giftOpenVFX = &ParticlesManagerBuilder::BuildEffect(
+        p_bar, "GiftOpen", engine::ParticleSettings::Burst(), CENTRE, middle);
+
+    GameObject& slot = Group(p_bar, "RewardSlot", {0, 0}, middle);
+    GameObject& reward = Group(slot, "Reward", {320, 180});
+    p_screen.rewardRectTransform = &reward.Rect();
+    p_screen.rewardCanvasGroup = &reward.AddComponent<engine::CanvasGroup>();
+    GameObject& coin = Style::Coin(reward, "RewardCoin", CENTRE, {-80, 0}, 130);
+    p_screen.giftCoinsInitialPos = &coin.Rect();
+    Style::PlacedLabel(reward, "RewardLabel", "+50", Style::FIGURE_SIZE, CENTRE, {70, 0}, {180, 130},
+                       Style::COIN_FACE);
+}
+
+void BuildProgress(ResultScreen& p_screen, GameObject& p_column) {
+    GameObject& row = Group(p_column, "ProgressRow", {1080, ResultScreenBuilder::PROGRESS_HEIGHT});
+    const float scale = ResultScreenBuilder::PROGRESS_ROW_SCALE;
+    row.Rect().localScale = {scale, scale, 1};
+
+    GameObject& bar = Group(row, "ProgressBarGroup", {1240, ResultScreenBuilder::PROGRESS_HEIGHT});
+    p_screen.progressBarRectTransform = &bar.Rect();
+
+    GameObject& body = GameObject::Create("ProgressBody", &bar);
+    body.Rect().Stretch();
+    p_screen.progressBarCanvasGroup = &body.AddComponent<engine::CanvasGroup>();
+    p_screen.chapterLabel =
+        &Style::PlacedLabel(body, "ChapterLabel", "Chapter 1", Style::BODY_SIZE, CENTRE, {0, 80}, {800, 80});
+
+    const float inset = ResultScreenBuilder::BAR_INSET;
+    const float barWidth = 5 * ResultScreen::BAR_SEGMENT_WIDTH;
+    const float barHeight = ResultScreenBuilder::BAR_HEIGHT;
+    GameObject& track = Style::Panel(body, "ProgressTrack", CENTRE, {0, ResultScreen::GIFT_START_Y},
+                                     {barWidth + 2 * inset, barHeight}, Style::BAR_TRACK, barHeight / 2);
+    GameObject& fillArea = GameObject::Create("FillArea", &track);
+    fillArea.Rect().Stretch(inset);
+    // Grows from the left; its width is the filled share of the chapter, its height the track's.
+    GameObject& fill = GameObject::Create("ChapterProgressBar", &fillArea);
+    engine::RectTransform& fillRect = fill.Rect();
+    fillRect.anchorMin = {0, 0};
+    fillRect.anchorMax = {0, 1};
+    fillRect.pivot = {0, 0.5f};
+    fillRect.anchoredPosition = {0, 0};
+    fillRect.sizeDelta = {0, 0};
+    Style::AddImage(fill, Style::BAR_FILL, Image::Shape::RoundedRectangle, (barHeight - 2 * inset) / 2);
+    p_screen.chapterProgressBar = &fillRect;
+    for (int i = 1; i < 5; ++i) {
+        const float x = -barWidth / 2 + static_cast<float>(i) * ResultScreen::BAR_SEGMENT_WIDTH;
+        Style::Panel(fillArea, "Divider" + std::to_string(i), CENTRE, {x, 0}, {6, barHeight - 2 * inset},
+                     Style::BAR_DIVIDER, 0, Image::Shape::Rectangle)
+            .GetComponent<Image>()
+            ->color.a = 0.55f;
+    }
+    p_screen.chapterProgressLabel = &Style::PlacedLabel(
+        track, "ChapterProgressLabel", "0/5", Style::CAPTION_SIZE + 6, CENTRE, {0, 0}, {300, barHeight});
+
+    BuildGift(p_screen, bar);
+    BuildReward(p_screen, bar);
+}
+
+void BuildButtons(ResultScreen& p_screen, GameObject& p_column) {
+    const Vec2 size{Style::WIDE_BUTTON_WIDTH, Style::BUTTON_HEIGHT};
+    GameObject& slot = Group(p_column, "ButtonsSlot", {1080, ResultScreenBuilder::BUTTONS_HEIGHT});
+
+    GameObject& levelGroup = Group(slot, "LevelGroup", size);
+    p_screen.levelGroupRectTransform = &levelGroup.Rect();
+    p_screen.levelUpAttractorVFX = &ParticlesManagerBuilder::BuildEffect(
+        levelGroup, "LevelUpAttractor", engine::ParticleSettings::Attractor(), CENTRE);
+    auto level =
+        Style::Button(levelGroup, "LevelButton", "LEVEL 1", CENTRE, {0, 0}, size, Style::BUTTON_PRIMARY);
+    level.button->AddListener([&p_screen] { p_screen.LevelButton(); });
+    p_screen.levelButtonLabel = level.label;
+    p_screen.levelUpSparksVFX = &ParticlesManagerBuilder::BuildEffect(
+        levelGroup, "LevelUpSparks", engine::ParticleSettings::Sparks(), CENTRE);
+
+    // In the same place: a chapter's last level shows this one instead.
+    GameObject& claimGroup = Group(slot, "ClaimRewardGroup", size);
+    p_screen.claimRewardGroupRectTransform = &claimGroup.Rect();
+    auto claim = Style::Button(claimGroup, "ClaimChapterRewardButton", "CLAIM", CENTRE, {0, 0}, size,
+                               Style::BUTTON_PRIMARY);
+    claim.button->AddListener([&p_screen] { p_screen.ClaimChapterRewardButton(); });
+}
+
+void BuildAdOffer(ResultScreen& p_screen, GameObject& p_column) {
+    const Vec2 size{ResultScreenBuilder::AD_BUTTON_WIDTH, ResultScreenBuilder::AD_BUTTON_HEIGHT};
+    GameObject& group = Group(p_column, "ClaimAdGroup", size);
+    p_screen.claimAdGroupRectTransform = &group.Rect();
+
+    // No tap lock: the button stays off after a tap until the screen or a loaded ad turns
+    // it on again, and a lock would turn it back on after half a second.
+    auto offer =
+        Style::Button(group, "ClaimAdRewardButton", "", CENTRE, {0, 0}, size, Style::BUTTON_REWARD, 0);
+    offer.button->AddListener([&p_screen] { p_screen.ClaimAdRewardButton(); });
+    p_screen.claimAdButton = offer.button;
+    auto* configs = offer.object->GetComponent<MultiTargetButtonConfigs>();
+
+    GameObject& badge = Style::Panel(*offer.object, "AdBadge", CENTRE, {-182, 0}, {116, 72}, 0xFFFFFF, 18);
+    badge.GetComponent<Image>()->color.a = 0.22f;
+    configs->targetTextList.push_back(
+        &Style::PlacedLabel(badge, "AdBadgeLabel", "AD", Style::CAPTION_SIZE, CENTRE, {0, 0}, {116, 72}));
+    configs->targetTextList.push_back(&Style::PlacedLabel(*offer.object, "ClaimAdRewardLabel", "+125",
+                                                          Style::BUTTON_TEXT_SIZE + 6, CENTRE, {28, 0},
+                                                          {220, 110}));
+    GameObject& coin = Style::Coin(*offer.object, "AdRewardCoin", CENTRE, {186, 0}, 84);
+    p_screen.adRewardCoinsInitialPos = &coin.Rect();
+
+    // In place of the AD badge while no rewarded ad is loaded: three dots on a dark pill.
+    GameObject& loader =
+        Style::Panel(*offer.object, "ClaimAdLoader", CENTRE, {-182, 0}, {116, 72}, Style::SURFACE, 18);
+    for (int i = 0; i < 3; ++i) {
+        Style::Panel(loader, "Dot" + std::to_string(i), CENTRE, {static_cast<float>(i - 1) * 30, 0}, {16, 16},
+                     Style::TEXT, 0, Image::Shape::Circle);
+    }
+    p_screen.claimAdLoaderObject = &loader;
+}
+
+void BuildCoinsCounter(ResultScreen& p_screen, GameObject& p_content) {
+    GameObject& group =
+        Style::Panel(p_content, "CoinsGroup", {1, 1}, {-196, -104}, {320, 104}, Style::SURFACE, 52);
+    GameObject& coin = Style::Coin(group, "CoinsIcon", CENTRE, {-108, 0}, 84);
+    p_screen.flyingCoinsTargetPos = &coin.Rect();
+    Style::PlacedLabel(group, "CoinsValueLabel", "", Style::BODY_SIZE, CENTRE, {40, 0}, {210, 90});
+}
+} // namespace
+
+ResultScreen& ResultScreenBuilder::Build(GameObject* p_parent) {
+    ScreenLayout layout;
+    layout.name = E_ScreenName::Result;
+    layout.type = E_ScreenType::Full;
+    layout.sortOrder = SORT_ORDER;
+    ResultScreen& screen = ScreenBuilder::Create<ResultScreen>("ResultScreen", layout, p_parent);
+    screen.bounceCurve = BounceCurve();
+    GameObject& content = *screen.screenObject;
+
+    Style::Background(content);
+    BuildCoinsCounter(screen, content);
+
+    GameObject& column = GameObject::Create("Column", &content);
+    column.Rect().Stretch();
+    auto& verticalLayout = column.AddComponent<engine::VerticalLayoutGroup>();
+    verticalLayout.paddingTop = TOP_PADDING;
+    verticalLayout.paddingBottom = BOTTOM_PADDING;
+    verticalLayout.distribute = true;
+    verticalLayout.enabled = false;
+    screen.verticalLayout = &verticalLayout;
+    BuildTitle(screen, column);
+    BuildSun(screen, column);
+    BuildProgress(screen, column);
+    BuildButtons(screen, column);
+    BuildAdOffer(screen, column);
+    // The column only arranges while the screen is on; place the groups now as well.
+    verticalLayout.Arrange();
+
+    screen.confettiManager = &ParticlesManagerBuilder::BuildConfetti(content);
+    // Last, so the coins fly over everything else.
+    screen.flyingCoins = &FlyingItemsBuilder::Build(content);
+    return screen;
+}
+
+} // namespace Tessory::Managers
