@@ -1,8 +1,8 @@
 #include "app/Scenes.h"
 
 #include "app/DebugManager.h"
-#include "app/GameManager.h"
 #include "audio/AudioManagerBuilder.h"
+#include "app/GameManager.h"
 #include "platform/GameObject.h"
 #include "platform/SceneManager.h"
 #include "screens/ResultScreen.h"
