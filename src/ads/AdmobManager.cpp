@@ -5,11 +5,17 @@
 #include <regex>
 #include <stdexcept>
 
-#include "ads/AdsBridge.h"
+#include "audio/AudioManager.h"
+#include "core/GameplayData.h"
 #include "platform/AnalyticsSdk.h"
+#include "platform/DateTimeText.h"
 #include "platform/GameObject.h"
+#include "platform/PlayerPrefs.h"
+#include "platform/RuntimePlatform.h"
+#include "platform/Settings.h"
 #include "platform/Tasks.h"
 #include "platform/WallClock.h"
+#include "storage/DataManager.h"
 
 namespace Tessory::Managers {
 namespace {
@@ -23,7 +29,7 @@ constexpr float DEFAULT_BANNER_HEIGHT = 150.0f;
 std::string ProductionUnitId(const char* p_setting) {
     std::string value;
     try {
-        value = AdsBridge::SettingText(p_setting);
+        value = engine::Settings::Text(p_setting);
     } catch (const std::exception& e) {
         spdlog::error("[Admob] Setting {} is unreadable: {}", p_setting, e.what());
         return NO_AD_ID;
@@ -35,6 +41,19 @@ std::string ProductionUnitId(const char* p_setting) {
         return NO_AD_ID;
     }
     return value;
+}
+
+// The player's level; 1 while no data manager holds the progress.
+int CurrentLevel() {
+    return Tessory::Data::DataManager::Instance != nullptr
+               ? Tessory::Data::DataManager::GameplayData().CurrentLevel()
+               : 1;
+}
+
+void MuteMasterAudio(bool p_state) {
+    if (auto* audio = Tessory::Managers::AudioManager::Instance()) {
+        audio->MuteMasterAudio(p_state);
+    }
 }
 
 const char* TrueFalse(bool p_value) {
@@ -149,10 +168,11 @@ void AdmobManager::InitializationCompleted(const engine::InitializationStatus& p
 // --- Unit identifiers -------------------------------------------------------------------
 
 std::string AdmobManager::GetAdUnitID(E_AdType p_adType) const {
-    const std::string platform = AdsBridge::RuntimePlatform();
+    const engine::RuntimePlatform platform = engine::Platform::Current();
     const bool development = adsEnvironment == E_AdsEnvironment::Development;
-    const bool android = platform == "Android";
-    const bool androidIds = development ? android || platform == "WindowsEditor" : android;
+    const bool android = platform == engine::RuntimePlatform::Android;
+    const bool androidIds =
+        development ? android || platform == engine::RuntimePlatform::WindowsEditor : android;
     switch (p_adType) {
     case E_AdType::banner:
         return development ? (androidIds ? DEV_ANDROID_BANNER_ID : DEV_IOS_BANNER_ID)
@@ -423,11 +443,11 @@ void AdmobManager::HandleInterstitialAdPaidEvent(engine::FullScreenAd& p_sender,
 }
 
 double AdmobManager::BannerAdRevenueSum() const {
-    return static_cast<double>(AdsBridge::GetFloat(BANNER_AD_REVENUE_SUM, 0.0f));
+    return static_cast<double>(engine::PlayerPrefs::GetFloat(BANNER_AD_REVENUE_SUM, 0.0f));
 }
 
 void AdmobManager::BannerAdRevenueSum(double p_value) {
-    AdsBridge::SetFloat(BANNER_AD_REVENUE_SUM, static_cast<float>(p_value));
+    engine::PlayerPrefs::SetFloat(BANNER_AD_REVENUE_SUM, static_cast<float>(p_value));
 }
 
 // --- Per-frame step ---------------------------------------------------------------------
@@ -471,7 +491,7 @@ void AdmobManager::Update() {
         spdlog::debug("[Admob] Failed To Receive Interstitial Ad  --  ERROR: {}", ErrorMessage());
     }
     if (taken(_onInterstitialAdOpened)) {
-        AdsBridge::MuteMasterAudio(true);
+        MuteMasterAudio(true);
         spdlog::debug("[Admob] Interstitial Opened");
     }
     if (taken(_onInterstitialAdClosed)) {
@@ -482,7 +502,7 @@ void AdmobManager::Update() {
         spdlog::debug("[Admob] Interstitial Failed to Show");
         // The player's flow goes on as if the ad had closed, and the next one loads.
         RunInterstitialAfterCloseAction();
-        AdsBridge::MuteMasterAudio(false);
+        MuteMasterAudio(false);
         s_isAdBeingShown = false;
         RequestInterstitialAd();
     }
@@ -500,14 +520,14 @@ void AdmobManager::Update() {
         spdlog::debug("[Admob] Failed To Receive Rewarded Ad  --  ERROR: {}", ErrorMessage());
     }
     if (taken(_onRewardedAdOpened)) {
-        AdsBridge::MuteMasterAudio(true);
+        MuteMasterAudio(true);
         spdlog::debug("[Admob] Rewarded Ad Opened");
     }
     if (taken(_onRewardedAdFailedToShow)) {
         spdlog::debug("[Admob] Rewarded Ad Failed To Show  --  ERROR: {}", ErrorMessage());
         // Nothing was watched, so nothing is paid; the next one loads.
         _rewardedAdEarnedRewardAction = nullptr;
-        AdsBridge::MuteMasterAudio(false);
+        MuteMasterAudio(false);
         s_isAdBeingShown = false;
         RequestRewardedAd();
     }
@@ -551,22 +571,22 @@ engine::Task AdmobManager::C_RewardedLoadRetry() {
 // --- Interstitial -----------------------------------------------------------------------
 
 bool AdmobManager::IsInterstitialAdAvailable() {
-    if (IsAdBeingShown() || !_interstitialAd || AdsBridge::CurrentLevel() <= 1) {
+    if (IsAdBeingShown() || !_interstitialAd || CurrentLevel() <= 1) {
         return false;
     }
     if (!_interstitialAd->IsLoaded()) {
         RequestInterstitialAd();
         return false;
     }
-    const std::string text =
-        AdsBridge::GetString(INTERSTITIAL_AD_DATE_TIME, AdsBridge::FormatDateTime(AdsBridge::MinDateTime()));
-    if (auto parsed = AdsBridge::ParseDateTime(text)) {
+    const std::string text = engine::PlayerPrefs::GetString(
+        INTERSTITIAL_AD_DATE_TIME, engine::DateTimeText::FormatInvariant(engine::DateTimeText::MinValue()));
+    if (auto parsed = engine::DateTimeText::ParseInvariant(text)) {
         _cachedInterstitialDateTime = *parsed;
     } else {
         // A damaged preference must not break the button that asked.
         spdlog::error("[Admob] {} \"{}\" is not a date-time; the minimum date-time is used",
                       INTERSTITIAL_AD_DATE_TIME, text);
-        _cachedInterstitialDateTime = AdsBridge::MinDateTime();
+        _cachedInterstitialDateTime = engine::DateTimeText::MinValue();
     }
     const auto now = std::chrono::floor<std::chrono::seconds>(engine::WallClock::UtcNow());
     const std::chrono::duration<double> since = now - _cachedInterstitialDateTime;
@@ -584,7 +604,7 @@ void AdmobManager::ShowInterstitialAdIfAvailable(std::function<void()> p_afterCl
 void AdmobManager::ShowInterstitialAd(std::function<void()> p_afterCloseAction) {
     // Pacing counts from the show request, not from the close.
     const auto now = std::chrono::floor<std::chrono::seconds>(engine::WallClock::UtcNow());
-    AdsBridge::SetString(INTERSTITIAL_AD_DATE_TIME, AdsBridge::FormatDateTime(now));
+    engine::PlayerPrefs::SetString(INTERSTITIAL_AD_DATE_TIME, engine::DateTimeText::FormatInvariant(now));
     // Each request keeps its own action, so that a second request within the delay cannot
     // drop the first one's.
     engine::Tasks::DelayedCall(
@@ -611,7 +631,7 @@ void AdmobManager::RunInterstitialAfterCloseAction() {
 
 void AdmobManager::InterstitialAdClosedProcess() {
     RunInterstitialAfterCloseAction();
-    AdsBridge::MuteMasterAudio(false);
+    MuteMasterAudio(false);
     s_isAdBeingShown = false;
     RequestInterstitialAd();
 }
@@ -648,7 +668,7 @@ engine::Task AdmobManager::C_UserEarnedReward() {
     co_await engine::NextFrame{};
     co_await engine::WaitForSeconds{0.5};
     spdlog::debug("[AdmobManager] [HandleOnRewardedAdClosed] After 0.5 seconds");
-    AdsBridge::MuteMasterAudio(false);
+    MuteMasterAudio(false);
     RequestRewardedAd();
     if (_hasUserEarnedReward) {
         if (auto action = _rewardedAdEarnedRewardAction) {
@@ -665,7 +685,7 @@ engine::Task AdmobManager::C_UserEarnedReward() {
 // --- Banner -----------------------------------------------------------------------------
 
 bool AdmobManager::IsBannerAdAvailable() const {
-    return AdsBridge::CurrentLevel() > 1 && IsAdmobLoaded();
+    return CurrentLevel() > 1 && IsAdmobLoaded();
 }
 
 void AdmobManager::ActivateBannerAd(bool p_state) {

@@ -3,7 +3,6 @@
 #include <spdlog/spdlog.h>
 
 #include "ads/AdmobManager.h"
-#include "ads/AdsBridge.h"
 #include "ads/FacebookManager.h"
 #include "ads/FirebaseManager.h"
 #include "platform/AnalyticsJournal.h"
@@ -28,9 +27,14 @@ E_AdsEnvironment AdsEnvironmentSetting() {
                   value);
     return E_AdsEnvironment::Development;
 }
+
+template <typename TManager>
+TManager& AddManager(engine::GameObject& p_parent, const char* p_name) {
+    return engine::GameObject::Create(p_name, &p_parent).AddComponent<TManager>();
+}
 } // namespace
 
-void AdsBuilder::InstallLocalSdks() {
+void InstallLocalAdsSdks() {
     if (!engine::AdSdk::Current()) {
         engine::AdSdk::Install(
             std::make_shared<engine::HouseAdsNetwork>(engine::HouseAdsConfig::FromSettings()));
@@ -38,8 +42,7 @@ void AdsBuilder::InstallLocalSdks() {
     const bool analyticsMissing = !engine::AnalyticsSdk::Current();
     const bool socialMissing = !engine::SocialSdk::Current();
     if (analyticsMissing || socialMissing) {
-        auto journal = std::make_shared<engine::AnalyticsJournal>(AdsBridge::DataFolder() /
-                                                                  engine::AnalyticsJournal::FILE_NAME);
+        auto journal = engine::AnalyticsJournal::InDataFolder();
         if (analyticsMissing) {
             engine::AnalyticsSdk::Install(std::make_shared<engine::LocalAnalyticsSdk>(journal));
         }
@@ -49,17 +52,14 @@ void AdsBuilder::InstallLocalSdks() {
     }
 }
 
-AdsBuilder::Objects AdsBuilder::Build(engine::GameObject* p_parent) {
-    InstallLocalSdks();
-    Objects objects;
-    engine::GameObject& admob = engine::GameObject::Create("AdmobManager", p_parent);
-    objects.admobManager = &admob.AddComponent<AdmobManager>();
-    objects.admobManager->adsEnvironment = AdsEnvironmentSetting();
-    engine::GameObject& firebase = engine::GameObject::Create("FirebaseManager", p_parent);
-    objects.firebaseManager = &firebase.AddComponent<FirebaseManager>();
-    engine::GameObject& facebook = engine::GameObject::Create("FacebookManager", p_parent);
-    objects.facebookManager = &facebook.AddComponent<FacebookManager>();
-    return objects;
+AdsManagers BuildAdsManagers(engine::GameObject& p_parent) {
+    InstallLocalAdsSdks();
+    AdsManagers managers;
+    managers.admobManager = &AddManager<AdmobManager>(p_parent, "AdmobManager");
+    managers.admobManager->adsEnvironment = AdsEnvironmentSetting();
+    managers.firebaseManager = &AddManager<FirebaseManager>(p_parent, "FirebaseManager");
+    managers.facebookManager = &AddManager<FacebookManager>(p_parent, "FacebookManager");
+    return managers;
 }
 
 } // namespace Tessory::Managers

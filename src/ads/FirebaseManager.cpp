@@ -2,8 +2,9 @@
 
 #include <spdlog/spdlog.h>
 
-#include "ads/AdsBridge.h"
+#include "core/GameplayData.h"
 #include "platform/AnalyticsSdk.h"
+#include "storage/DataManager.h"
 
 namespace Tessory::Managers {
 
@@ -38,12 +39,13 @@ void FirebaseManager::LogLevelCompleted() {
 }
 
 void FirebaseManager::LogLevelEvent(const char* p_event) {
-    if (!IsInitialized()) {
+    if (!IsInitialized() || Tessory::Data::DataManager::Instance == nullptr) {
         return;
     }
     if (auto analytics = engine::AnalyticsSdk::Current()) {
-        analytics->LogEvent(p_event, engine::AnalyticsSdk::ParameterLevel,
-                            static_cast<std::int64_t>(AdsBridge::CurrentLevel()));
+        analytics->LogEvent(
+            p_event, engine::AnalyticsSdk::ParameterLevel,
+            static_cast<std::int64_t>(Tessory::Data::DataManager::GameplayData().CurrentLevel()));
     }
 }
 

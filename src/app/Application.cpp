@@ -8,6 +8,7 @@
 
 #include "app/Scenes.h"
 #include "platform/AppLoop.h"
+#include "platform/Audio.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
@@ -187,6 +188,11 @@ int Application::Run(const Options& p_options) {
                 }
             };
             engine::UiDump::openScreenNames = OpenScreenNames;
+            if (!p_options.headless) {
+                // The scene builders load the clips through the current back end, so the
+                // device opens before the first scene; headless runs stay silent.
+                engine::Audio::UseSdlMixer();
+            }
             RegisterScenes();
             engine::SceneManager::LoadScene(START_SCENE);
             loop.Start();
@@ -207,6 +213,7 @@ int Application::Run(const Options& p_options) {
                 }
             }
             loop.Close();
+            engine::Audio::Shutdown();
             engine::UiDump::openScreenNames = nullptr;
         }
     }

@@ -11,6 +11,7 @@
 #include <fmt/chrono.h>
 #include <fmt/format.h>
 
+#include "platform/Paths.h"
 #include "platform/WallClock.h"
 
 namespace engine {
@@ -22,7 +23,16 @@ std::string UtcText(WallClock::TimePoint p_time) {
 }
 } // namespace
 
-AnalyticsJournal::AnalyticsJournal(std::filesystem::path p_file) : _file(std::move(p_file)) {}
+AnalyticsJournal::AnalyticsJournal(std::filesystem::path p_file)
+    : _file([file = std::move(p_file)] { return file; }) {}
+
+AnalyticsJournal::AnalyticsJournal(std::function<std::filesystem::path()> p_file)
+    : _file(std::move(p_file)) {}
+
+std::shared_ptr<AnalyticsJournal> AnalyticsJournal::InDataFolder() {
+    return std::make_shared<AnalyticsJournal>(
+        std::function<std::filesystem::path()>([] { return Paths::PersistentDataPath() / FILE_NAME; }));
+}
 
 void AnalyticsJournal::Append(const std::string& p_service, const std::string& p_name,
                               const nlohmann::ordered_json& p_parameters) {
@@ -34,16 +44,17 @@ void AnalyticsJournal::Append(const std::string& p_service, const std::string& p
     std::string text = line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     text += '\n';
 
+    const std::filesystem::path file = _file();
     std::lock_guard lock(_mutex);
     std::error_code ignored;
-    if (_file.has_parent_path()) {
-        std::filesystem::create_directories(_file.parent_path(), ignored);
+    if (file.has_parent_path()) {
+        std::filesystem::create_directories(file.parent_path(), ignored);
     }
     // One write in append mode: a crash can cut at most the last line short, never an
     // earlier one.
-    const int fd = ::open(_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) {
-        throw std::runtime_error(fmt::format("AnalyticsJournal::Append(): cannot open {}: {}", _file.string(),
+        throw std::runtime_error(fmt::format("AnalyticsJournal::Append(): cannot open {}: {}", file.string(),
                                              std::error_code(errno, std::system_category()).message()));
     }
     std::size_t written = 0;
@@ -56,7 +67,7 @@ void AnalyticsJournal::Append(const std::string& p_service, const std::string& p
             const int error = errno;
             ::close(fd);
             throw std::runtime_error(fmt::format("AnalyticsJournal::Append(): cannot write {}: {}",
-                                                 _file.string(),
+                                                 file.string(),
                                                  std::error_code(error, std::system_category()).message()));
         }
         written += static_cast<std::size_t>(n);

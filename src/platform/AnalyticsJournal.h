@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -13,6 +15,10 @@ namespace engine {
 class AnalyticsJournal {
 public:
     explicit AnalyticsJournal(std::filesystem::path p_file);
+    // The file is looked up at each event, so it follows a change of the folder.
+    explicit AnalyticsJournal(std::function<std::filesystem::path()> p_file);
+    // analytics.jsonl in the data folder (Paths::PersistentDataPath()).
+    static std::shared_ptr<AnalyticsJournal> InDataFolder();
 
     static constexpr const char* FILE_NAME = "analytics.jsonl";
 
@@ -21,10 +27,10 @@ public:
     void Append(const std::string& p_service, const std::string& p_name,
                 const nlohmann::ordered_json& p_parameters);
 
-    const std::filesystem::path& File() const { return _file; }
+    std::filesystem::path File() const { return _file(); }
 
 private:
-    std::filesystem::path _file;
+    std::function<std::filesystem::path()> _file;
     std::mutex _mutex;
 };
 

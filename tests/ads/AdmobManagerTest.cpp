@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "AdsTest.h"
+#include "platform/Settings.h"
 #include "platform/Tasks.h"
 
 using namespace ads_test;
@@ -86,35 +86,43 @@ TEST_F(AdmobManagerTest, WithoutAnAdSdkTheManagerLogsAndCarriesOn) {
 }
 
 TEST_F(AdmobManagerTest, UnitIdentifierFollowsEnvironmentAndPlatform) {
-    ::setenv("FIVEFOLD_ADS_PROD_ANDROID_BANNER_ID", "ca-app-pub-1234567890123456/1234567890", 1);
-    ::setenv("FIVEFOLD_ADS_PROD_ANDROID_INTERSTITIAL_ID", "ca-app-pub-123/456", 1);
-    ::setenv("FIVEFOLD_ADS_PROD_ANDROID_REWARDED_AD_ID", "ca-app-pub-6543210987654321/0987654321", 1);
+    engine::Settings::Override("FIVEFOLD_ADS_PROD_ANDROID_BANNER_ID",
+                               "ca-app-pub-1234567890123456/1234567890");
+    engine::Settings::Override("FIVEFOLD_ADS_PROD_ANDROID_INTERSTITIAL_ID", "ca-app-pub-123/456");
+    engine::Settings::Override("FIVEFOLD_ADS_PROD_ANDROID_REWARDED_AD_ID",
+                               "ca-app-pub-6543210987654321/0987654321");
     struct Case {
         E_AdsEnvironment environment;
-        const char* platform;
+        engine::RuntimePlatform platform;
         E_AdType type;
         std::string expected;
     };
     const std::vector<Case> cases{
-        {E_AdsEnvironment::Development, "Android", E_AdType::banner, AdmobManager::DEV_ANDROID_BANNER_ID},
-        {E_AdsEnvironment::Development, "Android", E_AdType::rewarded,
+        {E_AdsEnvironment::Development, engine::RuntimePlatform::Android, E_AdType::banner,
+         AdmobManager::DEV_ANDROID_BANNER_ID},
+        {E_AdsEnvironment::Development, engine::RuntimePlatform::Android, E_AdType::rewarded,
          AdmobManager::DEV_ANDROID_REWARDED_AD_ID},
-        {E_AdsEnvironment::Development, "WindowsEditor", E_AdType::interstitial,
+        {E_AdsEnvironment::Development, engine::RuntimePlatform::WindowsEditor, E_AdType::interstitial,
          AdmobManager::DEV_ANDROID_INTERSTITIAL_ID},
-        {E_AdsEnvironment::Development, "IPhonePlayer", E_AdType::rewarded,
+        {E_AdsEnvironment::Development, engine::RuntimePlatform::IPhonePlayer, E_AdType::rewarded,
          AdmobManager::DEV_IOS_REWARDED_AD_ID},
-        {E_AdsEnvironment::Development, "LinuxPlayer", E_AdType::banner, AdmobManager::DEV_IOS_BANNER_ID},
-        {E_AdsEnvironment::Development, "LinuxPlayer", E_AdType::interstitial,
+        {E_AdsEnvironment::Development, engine::RuntimePlatform::LinuxPlayer, E_AdType::banner,
+         AdmobManager::DEV_IOS_BANNER_ID},
+        {E_AdsEnvironment::Development, engine::RuntimePlatform::LinuxPlayer, E_AdType::interstitial,
          AdmobManager::DEV_IOS_INTERSTITIAL_ID},
-        {E_AdsEnvironment::Production, "Android", E_AdType::banner, "ca-app-pub-1234567890123456/1234567890"},
-        {E_AdsEnvironment::Production, "Android", E_AdType::interstitial, "No-ad-ID"},
-        {E_AdsEnvironment::Production, "Android", E_AdType::rewarded,
+        {E_AdsEnvironment::Production, engine::RuntimePlatform::Android, E_AdType::banner,
+         "ca-app-pub-1234567890123456/1234567890"},
+        {E_AdsEnvironment::Production, engine::RuntimePlatform::Android, E_AdType::interstitial, "No-ad-ID"},
+        {E_AdsEnvironment::Production, engine::RuntimePlatform::Android, E_AdType::rewarded,
          "ca-app-pub-6543210987654321/0987654321"},
-        {E_AdsEnvironment::Production, "WindowsEditor", E_AdType::banner, "No-ad-ID"},
-        {E_AdsEnvironment::Production, "IPhonePlayer", E_AdType::rewarded, "No-ad-ID"},
-        {E_AdsEnvironment::Production, "LinuxPlayer", E_AdType::interstitial, "No-ad-ID"},
-        {E_AdsEnvironment::Development, "Android", static_cast<E_AdType>(7), "unexpected_platform"},
-        {E_AdsEnvironment::Production, "Android", static_cast<E_AdType>(-1), "unexpected_platform"},
+        {E_AdsEnvironment::Production, engine::RuntimePlatform::WindowsEditor, E_AdType::banner, "No-ad-ID"},
+        {E_AdsEnvironment::Production, engine::RuntimePlatform::IPhonePlayer, E_AdType::rewarded, "No-ad-ID"},
+        {E_AdsEnvironment::Production, engine::RuntimePlatform::LinuxPlayer, E_AdType::interstitial,
+         "No-ad-ID"},
+        {E_AdsEnvironment::Development, engine::RuntimePlatform::Android, static_cast<E_AdType>(7),
+         "unexpected_platform"},
+        {E_AdsEnvironment::Production, engine::RuntimePlatform::Android, static_cast<E_AdType>(-1),
+         "unexpected_platform"},
     };
     auto& development = CreateManager(E_AdsEnvironment::Development);
     auto& production = CreateManager(E_AdsEnvironment::Production);
@@ -122,15 +130,14 @@ TEST_F(AdmobManagerTest, UnitIdentifierFollowsEnvironmentAndPlatform) {
         log.Has("[Admob] Setting FIVEFOLD_ADS_PROD_ANDROID_INTERSTITIAL_ID is missing or not an ad unit "
                 "identifier; \"No-ad-ID\" is used"));
     for (const Case& c : cases) {
-        Tessory::Managers::AdsBridge::runtimePlatformOverride = c.platform;
+        engine::Platform::Override(c.platform);
         const AdmobManager& manager =
             c.environment == E_AdsEnvironment::Development ? development : production;
         EXPECT_EQ(manager.GetAdUnitID(c.type), c.expected)
-            << c.platform << " " << static_cast<int>(c.environment) << " " << static_cast<int>(c.type);
+            << engine::Platform::Name(c.platform) << " " << static_cast<int>(c.environment) << " "
+            << static_cast<int>(c.type);
     }
-    ::unsetenv("FIVEFOLD_ADS_PROD_ANDROID_BANNER_ID");
-    ::unsetenv("FIVEFOLD_ADS_PROD_ANDROID_INTERSTITIAL_ID");
-    ::unsetenv("FIVEFOLD_ADS_PROD_ANDROID_REWARDED_AD_ID");
+    engine::Settings::Reset();
 }
 
 TEST_F(AdmobManagerTest, ProductionOffAndroidLoadsWithNoAdIdAndRetries) {
@@ -177,7 +184,7 @@ TEST_F(AdmobManagerTest, FlagsRaisedTogetherAreHandledInTheirFixedOrder) {
         "[Admob] Rewarded Ad Claimed True",
     };
     EXPECT_EQ(log.Lines(), expected);
-    EXPECT_EQ(mutes, (std::vector<bool>{true, true}));
+    EXPECT_TRUE(Muted());
     Frames(1);
     EXPECT_EQ(log.Lines(), expected) << "each flag is handled once";
 }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "AdsTest.h"
-#include "TempDir.h"
+#include "JsonLines.h"
 #include "platform/EventSystem.h"
 #include "platform/HouseAdsNetwork.h"
 #include "platform/LocalAnalyticsSdk.h"
@@ -28,7 +28,7 @@ public:
         network = std::make_shared<engine::HouseAdsNetwork>(config);
         engine::AdSdk::Install(network);
         journal =
-            std::make_shared<engine::AnalyticsJournal>(folder.Path() / engine::AnalyticsJournal::FILE_NAME);
+            std::make_shared<engine::AnalyticsJournal>(data.Path() / engine::AnalyticsJournal::FILE_NAME);
         engine::AnalyticsSdk::Install(std::make_shared<engine::LocalAnalyticsSdk>(journal));
         engine::GameObject::Create("FirebaseManager").AddComponent<FirebaseManager>();
         manager = &engine::GameObject::Create("AdmobManager").AddComponent<AdmobManager>();
@@ -61,7 +61,6 @@ public:
         return lines;
     }
 
-    TempDir folder;
     std::shared_ptr<engine::HouseAdsNetwork> network;
     std::shared_ptr<engine::AnalyticsJournal> journal;
     AdmobManager* manager = nullptr;
@@ -78,13 +77,15 @@ TEST_F(AdsSceneTest, InterstitialIsShownWatchedAndClosed) {
     ASSERT_TRUE(AdmobManager::IsAdBeingShown());
     EXPECT_NE(engine::GameObject::FindActive("HouseAdsInterstitial"), nullptr);
     EXPECT_EQ(engine::GameObject::FindActive("AdCloseButton"), nullptr);
+    Step(DT);
+    EXPECT_TRUE(Muted());
     Step(3);
     TapClose();
     Step(0.1);
     EXPECT_EQ(continued, 1);
     EXPECT_FALSE(AdmobManager::IsAdBeingShown());
     EXPECT_EQ(engine::GameObject::FindActive("HouseAdsInterstitial"), nullptr);
-    EXPECT_EQ(mutes, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(Muted());
     EXPECT_TRUE(log.Has("[Admob] Interstitial Closed"));
 
     const auto lines = PaidLines(AdmobManager::DEV_IOS_INTERSTITIAL_ID);
@@ -112,12 +113,13 @@ TEST_F(AdsSceneTest, RewardedIsWatchedToTheEndAndPaysItsReward) {
     Step(0.5);
     ASSERT_NE(engine::GameObject::FindActive("HouseAdsRewarded"), nullptr);
     Step(5);
+    EXPECT_TRUE(Muted());
     TapClose();
     Step(1);
     EXPECT_EQ(rewards, 1);
     Step(2);
     EXPECT_FALSE(AdmobManager::IsAdBeingShown());
-    EXPECT_EQ(mutes, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(Muted());
     const auto lines = PaidLines(AdmobManager::DEV_IOS_REWARDED_AD_ID);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0]["parameters"]["valuemicros"], 12000.0);

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "AdsTest.h"
-#include "TempDir.h"
+#include "JsonLines.h"
 #include "platform/LocalAnalyticsSdk.h"
 #include "platform/LocalSocialSdk.h"
 #include "platform/MainThread.h"
@@ -33,9 +33,9 @@ TEST_F(AnalyticsManagersTest, DependencyCheckCompletesOnAWorkerThreadThenLevelEv
     analytics->WaitForCheck();
     EXPECT_NE(analytics->completionThread, std::this_thread::get_id());
     ASSERT_TRUE(FirebaseManager::IsInitialized());
-    level = 7;
+    SetLevel(7);
     FirebaseManager::LogLevelStart();
-    level = 8;
+    SetLevel(8);
     FirebaseManager::LogLevelCompleted();
     const auto events = analytics->Events();
     ASSERT_EQ(events.size(), 2u);
@@ -64,8 +64,7 @@ TEST_F(AnalyticsManagersTest, UnavailableDependenciesLogOnceAndSkipLevelEventsFo
 }
 
 TEST_F(AnalyticsManagersTest, LocalSdksWriteOneLinePerEventToTheJournal) {
-    TempDir folder;
-    auto journal = std::make_shared<engine::AnalyticsJournal>(folder.Path() / "data" / "analytics.jsonl");
+    auto journal = std::make_shared<engine::AnalyticsJournal>(data.Path() / "data" / "analytics.jsonl");
     auto local = std::make_shared<engine::LocalAnalyticsSdk>(journal);
     engine::AnalyticsSdk::Install(local);
     engine::SocialSdk::Install(std::make_shared<engine::LocalSocialSdk>(journal));
@@ -73,7 +72,7 @@ TEST_F(AnalyticsManagersTest, LocalSdksWriteOneLinePerEventToTheJournal) {
     local->WaitForDependencyCheck();
     CreateFacebook();
     Frames(1); // the social SDK's initialisation completes on the main thread
-    level = 3;
+    SetLevel(3);
     FirebaseManager::LogLevelStart();
     FirebaseManager::LogLevelCompleted();
     FacebookManager::LogLevelCompleted();
@@ -98,16 +97,13 @@ TEST_F(AnalyticsManagersTest, LocalSdksWriteOneLinePerEventToTheJournal) {
 }
 
 TEST_F(AnalyticsManagersTest, JournalThatCannotBeWrittenIsAnError) {
-    TempDir folder;
-    std::filesystem::create_directories(folder.Path() /
-                                        "analytics.jsonl"); // a folder where the file should be
-    engine::AnalyticsJournal journal(folder.Path() / "analytics.jsonl");
+    std::filesystem::create_directories(data.Path() / "analytics.jsonl"); // a folder where the file should be
+    engine::AnalyticsJournal journal(data.Path() / "analytics.jsonl");
     EXPECT_THROW(journal.Append("analytics", "x", nlohmann::ordered_json::object()), std::runtime_error);
 }
 
 TEST_F(AnalyticsManagersTest, FacebookActivatesTheAppOrLogsTheFailedInitialization) {
-    TempDir folder;
-    auto journal = std::make_shared<engine::AnalyticsJournal>(folder.Path() / "analytics.jsonl");
+    auto journal = std::make_shared<engine::AnalyticsJournal>(data.Path() / "analytics.jsonl");
     struct Case {
         bool initSucceeds;
         bool initializedBefore;

@@ -50,11 +50,11 @@ TEST_F(BannerTest, DeactivationWithinTheDelayCancelsTheRequest) {
 
 TEST_F(BannerTest, EnableBannerOnlyWhereBannersAreAvailable) {
     auto& manager = ReadyManager();
-    level = 1;
+    SetLevel(1);
     manager.EnableBanner(true);
     Seconds(3);
     EXPECT_TRUE(sdk->banners.empty());
-    level = 2;
+    SetLevel(2);
     manager.EnableBanner(true);
     Seconds(2);
     ASSERT_EQ(sdk->banners.size(), 1u);
@@ -115,7 +115,7 @@ TEST_F(BannerTest, TapOnTheBannerLogsOpenedAndClosed) {
     Frames(1);
     EXPECT_TRUE(log.Has("[Admob] Banner Opened"));
     EXPECT_TRUE(log.Has("[Admob] Banner Closed"));
-    EXPECT_TRUE(mutes.empty()) << "a banner never mutes the game";
+    EXPECT_FALSE(Muted()) << "a banner never mutes the game";
 }
 
 TEST_F(BannerTest, AdaptiveSizeFollowsTheScreen) {

@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "AdsTest.h"
+#include "platform/PlayerPrefs.h"
 
 using namespace ads_test;
+using engine::PlayerPrefs;
 using Tessory::Managers::AdmobManager;
-using Tessory::Managers::AdsBridge;
 
 namespace {
 class InterstitialTest : public AdsTest {
@@ -25,14 +26,14 @@ public:
 
 TEST_F(InterstitialTest, LevelOneHasNoInterstitialAndNoBanner) {
     auto& manager = ReadyManager();
-    level = 1;
+    SetLevel(1);
     EXPECT_FALSE(manager.IsInterstitialAdAvailable());
     EXPECT_FALSE(manager.IsBannerAdAvailable());
     EXPECT_EQ(sdk->interstitials.size(), 1u) << "level 1 answers before any reload";
-    level = 2;
+    SetLevel(2);
     EXPECT_TRUE(manager.IsInterstitialAdAvailable());
     EXPECT_TRUE(manager.IsBannerAdAvailable());
-    level = 40;
+    SetLevel(40);
     EXPECT_TRUE(manager.IsInterstitialAdAvailable());
 }
 
@@ -69,7 +70,7 @@ TEST_F(InterstitialTest, AfterCloseActionRunsExactlyOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Restart();
-        level = c.available ? 2 : 1;
+        SetLevel(c.available ? 2 : 1);
         auto& manager = ReadyManager();
         runs = 0;
         manager.ShowInterstitialAdIfAvailable([this] { ++runs; });
@@ -100,13 +101,13 @@ TEST_F(InterstitialTest, ShowHidesTheBannerMutesWhileOpenAndLoadsTheNextAfterClo
     EXPECT_FALSE(manager.IsInterstitialAdAvailable()) << "none while one is on screen";
     OnSdkThread([&] { sdk->Interstitial().OnAdOpening.Raise(); });
     Frames(1);
-    EXPECT_EQ(mutes, (std::vector<bool>{true}));
+    EXPECT_TRUE(Muted());
     EXPECT_TRUE(log.Has("[Admob] Interstitial Opened"));
     auto shown = sdk->interstitials.back();
     OnSdkThread([&] { shown->OnAdClosed.Raise(); });
     Frames(1);
     EXPECT_EQ(runs, 1);
-    EXPECT_EQ(mutes, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(Muted());
     EXPECT_FALSE(AdmobManager::IsAdBeingShown());
     EXPECT_TRUE(log.Has("[Admob] Interstitial Closed"));
     ASSERT_EQ(sdk->interstitials.size(), 2u);
@@ -118,7 +119,7 @@ TEST_F(InterstitialTest, ShowHidesTheBannerMutesWhileOpenAndLoadsTheNextAfterClo
 TEST_F(InterstitialTest, PacingCountsOneMinuteFromTheShowRequest) {
     auto& manager = ReadyManager();
     ShowAndWait(manager);
-    EXPECT_EQ(AdsBridge::GetString("InterstitialAdDateTime", ""), "05/06/2024 12:00:00");
+    EXPECT_EQ(PlayerPrefs::GetString("InterstitialAdDateTime", ""), "05/06/2024 12:00:00");
     engine::WallClock::Advance(std::chrono::seconds(40));
     OnSdkThread([&] { sdk->interstitials.front()->OnAdClosed.Raise(); });
     Frames(1);
@@ -136,7 +137,7 @@ TEST_F(InterstitialTest, PacingTimeIsStoredInWholeSeconds) {
     auto& manager = ReadyManager();
     engine::WallClock::SetManual(Noon() + std::chrono::milliseconds(700));
     ShowAndWait(manager);
-    EXPECT_EQ(AdsBridge::GetString("InterstitialAdDateTime", ""), "05/06/2024 12:00:00");
+    EXPECT_EQ(PlayerPrefs::GetString("InterstitialAdDateTime", ""), "05/06/2024 12:00:00");
 }
 
 TEST_F(InterstitialTest, AvailabilityTestWhileLoadingRestartsTheLoad) {
@@ -163,7 +164,7 @@ TEST_F(InterstitialTest, AdThatStoppedBeingLoadedDuringTheDelayRunsTheActionAtOn
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(sdk->Interstitial().showCalls, 0);
     EXPECT_FALSE(AdmobManager::IsAdBeingShown());
-    EXPECT_EQ(AdsBridge::GetString("InterstitialAdDateTime", ""), "05/06/2024 12:00:00")
+    EXPECT_EQ(PlayerPrefs::GetString("InterstitialAdDateTime", ""), "05/06/2024 12:00:00")
         << "pacing still counts";
     Seconds(5);
     EXPECT_EQ(runs, 1);
@@ -173,6 +174,7 @@ TEST_F(InterstitialTest, FailureToShowReleasesTheFlowAndLoadsANewAd) {
     auto& manager = ReadyManager();
     ShowAndWait(manager);
     EXPECT_TRUE(AdmobManager::IsAdBeingShown());
+    SetMuted(true); // as if the mix were muted, to see the failure unmute it
     auto failed = sdk->interstitials.back();
     OnSdkThread([&] {
         const engine::AdError error{1, "Ad \"expired\" \xE2\x9C\x95"};
@@ -182,7 +184,7 @@ TEST_F(InterstitialTest, FailureToShowReleasesTheFlowAndLoadsANewAd) {
     EXPECT_TRUE(log.Has("[Admob] Interstitial Failed to Show"));
     EXPECT_EQ(runs, 1);
     EXPECT_FALSE(AdmobManager::IsAdBeingShown());
-    EXPECT_EQ(mutes, (std::vector<bool>{false}));
+    EXPECT_FALSE(Muted());
     ASSERT_EQ(sdk->interstitials.size(), 2u);
     EXPECT_TRUE(failed->destroyed);
     // The next level offers an interstitial again once one has loaded and a minute passed.
@@ -199,16 +201,16 @@ TEST_F(InterstitialTest, UnreadablePacingTimeCountsAsTheMinimumDateTime) {
           "2024-05-06 12:00:00", "05/06/2024 12:00:00\xFF"}) {
         SCOPED_TRACE(text);
         log.Clear();
-        AdsBridge::SetString("InterstitialAdDateTime", text);
+        PlayerPrefs::SetString("InterstitialAdDateTime", text);
         bool available = false;
         EXPECT_NO_THROW(available = manager.IsInterstitialAdAvailable());
         EXPECT_TRUE(available);
         EXPECT_EQ(log.ErrorLines().size(), 1u);
         EXPECT_EQ(log.CountContaining("is not a date-time; the minimum date-time is used"), 1);
     }
-    AdsBridge::SetString("InterstitialAdDateTime", "05/06/2024 11:59:30");
+    PlayerPrefs::SetString("InterstitialAdDateTime", "05/06/2024 11:59:30");
     EXPECT_FALSE(manager.IsInterstitialAdAvailable());
-    AdsBridge::SetString("InterstitialAdDateTime", "01/01/0001 00:00:00");
+    PlayerPrefs::SetString("InterstitialAdDateTime", "01/01/0001 00:00:00");
     EXPECT_TRUE(manager.IsInterstitialAdAvailable());
 }
 

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "AdsTest.h"
-#include "TempDir.h"
+#include "JsonLines.h"
 #include "platform/LocalAnalyticsSdk.h"
+#include "platform/PlayerPrefs.h"
 
 using namespace ads_test;
 using Tessory::Managers::AdmobManager;
@@ -30,7 +31,7 @@ public:
           engine::AdValue::PrecisionType p_precision = engine::AdValue::PrecisionType::Precise) {
         return {p_micros, std::move(p_currency), p_precision};
     }
-    float StoredSum() const { return Tessory::Managers::AdsBridge::GetFloat("banner_ad_revenue_sum", -1.0f); }
+    float StoredSum() const { return engine::PlayerPrefs::GetFloat("banner_ad_revenue_sum", -1.0f); }
 
     static const engine::AnalyticsParameter::Value& Parameter(const RecordingAnalytics::Event& p_event,
                                                               const std::string& p_name) {
@@ -211,8 +212,7 @@ TEST_F(PaidEventsTest, ImpressionBeforeAnalyticsIsReadyIsSentButLevelEventsAreNo
 }
 
 TEST_F(PaidEventsTest, OddTextsAndExtremeValuesReachTheJournalIntact) {
-    TempDir folder;
-    auto journal = std::make_shared<engine::AnalyticsJournal>(folder.Path() / "analytics.jsonl");
+    auto journal = std::make_shared<engine::AnalyticsJournal>(data.Path() / "analytics.jsonl");
     engine::AnalyticsSdk::Install(std::make_shared<engine::LocalAnalyticsSdk>(journal));
     auto& manager = ManagerWithBanner();
     const std::string oddAdapter = "com.example.\"Quoted\"\\Adapter\n\t\xC3\xA9\xFF\xFE";
@@ -251,8 +251,7 @@ TEST_F(PaidEventsTest, OddTextsAndExtremeValuesReachTheJournalIntact) {
 }
 
 TEST_F(PaidEventsTest, PaidEventsFromManyThreadsAtOnceAreNeitherLostNorTorn) {
-    TempDir folder;
-    auto journal = std::make_shared<engine::AnalyticsJournal>(folder.Path() / "analytics.jsonl");
+    auto journal = std::make_shared<engine::AnalyticsJournal>(data.Path() / "analytics.jsonl");
     engine::AnalyticsSdk::Install(std::make_shared<engine::LocalAnalyticsSdk>(journal));
     ManagerWithBanner();
     constexpr int THREADS = 6;
@@ -276,9 +275,11 @@ TEST_F(PaidEventsTest, PaidEventsFromManyThreadsAtOnceAreNeitherLostNorTorn) {
             }
         });
     }
-    // The main thread keeps running frames meanwhile, as the game does.
+    // The main thread keeps running frames meanwhile, as the game does, and moves the wall
+    // clock that stamps the journal's lines, as a headless run does.
     for (int f = 0; f < 20; ++f) {
         Frames(1);
+        engine::WallClock::Advance(std::chrono::duration<double>(DT));
     }
     for (auto& thread : threads) {
         thread.join();

@@ -53,6 +53,7 @@ TEST_F(RewardedTest, WatchedToTheEndPaysOnceAfterTheCloseSequence) {
     EXPECT_TRUE(log.Has("[AdmobManager] Showing Rewarded Ad"));
     OnSdkThread([&] { ad.OnAdOpening.Raise(); });
     Frames(1);
+    EXPECT_TRUE(Muted());
     Earn(ad);
     Close(ad);
     EXPECT_TRUE(log.Has("[AdmobManager] [HandleOnRewardedAdClosed] [Outside]")) << "logged in the callback";
@@ -65,10 +66,11 @@ TEST_F(RewardedTest, WatchedToTheEndPaysOnceAfterTheCloseSequence) {
     Frames(30);
     EXPECT_EQ(paid, 0);
     EXPECT_EQ(sdk->rewardeds.size(), 1u);
+    EXPECT_TRUE(Muted()) << "unmuted at step 3 of the close sequence";
     Frames(1);
     EXPECT_EQ(paid, 1);
     EXPECT_TRUE(log.Has("[AdmobManager] [HandleOnRewardedAdClosed] After 0.5 seconds"));
-    EXPECT_EQ(mutes, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(Muted());
     EXPECT_EQ(sdk->rewardeds.size(), 2u) << "the next rewarded ad loads";
     EXPECT_TRUE(AdmobManager::IsAdBeingShown());
     Seconds(1.5);
@@ -162,6 +164,7 @@ TEST_F(RewardedTest, FailureToShowPaysNothingReleasesTheScreenAndLoadsAgain) {
     manager.ShowRewardedAd([this] { ++paid; });
     Seconds(0.5);
     EXPECT_TRUE(AdmobManager::IsAdBeingShown());
+    SetMuted(true); // as if the mix were muted, to see the failure unmute it
     auto failed = sdk->rewardeds.back();
     OnSdkThread([&] {
         const engine::AdError error{1, "Ad expired"};
@@ -170,7 +173,7 @@ TEST_F(RewardedTest, FailureToShowPaysNothingReleasesTheScreenAndLoadsAgain) {
     Frames(1);
     EXPECT_TRUE(log.Has("[Admob] Rewarded Ad Failed To Show  --  ERROR: Ad expired"));
     EXPECT_FALSE(AdmobManager::IsAdBeingShown());
-    EXPECT_EQ(mutes, (std::vector<bool>{false}));
+    EXPECT_FALSE(Muted());
     ASSERT_EQ(sdk->rewardeds.size(), 2u);
     EXPECT_TRUE(failed->destroyed);
     Seconds(5);

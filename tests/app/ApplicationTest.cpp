@@ -110,10 +110,13 @@ protected:
 TEST_F(ProgramTest, HeadlessScriptRunsAndSavesItsScreenshotAndDump) {
     const auto shot = dir / "shot.png";
     const auto tree = dir / "tree.json";
+    const auto last = dir / "last.png";
     const Outcome outcome =
-        RunProgram(Script("frames 2\nscreenshot " + shot.string() + "\ndump " + tree.string() + "\n"));
+        RunProgram(Script("frames 2\nscreenshot " + shot.string() + "\ndump " + tree.string() + "\n") +
+                   " --screenshot-on-exit " + last.string());
     EXPECT_EQ(outcome.code, Application::EXIT_DONE) << outcome.output;
     EXPECT_GT(std::filesystem::file_size(shot), 100u);
+    EXPECT_GT(std::filesystem::file_size(last), 100u);
     std::ifstream in(tree);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("\"objects\""), std::string::npos);

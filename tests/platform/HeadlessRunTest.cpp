@@ -12,6 +12,7 @@
 #include "UiSceneHelpers.h"
 #include "platform/AppLoop.h"
 #include "platform/Button.h"
+#include "platform/EventSystem.h"
 #include "platform/Input.h"
 #include "platform/Screen.h"
 #include "platform/ScriptRunner.h"
@@ -203,6 +204,20 @@ TEST_F(HeadlessRunTest, PhysicalKeysPressOnlyWhatAFingerCouldReach) {
     RunOk("key A\nkey BackSpace\nkey o\nframes 1\n");
     EXPECT_EQ(scene->typed->text, "") << "the pop-up covers the keys";
     EXPECT_EQ(g_trace, "O pause ") << "debug keys still reach Input";
+}
+
+TEST_F(HeadlessRunTest, PhysicalKeysPressNothingWhileAFullScreenAdIsShown) {
+    int adTaps = 0;
+    bool shown = true;
+    EventSystem::overlay = [&](Vec2, bool) { return shown && ++adTaps > 0; };
+    EventSystem::overlayShown = [&] { return shown; };
+    loop->Events().PressKey(KeyCode::A);
+    loop->Events().PressKey(KeyCode::Return);
+    EXPECT_EQ(adTaps, 0);
+    EXPECT_EQ(scene->typed->text, "");
+    shown = false;
+    loop->Events().PressKey(KeyCode::A);
+    EXPECT_EQ(scene->typed->text, "A");
 }
 
 TEST_F(HeadlessRunTest, EnterPressesTheSubmitButtonOnlyWhenItIsInteractable) {

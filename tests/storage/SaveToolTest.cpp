@@ -5,10 +5,12 @@
 
 #include <cstdlib>
 
+#include "core/GameplayData.h"
 #include "platform/Device.h"
 #include "platform/FileIO.h"
 #include "platform/JsonText.h"
 #include "platform/Settings.h"
+#include "storage/DataManager.h"
 #include "storage/EncryptionUtility.h"
 #include "support/ScratchFolder.h"
 
@@ -119,6 +121,36 @@ TEST_F(SaveToolTest, BadInputGivesOneClearErrorLine) {
     ExpectOneErrorLine(Run("show"), "usage:");
     EXPECT_FALSE(std::filesystem::exists(_scratch / "out.json"));
     EXPECT_FALSE(std::filesystem::exists(_scratch / "out.qdat"));
+}
+
+TEST_F(SaveToolTest, WorksOnFilesTheGameWritesAndWritesFilesTheGameReads) {
+    using Tessory::Data::DataManager;
+    using Tessory::Data::GameplayData;
+    ScratchFolder game(true);
+    const auto folder = game / DataManager::DATA_FOLDER;
+    for (const auto type : {DataManager::E_EncryptType::NoEncrypt, DataManager::E_EncryptType::Encrypt}) {
+        DataManager::SetEncryptType(type);
+        GameplayData progress;
+        progress.CompleteLevel(Tessory::Data::E_CompleteType::SecondTry); // saves
+    }
+    DataManager::SetEncryptType(DataManager::E_EncryptType::NoEncrypt);
+    const std::string plain = FileIO::ReadAll(folder / "GameplayData.qdat.dev");
+    for (const char* name : {"GameplayData.qdat.dev", "GameplayData.qdat"}) {
+        const Result r = Run("show '" + (folder / name).string() + "'");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(engine::JsonText::Compact(engine::JsonText::Parse(r.out)), plain) << name;
+    }
+
+    // A support edit, encrypted by the tool, is what the game loads.
+    Write("edited.json", R"({"_currentLevel":40,"_coins":9})");
+    ASSERT_EQ(Run("encrypt edited.json '" + (folder / "GameplayData.qdat").string() + "'").exitCode, 0);
+    DataManager::SetEncryptType(DataManager::E_EncryptType::Encrypt);
+    GameplayData loaded;
+    const bool found = DataManager::LoadFromFile(loaded);
+    DataManager::SetEncryptType(DataManager::E_EncryptType::NoEncrypt);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(loaded.CurrentLevel(), 40);
+    EXPECT_EQ(loaded.Coins(), 9);
 }
 
 TEST_F(SaveToolTest, AHugeFileIsRefused) {
