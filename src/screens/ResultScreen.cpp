@@ -274,6 +274,11 @@ engine::Task ResultScreen::C_ShowSequence() {
 }
 
 void ResultScreen::StartClaimAdBounce() {
+    // NOTE: the sequence runs on behind a closed screen, and closing is the only thing that
+    // stops this endless loop: started after the close it would run for ever.
+    if (!IsOpenOrOpening()) {
+        return;
+    }
     if (claimAdGroupRectTransform != nullptr) {
         tween::Scale(*claimAdGroupRectTransform, CLAIM_AD_BOUNCE_SCALE, 1.0f)
             .SetEase(Ease::OutQuad)

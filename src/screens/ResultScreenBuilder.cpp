@@ -12,18 +12,35 @@
 #include "screens/MultiTargetButton.h"
 #include "screens/ParticlesManagerBuilder.h"
 #include "screens/ResultScreen.h"
-#include "screens/ResultScreenStyle.h"
 #include "screens/ScreenBuilder.h"
+#include "screens/ScreenTheme.h"
 
 namespace Tessory::Managers {
 
 using engine::GameObject;
 using engine::Image;
 using engine::Vec2;
-using Style = ResultScreenStyle;
+using Theme = ScreenTheme;
 
 namespace {
 constexpr Vec2 CENTRE{0.5f, 0.5f};
+constexpr float TITLE_SIZE = Theme::HEADING_SIZE;
+constexpr float FIGURE_SIZE = 96;
+
+// A child filled by one drawn shape.
+GameObject& Shape(GameObject& p_parent, const std::string& p_name, Vec2 p_position, Vec2 p_size,
+                  std::uint32_t p_rgb, Image::Shape p_shape, float p_radius = 0, float p_alpha = 1) {
+    GameObject& object = GameObject::Create(p_name, &p_parent);
+    object.Rect().Place(CENTRE, p_position, p_size);
+    Theme::AddImage(object, p_rgb, p_shape, p_radius).color.a = p_alpha;
+    return object;
+}
+
+GameObject& Rounded(GameObject& p_parent, const std::string& p_name, Vec2 p_position, Vec2 p_size,
+                    std::uint32_t p_rgb, float p_radius, float p_alpha = 1) {
+    return Shape(p_parent, p_name, p_position, p_size, p_rgb, Image::Shape::RoundedRectangle, p_radius,
+                 p_alpha);
+}
 
 GameObject& Group(GameObject& p_parent, const std::string& p_name, Vec2 p_size, Vec2 p_position = {0, 0}) {
     GameObject& group = GameObject::Create(p_name, &p_parent);
@@ -45,21 +62,20 @@ void BuildTitle(ResultScreen& p_screen, GameObject& p_column) {
     GameObject& group = Group(p_column, "LevelCompletedGroup", {1000, ResultScreenBuilder::TITLE_HEIGHT});
     p_screen.levelCompletedRectTransform = &group.Rect();
     p_screen.levelCompleteLabel =
-        &Style::PlacedLabel(group, "LevelCompleteLabel", "LEVEL 1 COMPLETED!", Style::TITLE_SIZE, CENTRE,
-                            {0, 0}, {1000, ResultScreenBuilder::TITLE_HEIGHT});
+        &Theme::PlacedLabel(group, "LevelCompleteLabel", "LEVEL 1 COMPLETED!", TITLE_SIZE, CENTRE, {0, 0},
+                            {1000, ResultScreenBuilder::TITLE_HEIGHT});
 }
 
 void BuildSun(ResultScreen& p_screen, GameObject& p_column) {
     GameObject& group = Group(p_column, "SunGroup", {760, ResultScreenBuilder::SUN_GROUP_HEIGHT});
     p_screen.sunGroupRectTransform = &group.Rect();
     const float diameter = ResultScreenBuilder::SUN_DIAMETER;
-    GameObject& sun = Style::Sun(group, "Sun", CENTRE, {0, 30}, diameter);
+    GameObject& sun = Theme::Sun(group, "Sun", CENTRE, {0, 30}, diameter);
     p_screen.sunShineRectTransform = &sun.Child("Rays")->Rect();
-    p_screen.intelligenceLabel =
-        &Style::PlacedLabel(sun, "IntelligenceLabel", "0", Style::FIGURE_SIZE, CENTRE, {0, 0},
-                            {diameter * 0.8f, 140}, Style::TEXT_ON_LIGHT);
-    Style::PlacedLabel(group, "IntelligenceCaption", "INTELLIGENCE", Style::CAPTION_SIZE, CENTRE, {0, -232},
-                       {600, 56}, Style::TEXT_MUTED);
+    p_screen.intelligenceLabel = &Theme::PlacedLabel(sun, "IntelligenceLabel", "0", FIGURE_SIZE, CENTRE,
+                                                     {0, 0}, {diameter * 0.8f, 140}, Theme::TEXT_ON_LIGHT);
+    Theme::PlacedLabel(group, "IntelligenceCaption", "INTELLIGENCE", Theme::CAPTION_SIZE, CENTRE, {0, -232},
+                       {600, 56}, Theme::TEXT_MUTED);
 }
 
 void BuildGift(ResultScreen& p_screen, GameObject& p_bar) {
@@ -76,23 +92,20 @@ void BuildGift(ResultScreen& p_screen, GameObject& p_bar) {
     const float art = 2 * size;
     GameObject& drawing = Group(gift, "GiftArt", {art, art});
     drawing.Rect().localScale = {0.5f, 0.5f, 1};
-    GameObject& box = Style::Panel(drawing, "Box", CENTRE, {0, -art * 0.16f}, {art * 0.8f, art * 0.62f},
-                                   Style::GIFT_BOX, 26);
-    Style::Panel(box, "Ribbon", CENTRE, {0, 0}, {art * 0.17f, art * 0.62f}, Style::GIFT_RIBBON, 0,
-                 Image::Shape::Rectangle);
+    GameObject& box =
+        Rounded(drawing, "Box", {0, -art * 0.16f}, {art * 0.8f, art * 0.62f}, Theme::GIFT_BOX, 26);
+    Shape(box, "Ribbon", {0, 0}, {art * 0.17f, art * 0.62f}, Theme::GIFT_RIBBON, Image::Shape::Rectangle);
 
     // The lid and its bow lift off together.
     GameObject& head = GameObject::Create("GiftHead", &drawing);
     head.Rect().Stretch();
     p_screen.giftHeadRectTransform = &head.Rect();
     for (const float side : {-1.0f, 1.0f}) {
-        Style::Panel(head, side < 0 ? "BowLeft" : "BowRight", CENTRE, {side * art * 0.14f, art * 0.4f},
-                     {art * 0.3f, art * 0.24f}, Style::GIFT_RIBBON, 0, Image::Shape::Circle);
+        Shape(head, side < 0 ? "BowLeft" : "BowRight", {side * art * 0.14f, art * 0.4f},
+              {art * 0.3f, art * 0.24f}, Theme::GIFT_RIBBON, Image::Shape::Circle);
     }
-    GameObject& lid =
-        Style::Panel(head, "Lid", CENTRE, {0, art * 0.22f}, {art * 0.94f, art * 0.22f}, Style::GIFT_LID, 22);
-    Style::Panel(lid, "LidRibbon", CENTRE, {0, 0}, {art * 0.17f, art * 0.22f}, Style::GIFT_RIBBON, 0,
-                 Image::Shape::Rectangle);
+    GameObject& lid = Rounded(head, "Lid", {0, art * 0.22f}, {art * 0.94f, art * 0.22f}, Theme::GIFT_LID, 22);
+    Shape(lid, "LidRibbon", {0, 0}, {art * 0.17f, art * 0.22f}, Theme::GIFT_RIBBON, Image::Shape::Rectangle);
 }
 
 void BuildReward(ResultScreen& p_screen, GameObject& p_bar) {
@@ -105,10 +118,10 @@ void BuildReward(ResultScreen& p_screen, GameObject& p_bar) {
     GameObject& reward = Group(slot, "Reward", {320, 180});
     p_screen.rewardRectTransform = &reward.Rect();
     p_screen.rewardCanvasGroup = &reward.AddComponent<engine::CanvasGroup>();
-    GameObject& coin = Style::Coin(reward, "RewardCoin", CENTRE, {-80, 0}, 130);
+    GameObject& coin = Theme::Coin(reward, "RewardCoin", CENTRE, {-80, 0}, 130);
     p_screen.giftCoinsInitialPos = &coin.Rect();
-    Style::PlacedLabel(reward, "RewardLabel", "+50", Style::FIGURE_SIZE, CENTRE, {70, 0}, {180, 130},
-                       Style::COIN_FACE);
+    Theme::PlacedLabel(reward, "RewardLabel", "+50", FIGURE_SIZE, CENTRE, {70, 0}, {180, 130},
+                       Theme::COIN_FACE);
 }
 
 void BuildProgress(ResultScreen& p_screen, GameObject& p_column) {
@@ -123,13 +136,13 @@ void BuildProgress(ResultScreen& p_screen, GameObject& p_column) {
     body.Rect().Stretch();
     p_screen.progressBarCanvasGroup = &body.AddComponent<engine::CanvasGroup>();
     p_screen.chapterLabel =
-        &Style::PlacedLabel(body, "ChapterLabel", "Chapter 1", Style::BODY_SIZE, CENTRE, {0, 80}, {800, 80});
+        &Theme::PlacedLabel(body, "ChapterLabel", "Chapter 1", Theme::BODY_SIZE, CENTRE, {0, 80}, {800, 80});
 
     const float inset = ResultScreenBuilder::BAR_INSET;
     const float barWidth = 5 * ResultScreen::BAR_SEGMENT_WIDTH;
     const float barHeight = ResultScreenBuilder::BAR_HEIGHT;
-    GameObject& track = Style::Panel(body, "ProgressTrack", CENTRE, {0, ResultScreen::GIFT_START_Y},
-                                     {barWidth + 2 * inset, barHeight}, Style::BAR_TRACK, barHeight / 2);
+    GameObject& track = Rounded(body, "ProgressTrack", {0, ResultScreen::GIFT_START_Y},
+                                {barWidth + 2 * inset, barHeight}, Theme::BAR_TRACK, barHeight / 2);
     GameObject& fillArea = GameObject::Create("FillArea", &track);
     fillArea.Rect().Stretch(inset);
     // Grows from the left; its width is the filled share of the chapter, its height the track's.
@@ -140,24 +153,22 @@ void BuildProgress(ResultScreen& p_screen, GameObject& p_column) {
     fillRect.pivot = {0, 0.5f};
     fillRect.anchoredPosition = {0, 0};
     fillRect.sizeDelta = {0, 0};
-    Style::AddImage(fill, Style::BAR_FILL, Image::Shape::RoundedRectangle, (barHeight - 2 * inset) / 2);
+    Theme::AddImage(fill, Theme::BAR_FILL, Image::Shape::RoundedRectangle, (barHeight - 2 * inset) / 2);
     p_screen.chapterProgressBar = &fillRect;
     for (int i = 1; i < 5; ++i) {
         const float x = -barWidth / 2 + static_cast<float>(i) * ResultScreen::BAR_SEGMENT_WIDTH;
-        Style::Panel(fillArea, "Divider" + std::to_string(i), CENTRE, {x, 0}, {6, barHeight - 2 * inset},
-                     Style::BAR_DIVIDER, 0, Image::Shape::Rectangle)
-            .GetComponent<Image>()
-            ->color.a = 0.55f;
+        Shape(fillArea, "Divider" + std::to_string(i), {x, 0}, {6, barHeight - 2 * inset}, Theme::BACKGROUND,
+              Image::Shape::Rectangle, 0, 0.55f);
     }
-    p_screen.chapterProgressLabel = &Style::PlacedLabel(
-        track, "ChapterProgressLabel", "0/5", Style::CAPTION_SIZE + 6, CENTRE, {0, 0}, {300, barHeight});
+    p_screen.chapterProgressLabel = &Theme::PlacedLabel(
+        track, "ChapterProgressLabel", "0/5", Theme::CAPTION_SIZE + 6, CENTRE, {0, 0}, {300, barHeight});
 
     BuildGift(p_screen, bar);
     BuildReward(p_screen, bar);
 }
 
 void BuildButtons(ResultScreen& p_screen, GameObject& p_column) {
-    const Vec2 size{Style::WIDE_BUTTON_WIDTH, Style::BUTTON_HEIGHT};
+    const Vec2 size{Theme::WIDE_BUTTON_WIDTH, Theme::BUTTON_HEIGHT};
     GameObject& slot = Group(p_column, "ButtonsSlot", {1080, ResultScreenBuilder::BUTTONS_HEIGHT});
 
     GameObject& levelGroup = Group(slot, "LevelGroup", size);
@@ -165,7 +176,7 @@ void BuildButtons(ResultScreen& p_screen, GameObject& p_column) {
     p_screen.levelUpAttractorVFX = &ParticlesManagerBuilder::BuildEffect(
         levelGroup, "LevelUpAttractor", engine::ParticleSettings::Attractor(), CENTRE);
     auto level =
-        Style::Button(levelGroup, "LevelButton", "LEVEL 1", CENTRE, {0, 0}, size, Style::BUTTON_PRIMARY);
+        Theme::Button(levelGroup, "LevelButton", "LEVEL 1", CENTRE, {0, 0}, size, Theme::BUTTON_PRIMARY);
     level.button->AddListener([&p_screen] { p_screen.LevelButton(); });
     p_screen.levelButtonLabel = level.label;
     p_screen.levelUpSparksVFX = &ParticlesManagerBuilder::BuildEffect(
@@ -174,8 +185,8 @@ void BuildButtons(ResultScreen& p_screen, GameObject& p_column) {
     // In the same place: a chapter's last level shows this one instead.
     GameObject& claimGroup = Group(slot, "ClaimRewardGroup", size);
     p_screen.claimRewardGroupRectTransform = &claimGroup.Rect();
-    auto claim = Style::Button(claimGroup, "ClaimChapterRewardButton", "CLAIM", CENTRE, {0, 0}, size,
-                               Style::BUTTON_PRIMARY);
+    auto claim = Theme::Button(claimGroup, "ClaimChapterRewardButton", "CLAIM", CENTRE, {0, 0}, size,
+                               Theme::BUTTON_PRIMARY);
     claim.button->AddListener([&p_screen] { p_screen.ClaimChapterRewardButton(); });
 }
 
@@ -186,38 +197,43 @@ void BuildAdOffer(ResultScreen& p_screen, GameObject& p_column) {
 
     // No tap lock: the button stays off after a tap until the screen or a loaded ad turns
     // it on again, and a lock would turn it back on after half a second.
-    auto offer =
-        Style::Button(group, "ClaimAdRewardButton", "", CENTRE, {0, 0}, size, Style::BUTTON_REWARD, 0);
+    auto offer = Theme::Button(group, "ClaimAdRewardButton", "", CENTRE, {0, 0}, size, Theme::BUTTON_REWARD,
+                               MultiTargetButtonConfigs::E_ButtonEffects::Pressed, E_AudioClipType::Click, 0);
     offer.button->AddListener([&p_screen] { p_screen.ClaimAdRewardButton(); });
     p_screen.claimAdButton = offer.button;
     auto* configs = offer.object->GetComponent<MultiTargetButtonConfigs>();
 
-    GameObject& badge = Style::Panel(*offer.object, "AdBadge", CENTRE, {-182, 0}, {116, 72}, 0xFFFFFF, 18);
-    badge.GetComponent<Image>()->color.a = 0.22f;
-    configs->targetTextList.push_back(
-        &Style::PlacedLabel(badge, "AdBadgeLabel", "AD", Style::CAPTION_SIZE, CENTRE, {0, 0}, {116, 72}));
-    configs->targetTextList.push_back(&Style::PlacedLabel(*offer.object, "ClaimAdRewardLabel", "+125",
-                                                          Style::BUTTON_TEXT_SIZE + 6, CENTRE, {28, 0},
+    configs->targetTextList.push_back(&Theme::PlacedLabel(*offer.object, "ClaimAdRewardLabel", "+125",
+                                                          Theme::BUTTON_TEXT_SIZE + 6, CENTRE, {-70, 0},
                                                           {220, 110}));
-    GameObject& coin = Style::Coin(*offer.object, "AdRewardCoin", CENTRE, {186, 0}, 84);
+    GameObject& coin = Theme::Coin(*offer.object, "AdRewardCoin", CENTRE, {78, 0}, 84);
     p_screen.adRewardCoinsInitialPos = &coin.Rect();
 
-    // In place of the AD badge while no rewarded ad is loaded: three dots on a dark pill.
-    GameObject& loader =
-        Style::Panel(*offer.object, "ClaimAdLoader", CENTRE, {-182, 0}, {116, 72}, Style::SURFACE, 18);
+    // The "AD" tag at the button's right end.
+    const Vec2 badgePosition{-62, 0};
+    const Vec2 badgeSize{84, 56};
+    GameObject& badge = GameObject::Create("AdBadge", offer.object);
+    badge.Rect().Place({1, 0.5f}, badgePosition, badgeSize);
+    Theme::AddImage(badge, Theme::TEXT, Image::Shape::RoundedRectangle, 16).color.a = 0.92f;
+    Theme::Label(badge, "Label", "AD", Theme::CAPTION_SIZE * 0.9f, Theme::BUTTON_REWARD);
+
+    // In the tag's place while no rewarded ad is loaded: three dots on a dark pill.
+    GameObject& loader = GameObject::Create("ClaimAdLoader", offer.object);
+    loader.Rect().Place({1, 0.5f}, badgePosition, badgeSize);
+    Theme::AddImage(loader, Theme::SURFACE, Image::Shape::RoundedRectangle, 16);
     for (int i = 0; i < 3; ++i) {
-        Style::Panel(loader, "Dot" + std::to_string(i), CENTRE, {static_cast<float>(i - 1) * 30, 0}, {16, 16},
-                     Style::TEXT, 0, Image::Shape::Circle);
+        Shape(loader, "Dot" + std::to_string(i), {static_cast<float>(i - 1) * 22, 0}, {14, 14}, Theme::TEXT,
+              Image::Shape::Circle);
     }
     p_screen.claimAdLoaderObject = &loader;
 }
 
 void BuildCoinsCounter(ResultScreen& p_screen, GameObject& p_content) {
     GameObject& group =
-        Style::Panel(p_content, "CoinsGroup", {1, 1}, {-196, -104}, {320, 104}, Style::SURFACE, 52);
-    GameObject& coin = Style::Coin(group, "CoinsIcon", CENTRE, {-108, 0}, 84);
+        Theme::Panel(p_content, "CoinsGroup", {1, 1}, {-196, -104}, {320, 104}, Theme::SURFACE, 52);
+    GameObject& coin = Theme::Coin(group, "CoinsIcon", CENTRE, {-108, 0}, 84);
     p_screen.flyingCoinsTargetPos = &coin.Rect();
-    Style::PlacedLabel(group, "CoinsValueLabel", "", Style::BODY_SIZE, CENTRE, {40, 0}, {210, 90});
+    Theme::PlacedLabel(group, "CoinsValueLabel", "", Theme::BODY_SIZE, CENTRE, {40, 0}, {210, 90});
 }
 } // namespace
 
@@ -225,12 +241,12 @@ ResultScreen& ResultScreenBuilder::Build(GameObject* p_parent) {
     ScreenLayout layout;
     layout.name = E_ScreenName::Result;
     layout.type = E_ScreenType::Full;
-    layout.sortOrder = SORT_ORDER;
+    layout.sortOrder = Theme::SORT_RESULT;
     ResultScreen& screen = ScreenBuilder::Create<ResultScreen>("ResultScreen", layout, p_parent);
     screen.bounceCurve = BounceCurve();
     GameObject& content = *screen.screenObject;
 
-    Style::Background(content);
+    Theme::Background(content);
     BuildCoinsCounter(screen, content);
 
     GameObject& column = GameObject::Create("Column", &content);

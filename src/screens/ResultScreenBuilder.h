@@ -16,8 +16,6 @@ class ResultScreenBuilder {
 public:
     ResultScreenBuilder() = delete;
 
-    static constexpr int SORT_ORDER = 20;
-
     // Layout of the column, in canvas units.
     static constexpr float TOP_PADDING = 190;
     static constexpr float BOTTOM_PADDING = 210;
