@@ -21,6 +21,8 @@ GameWorld::GameWorld() : _log(std::make_unique<engine::LogCapture>()) {
     // Development values, as the shipped config holds them.
     engine::Settings::Override("FIVEFOLD_SAVE_PASSWORD", "test-password-017");
     engine::Settings::Override("FIVEFOLD_SIGNING_SECRET", "test-signing-secret-0024");
+    // Ad callbacks wait for the frame that delivers them, so every run is the same.
+    engine::Settings::Override("FIVEFOLD_ADS_WAIT_FOR_CALLBACKS", "true");
     RegisterScenes();
 }
 
