@@ -4,6 +4,7 @@
 
 #include "app/Scenes.h"
 #include "platform/Audio.h"
+#include "platform/Haptics.h"
 #include "platform/Engine.h"
 #include "platform/EventSystem.h"
 #include "platform/GameObject.h"
@@ -18,6 +19,7 @@ namespace fivefold_test {
 GameWorld::GameWorld() : _log(std::make_unique<engine::LogCapture>()) {
     engine::Engine::Reset();
     engine::Audio::UseRecording();
+    engine::Haptics::SetRecording(true);
     // Development values, as the shipped config holds them.
     engine::Settings::Override("FIVEFOLD_SAVE_PASSWORD", "test-password-017");
     engine::Settings::Override("FIVEFOLD_SIGNING_SECRET", "test-signing-secret-0024");
@@ -28,6 +30,7 @@ GameWorld::GameWorld() : _log(std::make_unique<engine::LogCapture>()) {
 
 GameWorld::~GameWorld() {
     engine::Engine::Reset();
+    engine::Haptics::SetRecording(false);
     engine::SceneManager::UnregisterAll();
     engine::Settings::Reset();
 }
