@@ -1,5 +1,6 @@
 #include "app/Scenes.h"
 
+#include "ads/AdsBuilder.h"
 #include "app/DebugManager.h"
 #include "audio/AudioManagerBuilder.h"
 #include "app/GameManager.h"
@@ -40,6 +41,7 @@ void BuildGameScene() {
     // the data manager (-25) wakes and starts before everything else wherever it is built.
     GameObject& managers = GameObject::Create("Managers");
     Tessory::Data::BuildDataManager(managers);
+    Tessory::Managers::BuildAdsManagers(managers);
     Tessory::Managers::BuildAudioManager(managers);
     ScreensManager& screens = BuildScreensManager(managers);
     screens.resultScreen = &Tessory::Managers::ResultScreenBuilder::Build();

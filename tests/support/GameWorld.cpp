@@ -4,6 +4,7 @@
 
 #include "app/Scenes.h"
 #include "platform/Audio.h"
+#include "platform/Haptics.h"
 #include "platform/Engine.h"
 #include "platform/EventSystem.h"
 #include "platform/GameObject.h"
@@ -18,14 +19,18 @@ namespace fivefold_test {
 GameWorld::GameWorld() : _log(std::make_unique<engine::LogCapture>()) {
     engine::Engine::Reset();
     engine::Audio::UseRecording();
+    engine::Haptics::SetRecording(true);
     // Development values, as the shipped config holds them.
     engine::Settings::Override("FIVEFOLD_SAVE_PASSWORD", "test-password-017");
     engine::Settings::Override("FIVEFOLD_SIGNING_SECRET", "test-signing-secret-0024");
+    // Ad callbacks wait for the frame that delivers them, so every run is the same.
+    engine::Settings::Override("FIVEFOLD_ADS_WAIT_FOR_CALLBACKS", "true");
     RegisterScenes();
 }
 
 GameWorld::~GameWorld() {
     engine::Engine::Reset();
+    engine::Haptics::SetRecording(false);
     engine::SceneManager::UnregisterAll();
     engine::Settings::Reset();
 }
