@@ -6,7 +6,6 @@
 #include "app/GameManager.h"
 #include "platform/GameObject.h"
 #include "platform/SceneManager.h"
-#include "screens/ResultScreen.h"
 #include "screens/ResultScreenBuilder.h"
 #include "screens/ScreensManager.h"
 #include "storage/DataManagerBuilder.h"
@@ -44,8 +43,11 @@ void BuildGameScene() {
     Tessory::Managers::BuildAdsManagers(managers);
     Tessory::Managers::BuildAudioManager(managers);
     ScreensManager& screens = BuildScreensManager(managers);
-    screens.resultScreen = &Tessory::Managers::ResultScreenBuilder::Build();
     BuildDebugManager(managers);
+    // The screens, each on its own canvas, in one container that the safe area fits.
+    GameObject& screensRoot = GameObject::Create("Screens");
+    screensRoot.Rect().Stretch();
+    Tessory::Managers::BuildResultScreen(screens, screensRoot);
 }
 
 void RegisterScenes() {

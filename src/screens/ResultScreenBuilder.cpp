@@ -14,6 +14,7 @@
 #include "screens/ResultScreen.h"
 #include "screens/ScreenBuilder.h"
 #include "screens/ScreenTheme.h"
+#include "screens/ScreensManager.h"
 
 namespace Tessory::Managers {
 
@@ -24,6 +25,22 @@ using Theme = ScreenTheme;
 
 namespace {
 constexpr Vec2 CENTRE{0.5f, 0.5f};
+
+// The column, in canvas units.
+constexpr float TOP_PADDING = 190;
+constexpr float BOTTOM_PADDING = 210;
+constexpr float TITLE_HEIGHT = 140;
+constexpr float SUN_GROUP_HEIGHT = 520;
+constexpr float SUN_DIAMETER = 300;
+constexpr float PROGRESS_HEIGHT = 340;
+// The chapter bar is 1100 units long; its row is drawn smaller to fit the screen.
+constexpr float PROGRESS_ROW_SCALE = 0.84f;
+constexpr float BAR_HEIGHT = 84;
+constexpr float BAR_INSET = 10;
+constexpr float GIFT_SIZE = 120;
+constexpr float BUTTONS_HEIGHT = 170;
+constexpr float AD_BUTTON_HEIGHT = 140;
+constexpr float AD_BUTTON_WIDTH = 560;
 constexpr float TITLE_SIZE = Theme::HEADING_SIZE;
 constexpr float FIGURE_SIZE = 96;
 
@@ -59,17 +76,16 @@ engine::AnimationCurve BounceCurve() {
 }
 
 void BuildTitle(ResultScreen& p_screen, GameObject& p_column) {
-    GameObject& group = Group(p_column, "LevelCompletedGroup", {1000, ResultScreenBuilder::TITLE_HEIGHT});
+    GameObject& group = Group(p_column, "LevelCompletedGroup", {1000, TITLE_HEIGHT});
     p_screen.levelCompletedRectTransform = &group.Rect();
-    p_screen.levelCompleteLabel =
-        &Theme::PlacedLabel(group, "LevelCompleteLabel", "LEVEL 1 COMPLETED!", TITLE_SIZE, CENTRE, {0, 0},
-                            {1000, ResultScreenBuilder::TITLE_HEIGHT});
+    p_screen.levelCompleteLabel = &Theme::PlacedLabel(group, "LevelCompleteLabel", "LEVEL 1 COMPLETED!",
+                                                      TITLE_SIZE, CENTRE, {0, 0}, {1000, TITLE_HEIGHT});
 }
 
 void BuildSun(ResultScreen& p_screen, GameObject& p_column) {
-    GameObject& group = Group(p_column, "SunGroup", {760, ResultScreenBuilder::SUN_GROUP_HEIGHT});
+    GameObject& group = Group(p_column, "SunGroup", {760, SUN_GROUP_HEIGHT});
     p_screen.sunGroupRectTransform = &group.Rect();
-    const float diameter = ResultScreenBuilder::SUN_DIAMETER;
+    const float diameter = SUN_DIAMETER;
     GameObject& sun = Theme::Sun(group, "Sun", CENTRE, {0, 30}, diameter);
     p_screen.sunShineRectTransform = &sun.Child("Rays")->Rect();
     p_screen.intelligenceLabel = &Theme::PlacedLabel(sun, "IntelligenceLabel", "0", FIGURE_SIZE, CENTRE,
@@ -79,7 +95,7 @@ void BuildSun(ResultScreen& p_screen, GameObject& p_column) {
 }
 
 void BuildGift(ResultScreen& p_screen, GameObject& p_bar) {
-    const float size = ResultScreenBuilder::GIFT_SIZE;
+    const float size = GIFT_SIZE;
     GameObject& gift =
         Group(p_bar, "Gift", {size, size}, {ResultScreen::GIFT_START_X, ResultScreen::GIFT_START_Y});
     p_screen.giftGroupRectTransform = &gift.Rect();
@@ -125,11 +141,11 @@ void BuildReward(ResultScreen& p_screen, GameObject& p_bar) {
 }
 
 void BuildProgress(ResultScreen& p_screen, GameObject& p_column) {
-    GameObject& row = Group(p_column, "ProgressRow", {1080, ResultScreenBuilder::PROGRESS_HEIGHT});
-    const float scale = ResultScreenBuilder::PROGRESS_ROW_SCALE;
+    GameObject& row = Group(p_column, "ProgressRow", {1080, PROGRESS_HEIGHT});
+    const float scale = PROGRESS_ROW_SCALE;
     row.Rect().localScale = {scale, scale, 1};
 
-    GameObject& bar = Group(row, "ProgressBarGroup", {1240, ResultScreenBuilder::PROGRESS_HEIGHT});
+    GameObject& bar = Group(row, "ProgressBarGroup", {1240, PROGRESS_HEIGHT});
     p_screen.progressBarRectTransform = &bar.Rect();
 
     GameObject& body = GameObject::Create("ProgressBody", &bar);
@@ -138,9 +154,9 @@ void BuildProgress(ResultScreen& p_screen, GameObject& p_column) {
     p_screen.chapterLabel =
         &Theme::PlacedLabel(body, "ChapterLabel", "Chapter 1", Theme::BODY_SIZE, CENTRE, {0, 80}, {800, 80});
 
-    const float inset = ResultScreenBuilder::BAR_INSET;
+    const float inset = BAR_INSET;
     const float barWidth = 5 * ResultScreen::BAR_SEGMENT_WIDTH;
-    const float barHeight = ResultScreenBuilder::BAR_HEIGHT;
+    const float barHeight = BAR_HEIGHT;
     GameObject& track = Rounded(body, "ProgressTrack", {0, ResultScreen::GIFT_START_Y},
                                 {barWidth + 2 * inset, barHeight}, Theme::BAR_TRACK, barHeight / 2);
     GameObject& fillArea = GameObject::Create("FillArea", &track);
@@ -169,7 +185,7 @@ void BuildProgress(ResultScreen& p_screen, GameObject& p_column) {
 
 void BuildButtons(ResultScreen& p_screen, GameObject& p_column) {
     const Vec2 size{Theme::WIDE_BUTTON_WIDTH, Theme::BUTTON_HEIGHT};
-    GameObject& slot = Group(p_column, "ButtonsSlot", {1080, ResultScreenBuilder::BUTTONS_HEIGHT});
+    GameObject& slot = Group(p_column, "ButtonsSlot", {1080, BUTTONS_HEIGHT});
 
     GameObject& levelGroup = Group(slot, "LevelGroup", size);
     p_screen.levelGroupRectTransform = &levelGroup.Rect();
@@ -191,7 +207,7 @@ void BuildButtons(ResultScreen& p_screen, GameObject& p_column) {
 }
 
 void BuildAdOffer(ResultScreen& p_screen, GameObject& p_column) {
-    const Vec2 size{ResultScreenBuilder::AD_BUTTON_WIDTH, ResultScreenBuilder::AD_BUTTON_HEIGHT};
+    const Vec2 size{AD_BUTTON_WIDTH, AD_BUTTON_HEIGHT};
     GameObject& group = Group(p_column, "ClaimAdGroup", size);
     p_screen.claimAdGroupRectTransform = &group.Rect();
 
@@ -237,12 +253,13 @@ void BuildCoinsCounter(ResultScreen& p_screen, GameObject& p_content) {
 }
 } // namespace
 
-ResultScreen& ResultScreenBuilder::Build(GameObject* p_parent) {
+ResultScreen& BuildResultScreen(ScreensManager& p_screens, GameObject& p_parent) {
     ScreenLayout layout;
     layout.name = E_ScreenName::Result;
     layout.type = E_ScreenType::Full;
     layout.sortOrder = Theme::SORT_RESULT;
-    ResultScreen& screen = ScreenBuilder::Create<ResultScreen>("ResultScreen", layout, p_parent);
+    ResultScreen& screen = ScreenBuilder::Create<ResultScreen>("ResultScreen", layout, &p_parent);
+    p_screens.resultScreen = &screen;
     screen.bounceCurve = BounceCurve();
     GameObject& content = *screen.screenObject;
 

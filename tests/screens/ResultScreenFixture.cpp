@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 
 #include "ads/AdmobManager.h"
-#include "ads/AdsBuilder.h"
 #include "ads/FacebookManager.h"
 #include "ads/FirebaseManager.h"
 #include "platform/AdSdk.h"
@@ -69,7 +68,7 @@ void ResultScreenTest::StartGame(const SavedProgress& p_progress) {
     engine::AdSdk::Install(_network);
     _world->Start();
     if (AdmobManager::Instance() == nullptr) {
-        BuildAdsManagers(*_world->Find("Managers"));
+        throw std::runtime_error("ResultScreenTest: the play scene has no ad manager");
     }
     ScreensManager& screens = *ScreensManager::Instance;
     if (screens.gameScreen == nullptr) {
