@@ -6,6 +6,7 @@
 #include "app/GameManager.h"
 #include "platform/GameObject.h"
 #include "platform/SceneManager.h"
+#include "screens/ResultScreenBuilder.h"
 #include "screens/ScreensManager.h"
 #include "storage/DataManagerBuilder.h"
 
@@ -41,8 +42,12 @@ void BuildGameScene() {
     Tessory::Data::BuildDataManager(managers);
     Tessory::Managers::BuildAdsManagers(managers);
     Tessory::Managers::BuildAudioManager(managers);
-    BuildScreensManager(managers);
+    ScreensManager& screens = BuildScreensManager(managers);
     BuildDebugManager(managers);
+    // The screens, each on its own canvas, in one container that the safe area fits.
+    GameObject& screensRoot = GameObject::Create("Screens");
+    screensRoot.Rect().Stretch();
+    Tessory::Managers::BuildResultScreen(screens, screensRoot);
 }
 
 void RegisterScenes() {
