@@ -1,5 +1,6 @@
 #include "app/Scenes.h"
 
+#include "ads/AdsBuilder.h"
 #include "app/DebugManager.h"
 #include "app/GameManager.h"
 #include "app/SoftCloseManager.h"
@@ -7,6 +8,7 @@
 #include "net/ServerLinkBuilder.h"
 #include "platform/GameObject.h"
 #include "platform/SceneManager.h"
+#include "screens/ResultScreenBuilder.h"
 #include "screens/ScreensManager.h"
 #include "storage/DataManagerBuilder.h"
 
@@ -45,12 +47,17 @@ void BuildGameScene() {
     // the data manager (-25) wakes and starts before everything else wherever it is built.
     GameObject& managers = GameObject::Create("Managers");
     Tessory::Data::BuildDataManager(managers);
+    Tessory::Managers::BuildAdsManagers(managers);
     Tessory::Managers::BuildAudioManager(managers);
-    BuildScreensManager(managers);
+    ScreensManager& screens = BuildScreensManager(managers);
     BuildSoftCloseManager(managers);
     Tessory::Managers::BuildApiManager(managers);
     Tessory::Managers::BuildInternetCheck(managers);
     BuildDebugManager(managers);
+    // The screens, each on its own canvas, in one container that the safe area fits.
+    GameObject& screensRoot = GameObject::Create("Screens");
+    screensRoot.Rect().Stretch();
+    Tessory::Managers::BuildResultScreen(screens, screensRoot);
 }
 
 void RegisterScenes() {

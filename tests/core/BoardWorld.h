@@ -86,6 +86,7 @@ public:
         BoardLinks::joinBeforeSoftClose = [this](std::function<void()> p_handler) {
             return beforeSoftClose.Join(std::move(p_handler));
         };
+        InstallAdSdks();
         world->Start();
         BuildAds();
         BuildScreens();
@@ -102,14 +103,18 @@ public:
         EngineTest::TearDown();
     }
 
-    // The ad and analytics managers, unless the scene has them, with a rewarded ad loaded.
-    void BuildAds() {
+    // Scripted SDKs, installed before the scene is built so that its managers use them.
+    void InstallAdSdks() {
         AdmobManager::ResetStatics();
         FirebaseManager::ResetStatics();
         ads = std::make_shared<ads_test::ScriptedAdSdk>();
         engine::AdSdk::Install(ads);
         analytics = std::make_shared<ads_test::RecordingAnalytics>();
         engine::AnalyticsSdk::Install(analytics);
+    }
+
+    // The ad and analytics managers, unless the scene has them, with a rewarded ad loaded.
+    void BuildAds() {
         if (AdmobManager::Instance() == nullptr) {
             engine::GameObject::Create("AdmobManager").AddComponent<AdmobManager>();
             engine::GameObject::Create("FirebaseManager").AddComponent<FirebaseManager>();
@@ -196,6 +201,7 @@ public:
     // The process ends and starts again on the same data folder; the board comes back on a
     // game screen as before.
     void Restart() {
+        InstallAdSdks();
         world->Restart();
         audio = std::dynamic_pointer_cast<engine::AudioRecordingBackend>(engine::Audio::Backend());
         BuildAds();

@@ -5,6 +5,7 @@
 #include "app/Scenes.h"
 #include "net/RequestAutoId.h"
 #include "platform/Audio.h"
+#include "platform/Haptics.h"
 #include "platform/Engine.h"
 #include "platform/EventSystem.h"
 #include "platform/GameObject.h"
@@ -19,9 +20,12 @@ namespace fivefold_test {
 GameWorld::GameWorld() : _log(std::make_unique<engine::LogCapture>()) {
     engine::Engine::Reset();
     engine::Audio::UseRecording();
+    engine::Haptics::SetRecording(true);
     // Development values, as the shipped config holds them.
     engine::Settings::Override("FIVEFOLD_SAVE_PASSWORD", "test-password-017");
     engine::Settings::Override("FIVEFOLD_SIGNING_SECRET", "test-signing-secret-0024");
+    // Ad callbacks wait for the frame that delivers them, so every run is the same.
+    engine::Settings::Override("FIVEFOLD_ADS_WAIT_FOR_CALLBACKS", "true");
     // No game server: a host no address can hold, so every connection fails within the frame
     // it starts in, without touching the network, and the game plays offline. Server tests
     // point the host and port at their own server.
@@ -32,6 +36,7 @@ GameWorld::GameWorld() : _log(std::make_unique<engine::LogCapture>()) {
 
 GameWorld::~GameWorld() {
     engine::Engine::Reset();
+    engine::Haptics::SetRecording(false);
     engine::SceneManager::UnregisterAll();
     engine::Settings::Reset();
 }
