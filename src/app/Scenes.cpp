@@ -2,8 +2,10 @@
 
 #include "ads/AdsBuilder.h"
 #include "app/DebugManager.h"
-#include "audio/AudioManagerBuilder.h"
 #include "app/GameManager.h"
+#include "app/SoftCloseManager.h"
+#include "audio/AudioManagerBuilder.h"
+#include "net/ServerLinkBuilder.h"
 #include "platform/GameObject.h"
 #include "platform/SceneManager.h"
 #include "screens/ResultScreenBuilder.h"
@@ -14,6 +16,7 @@ namespace {
 using engine::GameObject;
 using Tessory::Managers::GameManager;
 using Tessory::Managers::ScreensManager;
+using Tessory::Managers::SoftCloseManager;
 
 // Every manager of the play scene sits on its own object, named after it, under the
 // scene's "Managers" root.
@@ -24,6 +27,10 @@ TManager& AddManager(GameObject& p_managers, const char* p_name) {
 
 ScreensManager& BuildScreensManager(GameObject& p_managers) {
     return AddManager<ScreensManager>(p_managers, "ScreensManager");
+}
+
+void BuildSoftCloseManager(GameObject& p_managers) {
+    AddManager<SoftCloseManager>(p_managers, "SoftCloseManager");
 }
 
 void BuildDebugManager(GameObject& p_managers) {
@@ -43,6 +50,9 @@ void BuildGameScene() {
     Tessory::Managers::BuildAdsManagers(managers);
     Tessory::Managers::BuildAudioManager(managers);
     ScreensManager& screens = BuildScreensManager(managers);
+    BuildSoftCloseManager(managers);
+    Tessory::Managers::BuildApiManager(managers);
+    Tessory::Managers::BuildInternetCheck(managers);
     BuildDebugManager(managers);
     // The screens, each on its own canvas, in one container that the safe area fits.
     GameObject& screensRoot = GameObject::Create("Screens");

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "app/Scenes.h"
+#include "net/RequestAutoId.h"
 #include "platform/Audio.h"
 #include "platform/Haptics.h"
 #include "platform/Engine.h"
@@ -25,6 +26,11 @@ GameWorld::GameWorld() : _log(std::make_unique<engine::LogCapture>()) {
     engine::Settings::Override("FIVEFOLD_SIGNING_SECRET", "test-signing-secret-0024");
     // Ad callbacks wait for the frame that delivers them, so every run is the same.
     engine::Settings::Override("FIVEFOLD_ADS_WAIT_FOR_CALLBACKS", "true");
+    // No game server: a host no address can hold, so every connection fails within the frame
+    // it starts in, without touching the network, and the game plays offline. Server tests
+    // point the host and port at their own server.
+    engine::Settings::Override("FIVEFOLD_SERVER_HOST", "offline@127.0.0.1");
+    Tessory::Networking::RequestAutoId::Reset();
     RegisterScenes();
 }
 
@@ -49,6 +55,8 @@ void GameWorld::Start() {
 void GameWorld::Restart() {
     engine::Engine::SendApplicationPause(true);
     engine::Engine::Reset();
+    // A new process counts its request ids from 1 again.
+    Tessory::Networking::RequestAutoId::Reset();
     RegisterScenes();
     Start();
 }
