@@ -158,6 +158,25 @@ GameObject& ScreenTheme::Sun(GameObject& p_parent, const std::string& p_name, Ve
     return sun;
 }
 
+GameObject& ScreenTheme::Card(GameObject& p_parent, const std::string& p_name, Vec2 p_size, float p_offsetY) {
+    GameObject& card = GameObject::Create(p_name, &p_parent);
+    card.Rect().Place(CENTRE, {0, p_offsetY}, p_size);
+    // Taps on the card stay on the card instead of reaching the underlay.
+    AddImage(card, SURFACE_BORDER, Image::Shape::RoundedRectangle, PANEL_RADIUS, true);
+    GameObject& face = GameObject::Create("Face", &card);
+    face.Rect().Stretch(4);
+    AddImage(face, SURFACE, Image::Shape::RoundedRectangle, PANEL_RADIUS - 4);
+    return card;
+}
+
+GameObject& ScreenTheme::AdBadge(GameObject& p_button) {
+    GameObject& badge = GameObject::Create("AdBadge", &p_button);
+    badge.Rect().Place({1, 0.5f}, {-62, 0}, {84, 56});
+    AddImage(badge, TEXT, Image::Shape::RoundedRectangle, 16).color.a = 0.92f;
+    Label(badge, "Label", "AD", CAPTION_SIZE * 0.9f, BUTTON_REWARD);
+    return badge;
+}
+
 GameObject& ScreenTheme::Tiles(GameObject& p_parent, const std::string& p_name, const std::string& p_letters,
                                const std::string& p_states, Vec2 p_anchor, Vec2 p_position, float p_tileSize,
                                float p_gap) {

@@ -145,6 +145,13 @@ struct ScreenTheme {
     static engine::GameObject& Sun(engine::GameObject& p_parent, const std::string& p_name,
                                    engine::Vec2 p_anchor, engine::Vec2 p_position, float p_diameter);
 
+    // A pop-up card: a bordered surface panel centred on p_parent, lifted by p_offsetY.
+    static engine::GameObject& Card(engine::GameObject& p_parent, const std::string& p_name,
+                                    engine::Vec2 p_size, float p_offsetY = 0);
+
+    // A small "AD" tag on the right end of a button that plays a rewarded ad.
+    static engine::GameObject& AdBadge(engine::GameObject& p_button);
+
     // A row of letter tiles in the board's colours, "Tile0".."TileN" left to right. p_states
     // gives one code a letter: 'C' right place, 'I' in the word elsewhere, 'N' not in the
     // word, anything else an empty-bordered tile.
