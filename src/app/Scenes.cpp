@@ -1,11 +1,17 @@
 #include "app/Scenes.h"
 
 #include "app/DebugManager.h"
-#include "audio/AudioManagerBuilder.h"
 #include "app/GameManager.h"
+#include "audio/AudioManagerBuilder.h"
+#include "core/SceneGameManager.h"
 #include "platform/GameObject.h"
 #include "platform/SceneManager.h"
+#include "screens/DashboardScreenBuilder.h"
+#include "screens/GameOverScreenBuilder.h"
+#include "screens/GameScreenBuilder.h"
+#include "screens/NoCoinsScreenBuilder.h"
 #include "screens/ScreensManager.h"
+#include "screens/TutorialScreenBuilder.h"
 #include "storage/DataManagerBuilder.h"
 
 namespace {
@@ -27,6 +33,10 @@ ScreensManager& BuildScreensManager(GameObject& p_managers) {
 void BuildDebugManager(GameObject& p_managers) {
     AddManager<DebugManager>(p_managers, "DebugManager");
 }
+
+void BuildSceneGameManager(GameObject& p_managers) {
+    AddManager<Tessory::Managers::SceneGameManager>(p_managers, "SceneGameManager");
+}
 } // namespace
 
 void BuildStartScene() {
@@ -39,8 +49,17 @@ void BuildGameScene() {
     GameObject& managers = GameObject::Create("Managers");
     Tessory::Data::BuildDataManager(managers);
     Tessory::Managers::BuildAudioManager(managers);
-    BuildScreensManager(managers);
+    ScreensManager& screens = BuildScreensManager(managers);
     BuildDebugManager(managers);
+    BuildSceneGameManager(managers);
+    // The screens, each on its own canvas, in one container that the safe area fits.
+    GameObject& screensRoot = GameObject::Create("Screens");
+    screensRoot.Rect().Stretch();
+    Tessory::Managers::BuildDashboardScreen(screens, screensRoot);
+    Tessory::Managers::BuildGameScreen(screens, screensRoot);
+    Tessory::Managers::BuildGameOverScreen(screens, screensRoot);
+    Tessory::Managers::BuildNoCoinsScreen(screens, screensRoot);
+    Tessory::Managers::BuildTutorialScreen(screens, screensRoot);
 }
 
 void RegisterScenes() {

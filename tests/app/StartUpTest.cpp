@@ -91,7 +91,7 @@ TEST_F(StartUpTest, GameManagerLoadsThePlaySceneOnItsFirstFrameAndAloneSurvivesI
     // The load waits for the end of the frame in which it was asked for.
     EXPECT_TRUE(leftover.expired());
     EXPECT_EQ(SceneManager::ActiveSceneName(), GAME_SCENE);
-    EXPECT_EQ(RootNames(), "GameManager,Managers");
+    EXPECT_EQ(RootNames(), "GameManager,Managers,Screens");
     EXPECT_EQ(ScreensManager::Instance, nullptr);
 
     Frames(1);
