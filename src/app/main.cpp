@@ -1,1 +1,26 @@
-int main() { return 0; }
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/Application.h"
+
+// NOTE: SDL's desktop integration leaves a buffer of the system's D-Bus library behind at
+// exit; the leak checker of sanitised builds would fail every windowed run on it.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    Application::Options options;
+    std::string error;
+    if (!Application::ParseOptions(arguments, options, error)) {
+        std::fprintf(stderr, "fivefold: %s\n\n%s", error.c_str(), Application::Usage().c_str());
+        return Application::EXIT_BAD_OPTIONS;
+    }
+    if (options.help) {
+        std::fputs(Application::Usage().c_str(), stdout);
+        return Application::EXIT_DONE;
+    }
+    return Application::Run(options);
+}

@@ -2,15 +2,21 @@
 
 #include <spdlog/spdlog.h>
 
+#include "audio/AudioManager.h"
 #include "core/BoardLinks.h"
+#include "core/GameplayData.h"
 #include "core/GuessEvaluation.h"
 #include "core/KeyboardManager.h"
 #include "core/LetterBox.h"
+#include "core/LevelsDatabaseSO.h"
 #include "core/SavedGameSO.h"
 #include "core/WordListFile.h"
+#include "core/WordsDictionarySO.h"
 #include "platform/GameObject.h"
 #include "platform/Haptics.h"
 #include "screens/MultiTargetButton.h"
+#include "screens/ScreensManager.h"
+#include "storage/DataManager.h"
 
 namespace Tessory::Managers {
 
@@ -107,8 +113,8 @@ void BoardManager::StartLevel() {
     ResetBoard();
 
     bool restored = false;
-    if (Data::SavedGameSO* saved = BoardLinks::SavedGame(); saved != nullptr && saved->Exists()) {
-        const std::string problem = saved->LimitsProblem();
+    if (const Data::SavedGameSO& saved = Data::DataManager::SavedGame(); saved.Exists()) {
+        const std::string problem = saved.LimitsProblem();
         if (problem.empty()) {
             LoadSavedGame();
             restored = true;
@@ -121,8 +127,8 @@ void BoardManager::StartLevel() {
         for (HintStatus& hint : *hintStatus) {
             hint.isHint = false;
         }
-        const int level = BoardLinks::CurrentLevel();
-        _levelWord = BoardLinks::GetLevelWord(level);
+        const int level = Data::DataManager::GameplayData().CurrentLevel();
+        _levelWord = Data::DataManager::LevelsDatabase().GetLevelWord(level);
         if (!Data::WordListFile::IsPlayableWord(_levelWord)) {
             spdlog::error("[BoardManager] The word \"{}\" of level {} is not five letters A to Z", _levelWord,
                           level);
@@ -179,7 +185,7 @@ std::string BoardManager::CurrentWord() const {
 }
 
 void BoardManager::ShowFullRowButtons() {
-    if (BoardLinks::DoesWordExist(CurrentWord())) {
+    if (Data::DataManager::WordsDictionary().DoesWordExist(CurrentWord())) {
         submitButtonObject->SetActive(true);
         submitButton->SetInteractable(true);
     } else {
@@ -234,7 +240,8 @@ void BoardManager::KeyPressedHandle(E_KeyCode p_KeyCode) {
 void BoardManager::SubmitButton() {
     // The button is the player's: it cannot submit twice, a row that is not full, or a
     // word the dictionary refused (the Enter key reaches it even while it is hidden).
-    if (IsInputHeldBack() || !IsWordComplete() || !BoardLinks::DoesWordExist(CurrentWord())) {
+    if (IsInputHeldBack() || !IsWordComplete() ||
+        !Data::DataManager::WordsDictionary().DoesWordExist(CurrentWord())) {
         return;
     }
     SubmitWord(E_SubmitType::Normal);
@@ -253,15 +260,18 @@ engine::Task BoardManager::C_SubmitWord(E_SubmitType p_SubmitType) {
     if (_levelWord == CurrentWord()) {
         _isLevelWon = true;
         BoardLinks::LogLevelCompleted();
-        if (Data::SavedGameSO* saved = BoardLinks::SavedGame()) {
-            saved->DeleteSavedGame();
-        }
-        BoardLinks::CompleteLevel(p_SubmitType == E_SubmitType::Skip ? BoardLinks::COMPLETE_TYPE_SKIP
-                                                                     : _currentRow);
+        Data::DataManager::SavedGame().DeleteSavedGame();
+        Data::DataManager::GameplayData().CompleteLevel(p_SubmitType == E_SubmitType::Skip
+                                                            ? Data::E_CompleteType::Skip
+                                                            : static_cast<Data::E_CompleteType>(_currentRow));
         co_await engine::WaitForSeconds{WIN_SCREEN_DELAY};
-        BoardLinks::CloseCurrentScreen();
+        if (ScreensManager* screens = ScreensManager::Instance) {
+            screens->CloseCurrentScreen();
+        }
         Haptics::Play(HapticPreset::Success);
-        BoardLinks::ShowResultScreen();
+        if (ScreensManager* screens = ScreensManager::Instance) {
+            screens->ShowScreen(E_ScreenName::Result);
+        }
         co_return;
     }
     if (_currentRow < MAX_ROWS) {
@@ -271,7 +281,9 @@ engine::Task BoardManager::C_SubmitWord(E_SubmitType p_SubmitType) {
     }
     co_await engine::WaitForSeconds{GAME_OVER_DELAY};
     Haptics::Play(HapticPreset::Failure);
-    BoardLinks::ShowGameOverScreen();
+    if (ScreensManager* screens = ScreensManager::Instance) {
+        screens->ShowScreen(E_ScreenName::GameOver);
+    }
 }
 
 engine::Task BoardManager::C_SetWordBoxesState(float p_BoxesRevealDelay) {

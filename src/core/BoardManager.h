@@ -37,7 +37,6 @@ public:
     // Indexes of the last letter of a row and of the last row.
     static constexpr int MAX_WORD_LENGHT = 4;
     static constexpr int MAX_ROWS = 5;
-    static constexpr int HINT_COST = 125;
 
     static constexpr float BOXES_REVEAL_DELAY = 0.2f;
     static constexpr float WIN_SCREEN_DELAY = 1.0f;

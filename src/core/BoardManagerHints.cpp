@@ -1,11 +1,16 @@
 // Hints, skip, reveal and the not-a-word button of the board.
 #include <spdlog/spdlog.h>
 
+#include "audio/AudioManager.h"
 #include "core/BoardLinks.h"
 #include "core/BoardManager.h"
+#include "core/GameplayData.h"
 #include "core/LetterBox.h"
 #include "platform/GameObject.h"
 #include "screens/MultiTargetButton.h"
+#include "screens/ScreenBase.h"
+#include "screens/ScreensManager.h"
+#include "storage/DataManager.h"
 
 namespace Tessory::Managers {
 
@@ -14,10 +19,10 @@ void BoardManager::HintButton() {
     if (IsInputHeldBack() || _letterIndex.Index >= MAX_WORD_LENGHT) {
         return;
     }
-    if (BoardLinks::Coins() >= HINT_COST) {
+    if (Data::DataManager::GameplayData().Coins() >= Data::GameplayData::HINT_COST) {
         HintAction(false);
-    } else {
-        BoardLinks::ShowNoCoinsScreen();
+    } else if (ScreensManager* screens = ScreensManager::Instance) {
+        screens->ShowScreen(E_ScreenName::NoCoins);
     }
 }
 
@@ -28,9 +33,11 @@ void BoardManager::HintAction(bool p_IsFreeHint) {
         return;
     }
     if (!p_IsFreeHint) {
-        BoardLinks::UseHint();
+        Data::DataManager::GameplayData().UseHint();
     }
-    BoardLinks::PlaySound(BoardLinks::SOUND_HINT);
+    if (AudioManager* audio = AudioManager::Instance()) {
+        audio->PlaySound(E_AudioClipType::Hint, false);
+    }
     (*hintStatus)[static_cast<std::size_t>(position)].isHint = true;
     DisplayHint(position);
     _cachedKeyCode = *code;
@@ -100,7 +107,10 @@ engine::Task BoardManager::C_RevealWord() {
             co_return;
         }
     }
-    BoardLinks::BlockGameScreenInteraction();
+    if (ScreensManager* screens = ScreensManager::Instance;
+        screens != nullptr && screens->gameScreen != nullptr) {
+        screens->gameScreen->BlockScreenInteraction(true);
+    }
 
     if (RowStatus* row = CurrentRowStatus()) {
         for (int i = static_cast<int>(row->wordData.size()) - 1; i >= 0; --i) {

@@ -1,12 +1,14 @@
 // Saving and restoring the unfinished board.
 #include <spdlog/spdlog.h>
 
-#include "core/BoardLinks.h"
 #include "core/BoardManager.h"
 #include "core/LetterBox.h"
 #include "core/SavedGameSO.h"
 #include "platform/GameObject.h"
 #include "screens/MultiTargetButton.h"
+#include "screens/ScreenBase.h"
+#include "screens/ScreensManager.h"
+#include "storage/DataManager.h"
 
 namespace Tessory::Managers {
 
@@ -15,13 +17,12 @@ void BoardManager::SaveBoardData() {
     if (_isLevelWon) {
         return;
     }
-    if (Data::SavedGameSO* saved = BoardLinks::SavedGame()) {
-        saved->SaveBoardData(boardStatus, _levelWord, hintStatus);
-    }
+    Data::DataManager::SavedGame().SaveBoardData(boardStatus, _levelWord, hintStatus);
 }
 
 void BoardManager::BeforeSoftCloseHandle() {
-    if (BoardLinks::IsGameScreenOpen()) {
+    const ScreensManager* screens = ScreensManager::Instance;
+    if (screens != nullptr && screens->gameScreen != nullptr && screens->gameScreen->IsScreenOpen()) {
         SaveBoardData();
     }
 }
@@ -32,8 +33,8 @@ void BoardManager::LoadSavedGame() {
 }
 
 engine::Task BoardManager::C_LoadSavedGame() {
-    Data::SavedGameSO* saved = BoardLinks::SavedGame();
-    if (saved == nullptr || !saved->Exists() || !saved->hintStatus) {
+    Data::SavedGameSO* saved = &Data::DataManager::SavedGame();
+    if (!saved->Exists() || !saved->hintStatus) {
         co_return;
     }
     _levelWord = saved->levelWord;

@@ -71,7 +71,7 @@ engine::ColorBlock ButtonColors() {
 
 MultiTargetButton& LabelledButton(GameObject& p_parent, const std::string& p_name, Vec2 p_position,
                                   Vec2 p_size, std::uint32_t p_rgb, const std::string& p_text,
-                                  Effect p_effect, int p_sound) {
+                                  Effect p_effect, E_AudioClipType p_sound) {
     GameObject& object = GameObject::Create(p_name, &p_parent);
     object.Rect().Place(CENTRE, p_position, p_size);
     Image& image = AddImage(object, p_rgb, true, 24);
@@ -84,7 +84,8 @@ MultiTargetButton& LabelledButton(GameObject& p_parent, const std::string& p_nam
 } // namespace
 
 MultiTargetButton& BoardWidgets::MakeButton(GameObject& p_object, Image* p_image, Text* p_label,
-                                            Effect p_effect, int p_tapSound, float p_disableTimeAfterClick) {
+                                            Effect p_effect, E_AudioClipType p_tapSound,
+                                            float p_disableTimeAfterClick) {
     auto& configs = p_object.AddComponent<MultiTargetButtonConfigs>();
     configs.pressEffect = p_effect;
     configs.tapSound = p_tapSound;
@@ -191,8 +192,8 @@ KeyboardManager& BoardWidgets::BuildKeyboard(GameObject& p_parent) {
         shadow.color.a = 0.55f;
         shadow.gameObject().Rect().anchoredPosition = {2, -3};
         Text& label = AddLabel(object, "Label", text, KEY_LETTER_SIZE, BoardTheme::LIGHT_LETTER);
-        MultiTargetButton& button =
-            MakeButton(object, &image, &label, Effect::Pressed, backspace ? SOUND_ERASE : SOUND_KEY, 0);
+        MultiTargetButton& button = MakeButton(object, &image, &label, Effect::Pressed,
+                                               backspace ? E_AudioClipType::Erase : E_AudioClipType::Key, 0);
 
         auto& key = object.AddComponent<Key>();
         key.keyCode = p_code;
@@ -228,17 +229,18 @@ KeyboardManager& BoardWidgets::BuildKeyboard(GameObject& p_parent) {
 BoardButtons BoardWidgets::BuildButtons(GameObject& p_parent) {
     BoardButtons buttons;
     buttons.hintButton = &LabelledButton(p_parent, "HintButton", {-380, 0}, {250, BUTTON_HEIGHT},
-                                         BoardTheme::BUTTON, "HINT", Effect::Bounce, SOUND_CLICK);
-    buttons.submitButton = &LabelledButton(p_parent, "SubmitButton", {0, 0}, {420, BUTTON_HEIGHT},
-                                           BoardTheme::CORRECT_SPOT, "SUBMIT", Effect::Pressed, SOUND_SUBMIT);
+                                         BoardTheme::BUTTON, "HINT", Effect::Bounce, E_AudioClipType::Click);
+    buttons.submitButton =
+        &LabelledButton(p_parent, "SubmitButton", {0, 0}, {420, BUTTON_HEIGHT}, BoardTheme::CORRECT_SPOT,
+                        "SUBMIT", Effect::Pressed, E_AudioClipType::Submit);
     buttons.submitButtonObject = &buttons.submitButton->gameObject();
     buttons.notAWordButton =
         &LabelledButton(p_parent, "NotAWordButton", {0, 0}, {420, BUTTON_HEIGHT}, BoardTheme::NOT_A_WORD,
-                        "NOT A WORD", Effect::ShrinkHorizontal, SOUND_ERASE);
+                        "NOT A WORD", Effect::ShrinkHorizontal, E_AudioClipType::Erase);
     buttons.notAWordButtonObject = &buttons.notAWordButton->gameObject();
     buttons.notAWordButtonObject->SetActive(false);
     buttons.skipButton = &LabelledButton(p_parent, "SkipButton", {380, 0}, {250, BUTTON_HEIGHT},
-                                         BoardTheme::BUTTON, "SKIP", Effect::Bounce, SOUND_CLICK);
+                                         BoardTheme::BUTTON, "SKIP", Effect::Bounce, E_AudioClipType::Click);
 
     GameObject& loader = GameObject::Create("SkipLoader", &buttons.skipButton->gameObject());
     loader.Rect().Stretch();

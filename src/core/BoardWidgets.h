@@ -48,12 +48,6 @@ public:
     static constexpr float KEY_LETTER_SIZE = 58;
     static constexpr float BUTTON_HEIGHT = 120;
 
-    // Sound values (E_AudioClipType) of the buttons' taps.
-    static constexpr int SOUND_CLICK = 1;
-    static constexpr int SOUND_SUBMIT = 2;
-    static constexpr int SOUND_ERASE = 3;
-    static constexpr int SOUND_KEY = 7;
-
     static std::vector<WordBoxes> BuildBoxes(engine::GameObject& p_parent);
     static LetterBox& BuildLetterBox(engine::GameObject& p_parent, const std::string& p_name);
     static KeyboardManager& BuildKeyboard(engine::GameObject& p_parent);
@@ -77,8 +71,8 @@ public:
     // state before the button's listeners change it; p_image and p_label are its targets.
     static MultiTargetButton& MakeButton(engine::GameObject& p_object, engine::Image* p_image,
                                          engine::Text* p_label,
-                                         MultiTargetButtonConfigs::E_ButtonEffects p_effect, int p_tapSound,
-                                         float p_disableTimeAfterClick);
+                                         MultiTargetButtonConfigs::E_ButtonEffects p_effect,
+                                         E_AudioClipType p_tapSound, float p_disableTimeAfterClick);
 };
 
 } // namespace Tessory::Managers

@@ -1,12 +1,12 @@
 #include "core/SavedGameSO.h"
 
 #include <optional>
-#include <stdexcept>
 
 #include <fmt/format.h>
 
-#include "core/BoardLinks.h"
 #include "core/WordListFile.h"
+#include "platform/JsonText.h"
+#include "storage/DataManager.h"
 
 namespace Tessory::Data {
 
@@ -20,7 +20,7 @@ using json = nlohmann::ordered_json;
 namespace {
 
 [[noreturn]] void Fail(const std::string& p_what) {
-    throw std::runtime_error("SavedGameSO::FromJson(): " + p_what);
+    throw engine::JsonError("SavedGameSO::ReadJson(): " + p_what);
 }
 
 const json* Field(const json& p_object, const char* p_key) {
@@ -146,19 +146,19 @@ void SavedGameSO::ResetData() {
 }
 
 void SavedGameSO::SaveData() {
-    Managers::BoardLinks::SaveToFile(*this);
+    DataManager::SaveToFile(*this, false);
 }
 
 void SavedGameSO::LoadData() {
-    Managers::BoardLinks::LoadFromFile(*this);
+    DataManager::LoadFromFile(*this);
 }
 
 void SavedGameSO::DeleteData() {
     ResetData();
-    Managers::BoardLinks::DeleteFile(*this);
+    DataManager::DeleteFile(*this, false);
 }
 
-json SavedGameSO::ToJson() const {
+json SavedGameSO::WriteJson() const {
     json hints = json::array();
     if (hintStatus) {
         for (const HintStatus& hint : *hintStatus) {
@@ -183,7 +183,7 @@ json SavedGameSO::ToJson() const {
     return out;
 }
 
-void SavedGameSO::FromJson(const json& p_json) {
+void SavedGameSO::ReadJson(const json& p_json) {
     ExpectObject(p_json, "the saved game");
     // Read everything first, so that a bad field leaves the record as it was.
     std::optional<std::string> word;
@@ -213,12 +213,12 @@ void SavedGameSO::FromJson(const json& p_json) {
     }
 }
 
-void SavedGameSO::FromJsonText(const std::string& p_text) {
-    const json parsed = json::parse(p_text, nullptr, /*allow_exceptions=*/false);
-    if (parsed.is_discarded()) {
-        throw std::runtime_error("SavedGameSO::FromJson(): the text is not JSON");
-    }
-    FromJson(parsed);
+std::string SavedGameSO::WriteJsonText() const {
+    return engine::JsonText::Compact(WriteJson());
+}
+
+void SavedGameSO::ReadJsonText(std::string_view p_text) {
+    ReadJson(engine::JsonText::Parse(p_text));
 }
 
 std::string SavedGameSO::LimitsProblem() const {

@@ -2,19 +2,22 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "core/BoardStatus.h"
 #include "core/HintStatus.h"
+#include "storage/IDataContainer.h"
+#include "storage/ISaveFile.h"
 
 namespace Tessory::Data {
 
 // The unfinished level: its word, the hint flags and the rows begun. The board and this
 // record share the status and hint objects after a save or a restore, so later moves change
 // the record in memory too (the file only at the next write).
-class SavedGameSO {
+class SavedGameSO : public IDataContainer, public ISaveFile {
 public:
     static constexpr int HINT_ENTRIES = 5;
     static constexpr int MAX_ROW_COUNT = 6;
@@ -35,19 +38,20 @@ public:
     // Clears the rows and writes the file; the word and hint flags stay in it.
     void DeleteSavedGame();
     // Defaults, nothing written.
-    void ResetData();
+    void ResetData() override;
 
-    void SaveData();
-    void LoadData();
-    void DeleteData();
+    void SaveData() override;
+    void LoadData() override;
+    void DeleteData() override;
 
-    // The file's JSON: the three fields in declaration order, compact.
-    nlohmann::ordered_json ToJson() const;
-    std::string ToJsonText() const { return ToJson().dump(); }
-    // Replaces the fields present in p_json and keeps the others. Throws std::runtime_error
+    // The file's JSON: the three fields in declaration order.
+    std::string TypeName() const override { return "SavedGameSO"; }
+    nlohmann::ordered_json WriteJson() const override;
+    // Replaces the fields present in p_json and keeps the others. Throws engine::JsonError
     // naming the first field of the wrong shape, leaving the record unchanged.
-    void FromJson(const nlohmann::ordered_json& p_json);
-    void FromJsonText(const std::string& p_text);
+    void ReadJson(const nlohmann::ordered_json& p_json) override;
+    std::string WriteJsonText() const;
+    void ReadJsonText(std::string_view p_text);
 
     // The limits every existing record keeps: one to six rows, at most five letters a row
     // and five in every row but the last, five hint entries, a level word of five letters A

@@ -2,11 +2,11 @@
 
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <stdexcept>
 
 #include "net/Encrypt.h"
 #include "net/RequestAutoId.h"
+#include "platform/DateTimeText.h"
 #include "platform/WallClock.h"
 
 namespace Tessory::Networking {
@@ -67,14 +67,8 @@ std::size_t SequenceLength(std::string_view p_text, std::size_t p_at, std::size_
 }
 
 std::string LocalTimeText() {
-    const std::time_t local = std::chrono::system_clock::to_time_t(engine::WallClock::LocalNow());
-    std::tm parts{};
-    // LocalNow already carries the zone offset, so the UTC breakdown gives the local fields.
-    gmtime_r(&local, &parts);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", parts.tm_year + 1900, parts.tm_mon + 1,
-                  parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
-    return text;
+    // LocalNow already carries the zone offset, so its calendar fields are the local ones.
+    return engine::DateTimeText::FormatSortable(engine::WallClock::LocalNow());
 }
 
 } // namespace

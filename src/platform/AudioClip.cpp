@@ -14,7 +14,7 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::filesystem::path& p_path) 
     return Audio::Backend()->LoadClip(p_path);
 }
 
-std::shared_ptr<AudioClip> AudioClip::Placeholder(std::string p_name, float p_lengthSeconds) {
+std::shared_ptr<AudioClip> AudioClip::Silent(std::string p_name, float p_lengthSeconds) {
     return std::make_shared<AudioClip>(std::move(p_name), p_lengthSeconds, nullptr);
 }
 

@@ -6,7 +6,7 @@
 
 namespace engine {
 
-// Sound data a source plays: a decoded file, or a named placeholder without samples.
+// Sound data a source plays: a decoded file, or a named silent clip without samples.
 // Shared between sources like an asset; the samples are freed with the last holder.
 class AudioClip {
 public:
@@ -15,7 +15,7 @@ public:
     static std::shared_ptr<AudioClip> Load(const std::filesystem::path& p_path);
     // A clip with a name and a length but no samples: silent on a device, and the recording
     // back end treats it as playing for p_lengthSeconds.
-    static std::shared_ptr<AudioClip> Placeholder(std::string p_name, float p_lengthSeconds = 1.0f);
+    static std::shared_ptr<AudioClip> Silent(std::string p_name, float p_lengthSeconds = 1.0f);
 
     // p_samples is back-end data (a decoded chunk), or null for silence.
     AudioClip(std::string p_name, float p_lengthSeconds, std::shared_ptr<void> p_samples);

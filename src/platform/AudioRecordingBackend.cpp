@@ -20,14 +20,14 @@ std::shared_ptr<AudioClip> AudioRecordingBackend::LoadClip(const std::filesystem
     Uint32 bytes = 0;
     if (SDL_LoadWAV(p_path.string().c_str(), &spec, &buffer, &bytes) == nullptr) {
         spdlog::error("AudioClip::Load(): cannot read {}: {}", p_path.string(), SDL_GetError());
-        return AudioClip::Placeholder(std::move(name), 0);
+        return AudioClip::Silent(std::move(name), 0);
     }
     SDL_FreeWAV(buffer);
     const int frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
     const float length = frameBytes > 0 && spec.freq > 0
                              ? static_cast<float>(bytes / frameBytes) / static_cast<float>(spec.freq)
                              : 0;
-    return AudioClip::Placeholder(std::move(name), length);
+    return AudioClip::Silent(std::move(name), length);
 }
 
 int AudioRecordingBackend::OpenChannel() {

@@ -48,7 +48,7 @@ AudioSdlMixerBackend::~AudioSdlMixerBackend() {
 std::shared_ptr<AudioClip> AudioSdlMixerBackend::LoadClip(const std::filesystem::path& p_path) {
     std::string name = p_path.stem().string();
     if (!_open) {
-        return AudioClip::Placeholder(std::move(name), 0);
+        return AudioClip::Silent(std::move(name), 0);
     }
     // NOTE: SDL_mixer 2.6 leaks a source it was asked to free when the format is unknown,
     // so the file is closed here.
@@ -59,7 +59,7 @@ std::shared_ptr<AudioClip> AudioSdlMixerBackend::LoadClip(const std::filesystem:
     }
     if (chunk == nullptr) {
         spdlog::error("AudioClip::Load(): cannot read {}: {}", p_path.string(), Mix_GetError());
-        return AudioClip::Placeholder(std::move(name), 0);
+        return AudioClip::Silent(std::move(name), 0);
     }
     const float length = _frameBytes > 0
                              ? static_cast<float>(chunk->alen / static_cast<Uint32>(_frameBytes)) /

@@ -156,14 +156,16 @@ Bytes Crypto::Pbkdf2HmacSha1(std::span<const std::uint8_t> p_password, std::span
     auto* password = const_cast<unsigned char*>(p_password.empty() ? &EMPTY : p_password.data());
     auto* salt = const_cast<unsigned char*>(p_salt.empty() ? &EMPTY : p_salt.data());
     unsigned int iterations = static_cast<unsigned int>(p_iterations);
-    int pkcs5Checks = 0; // the format fixes salt and iteration count; no lower bounds
+    // 1 = plain PKCS#5 behaviour: no lower bounds on salt length and iterations (the file
+    // format fixes both, and the published test vectors use short salts).
+    int pkcs5Mode = 1;
     char digest[] = "SHA1";
     const OSSL_PARAM params[] = {
         OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_PASSWORD, password, p_password.size()),
         OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_SALT, salt, p_salt.size()),
         OSSL_PARAM_construct_uint(OSSL_KDF_PARAM_ITER, &iterations),
         OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, digest, 0),
-        OSSL_PARAM_construct_int(OSSL_KDF_PARAM_PKCS5, &pkcs5Checks),
+        OSSL_PARAM_construct_int(OSSL_KDF_PARAM_PKCS5, &pkcs5Mode),
         OSSL_PARAM_construct_end(),
     };
     Bytes key(p_length);

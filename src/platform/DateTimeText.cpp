@@ -10,8 +10,7 @@ using namespace std::chrono;
 
 struct Parts {
     int year;
-    unsigned month, day;
-    long long hour, minute, second;
+    unsigned month, day, hour, minute, second;
 };
 
 Parts Split(DateTimeText::Seconds p_time, const char* p_operation) {
@@ -22,7 +21,7 @@ Parts Split(DateTimeText::Seconds p_time, const char* p_operation) {
         throw std::out_of_range(std::string(p_operation) + ": year " + std::to_string(year) +
                                 " is outside 1 to 9999");
     }
-    const long long secondsOfDay = (p_time - day).count();
+    const auto secondsOfDay = static_cast<unsigned>((p_time - day).count()); // 0 to 86399
     return {year,
             static_cast<unsigned>(date.month()),
             static_cast<unsigned>(date.day()),
@@ -52,8 +51,8 @@ DateTimeText::Seconds DateTimeText::MinValue() {
 
 std::string DateTimeText::FormatInvariant(Seconds p_time) {
     const Parts p = Split(p_time, "DateTimeText::FormatInvariant()");
-    char text[32];
-    std::snprintf(text, sizeof text, "%02u/%02u/%04d %02lld:%02lld:%02lld", p.month, p.day, p.year, p.hour,
+    char text[64];
+    std::snprintf(text, sizeof text, "%02u/%02u/%04d %02u:%02u:%02u", p.month, p.day, p.year, p.hour,
                   p.minute, p.second);
     return text;
 }
@@ -88,8 +87,8 @@ std::optional<DateTimeText::Seconds> DateTimeText::ParseInvariant(std::string_vi
 
 std::string DateTimeText::FormatSortable(Seconds p_time) {
     const Parts p = Split(p_time, "DateTimeText::FormatSortable()");
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u %02lld:%02lld:%02lld", p.year, p.month, p.day, p.hour,
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u %02u:%02u:%02u", p.year, p.month, p.day, p.hour,
                   p.minute, p.second);
     return text;
 }

@@ -14,9 +14,9 @@
 
 namespace engine {
 
-void Engine::Frame(double p_deltaTime) {
+void Engine::Frame(double p_deltaTime, double p_maxDelta) {
     World& world = World::Get();
-    const double dt = std::clamp(p_deltaTime, 0.0, MAX_DELTA);
+    const double dt = std::clamp(p_deltaTime, 0.0, std::max(p_maxDelta, 0.0));
     Time::Advance(dt);
     world.inFrame = true;
     if (pumpEvents) {

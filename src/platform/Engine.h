@@ -15,7 +15,9 @@ public:
     // Longest step a frame takes, so a stalled frame never makes animations jump.
     static constexpr double MAX_DELTA = 0.1;
 
-    static void Frame(double p_deltaTime);
+    // p_maxDelta: the frame loop passes more than MAX_DELTA after it slept on purpose while
+    // nothing animated, so that timed waits end on time.
+    static void Frame(double p_deltaTime, double p_maxDelta = MAX_DELTA);
 
     // Application events, delivered to every awake component.
     static void SendApplicationPause(bool p_paused);

@@ -129,6 +129,7 @@ void EventSystem::Tap(const GameObject& p_object) {
 void EventSystem::Reset() {
     Press() = {};
     overlay = nullptr;
+    overlayShown = nullptr;
 }
 
 } // namespace engine

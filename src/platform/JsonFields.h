@@ -147,8 +147,8 @@ void JsonFields::Check([[maybe_unused]] const T& p_current, const nlohmann::orde
             Wrong(path, "true or false", p_value);
         }
     } else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) {
-        using Int =
-            typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
+        using Int = typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>,
+                                                std::type_identity<T>>::type;
         if (p_value.is_number_unsigned()) {
             if (p_value.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<Int>::max())) {
                 throw JsonError("JsonFields: " + path + " is out of range");
@@ -207,8 +207,9 @@ void JsonFields::Assign(T& p_target, const nlohmann::ordered_json& p_value) {
         T elements;
         elements.reserve(p_value.size());
         for (const auto& element : p_value) {
-            elements.emplace_back();
-            Assign(elements.back(), element);
+            typename T::value_type item{}; // by value: std::vector<bool> hands out no references
+            Assign(item, element);
+            elements.push_back(std::move(item));
         }
         p_target = std::move(elements);
     } else {

@@ -26,25 +26,31 @@ Rect RectTransform::CanvasRect() const {
     for (const GameObject* o = &_owner; o != nullptr && depth < 64; o = o->Parent()) {
         chain[depth++] = o;
     }
-    Rect parentRect = s_rootRect; // in canvas space, already scaled
+    Rect parentRect = s_rootRect;                         // in canvas space, already scaled
+    Vec2 parentSize{s_rootRect.width, s_rootRect.height}; // the same before scaling
     Vec2 parentScale{1, 1};
     Rect result = parentRect;
     for (int i = depth - 1; i >= 0; --i) {
         const RectTransform& rt = chain[i]->Rect();
-        // Lay out in the parent's unscaled space, then map into canvas space.
-        const Rect unscaledParent{0, 0, parentRect.width / parentScale.x, parentRect.height / parentScale.y};
-        const Rect local = rt.LocalRect(unscaledParent);
-        const Vec2 pivotLocal{local.x + local.width * rt.pivot.x, local.y + local.height * rt.pivot.y};
-        const Vec2 pivotCanvas{parentRect.x + pivotLocal.x * parentScale.x,
-                               parentRect.y + pivotLocal.y * parentScale.y};
-        const Vec2 scale{parentScale.x * rt.localScale.x, parentScale.y * rt.localScale.y};
-        result = {pivotCanvas.x - local.width * rt.pivot.x * scale.x,
-                  pivotCanvas.y - local.height * rt.pivot.y * scale.y, local.width * scale.x,
-                  local.height * scale.y};
+        result = rt.PlaceInParent(parentRect, parentSize, parentScale);
         parentRect = result;
-        parentScale = scale;
+        parentSize = rt.LocalRect({0, 0, parentSize.x, parentSize.y}).Size();
+        parentScale = {parentScale.x * rt.localScale.x, parentScale.y * rt.localScale.y};
     }
     return result;
+}
+
+Rect RectTransform::PlaceInParent(const Rect& p_parentCanvasRect, Vec2 p_parentSize,
+                                  Vec2 p_parentScale) const {
+    // Lay out in the parent's unscaled space, then map into canvas space. The unscaled size
+    // is carried along rather than divided back out, so a parent at scale 0 stays finite.
+    const Rect local = LocalRect({0, 0, p_parentSize.x, p_parentSize.y});
+    const Vec2 pivotLocal{local.x + local.width * pivot.x, local.y + local.height * pivot.y};
+    const Vec2 pivotCanvas{p_parentCanvasRect.x + pivotLocal.x * p_parentScale.x,
+                           p_parentCanvasRect.y + pivotLocal.y * p_parentScale.y};
+    const Vec2 scale{p_parentScale.x * localScale.x, p_parentScale.y * localScale.y};
+    return {pivotCanvas.x - local.width * pivot.x * scale.x, pivotCanvas.y - local.height * pivot.y * scale.y,
+            local.width * scale.x, local.height * scale.y};
 }
 
 Vec2 RectTransform::CanvasScale() const {

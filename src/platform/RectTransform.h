@@ -10,6 +10,7 @@ class GameObject;
 struct Rect {
     float x = 0, y = 0, width = 0, height = 0;
     Vec2 Center() const { return {x + width / 2, y + height / 2}; }
+    Vec2 Size() const { return {width, height}; }
     bool Contains(Vec2 p_point) const {
         return p_point.x >= x && p_point.x <= x + width && p_point.y >= y && p_point.y <= y + height;
     }
@@ -34,6 +35,9 @@ public:
     Rect LocalRect(const Rect& p_parentRect) const;
     // The rectangle in canvas space, with the scales of every parent applied around pivots.
     Rect CanvasRect() const;
+    // One step of CanvasRect: this object's canvas rectangle inside a parent whose canvas
+    // rectangle, unscaled size and accumulated scale are given.
+    Rect PlaceInParent(const Rect& p_parentCanvasRect, Vec2 p_parentSize, Vec2 p_parentScale) const;
     // Product of the scales from the canvas root down to this object, this one included.
     Vec2 CanvasScale() const;
     // The pivot's point in canvas space; one world unit is 100 canvas units.

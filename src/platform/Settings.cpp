@@ -195,8 +195,6 @@ void Settings::Reset() {
     State& state = TheState();
     std::lock_guard lock(state.mutex);
     state.overrides.clear();
-    state.dataFile.clear();
-    state.assetsFile.clear();
 }
 
 std::optional<std::string> Settings::Find(const std::string& p_name) {

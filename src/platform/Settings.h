@@ -27,7 +27,7 @@ public:
     // Test hook: sets a value above every source, until Reset(). A known setting is checked
     // like any other source (throws SettingsError).
     static void Override(const std::string& p_name, const std::string& p_value);
-    // Forgets the overrides and the loaded files; the environment is still read.
+    // Forgets the overrides; what Load read stays.
     static void Reset();
 
     // The strongest source: an override, a non-empty environment variable, settings.json in the

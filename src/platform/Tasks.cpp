@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "platform/GameObject.h"
@@ -218,6 +219,29 @@ std::size_t Tasks::CountByTag(std::string_view p_tag) {
     return static_cast<std::size_t>(std::count_if(S().tasks.begin(), S().tasks.end(), [&](const auto& t) {
         return !t->finished && !t->killed && t->tag == p_tag;
     }));
+}
+
+Tasks::Wake Tasks::NextWake() {
+    Wake wake{std::numeric_limits<double>::infinity()};
+    for (const auto& task : S().tasks) {
+        if (task->finished || task->killed) {
+            continue;
+        }
+        switch (task->kind) {
+        case WaitKind::Seconds:
+            wake.at = std::min(wake.at, task->resumeAt);
+            break;
+        case WaitKind::Until:
+        case WaitKind::While:
+            wake.polls = true;
+            break;
+        case WaitKind::Frame:
+        case WaitKind::None:
+            wake.nextFrame = true;
+            break;
+        }
+    }
+    return wake;
 }
 
 void Tasks::Step() {

@@ -41,6 +41,16 @@ public:
     static std::size_t RunningCount();
     static std::size_t CountByTag(std::string_view p_tag);
 
+    // What the frame loop may sleep until when nothing animates: the earliest game time at
+    // which a timed wait ends (infinity when none), whether a task waits for the next frame,
+    // and whether one checks a condition every frame.
+    struct Wake {
+        double at;
+        bool nextFrame = false;
+        bool polls = false;
+    };
+    static Wake NextWake();
+
     // Called by the engine once per frame.
     static void Step();
 };

@@ -171,14 +171,17 @@ void World::DestroyNow(GameObject& p_object) {
 }
 
 void World::DestroyRoots(bool p_all) {
-    std::vector<GameObject*> doomed;
+    // A component's OnDestroy may destroy other roots at once: skip those already gone.
+    std::vector<std::pair<GameObject*, std::weak_ptr<bool>>> doomed;
     for (const auto& root : _roots) {
         if (p_all || !root->_dontDestroyOnLoad) {
-            doomed.push_back(root.get());
+            doomed.emplace_back(root.get(), root->LifeToken());
         }
     }
-    for (GameObject* root : doomed) {
-        DestroyNow(*root);
+    for (const auto& [root, life] : doomed) {
+        if (!life.expired()) {
+            DestroyNow(*root);
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "audio/AudioManager.h"
 #include "platform/GameObject.h"
 #include "platform/Tween.h"
 #include "screens/MultiTargetButton.h"
@@ -27,8 +28,8 @@ void MultiTargetButtonConfigs::OnPointerClick(const engine::PointerEventData&) {
     if (!ButtonInteractable()) {
         return;
     }
-    if (playTapSound) {
-        playTapSound(tapSound);
+    if (Tessory::Managers::AudioManager* audio = Tessory::Managers::AudioManager::Instance()) {
+        audio->PlaySound(tapSound, false);
     }
     if (disableTimeAfterClick != 0) {
         DisableButtonAfterClick();

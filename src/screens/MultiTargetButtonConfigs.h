@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "audio/E_AudioClipType.h"
 #include "platform/Component.h"
 #include "platform/PointerHandlers.h"
 #include "platform/Task.h"
@@ -37,14 +37,10 @@ private:
 
 public:
     E_ButtonEffects pressEffect = E_ButtonEffects::None;
-    // An E_AudioClipType value.
-    int tapSound = 0;
+    E_AudioClipType tapSound = E_AudioClipType::None;
     float disableTimeAfterClick = 0.5f;
     std::vector<engine::Image*> targetImageList;
     std::vector<engine::Text*> targetTextList;
-
-    // Plays a tap sound by its E_AudioClipType value; filled by the audio side.
-    static inline std::function<void(int p_audioClipType)> playTapSound;
 
     void OnPointerClick(const engine::PointerEventData& p_event) override;
     void OnPointerDown(const engine::PointerEventData& p_event) override;

@@ -6,6 +6,7 @@
 
 #include "core/GameplayData.h"
 #include "core/LevelsDatabaseSO.h"
+#include "core/SavedGameSO.h"
 #include "core/WordsDictionarySO.h"
 #include "platform/FileIO.h"
 #include "platform/JsonText.h"
@@ -31,9 +32,12 @@ WordsDictionarySO& DataManager::WordsDictionary() {
 GameplayData& DataManager::GameplayData() {
     return *Instance->_gameplayDataSO;
 }
+SavedGameSO& DataManager::SavedGame() {
+    return *Instance->_savedGameSO;
+}
 
 std::vector<ISaveFile*> DataManager::SavedAssets() const {
-    std::vector<ISaveFile*> assets{_gameplayDataSO.get()};
+    std::vector<ISaveFile*> assets{_gameplayDataSO.get(), _savedGameSO.get()};
     std::erase(assets, nullptr);
     return assets;
 }

@@ -12,6 +12,7 @@ namespace Tessory::Data {
 class LevelsDatabaseSO;
 class WordsDictionarySO;
 class GameplayData;
+class SavedGameSO;
 
 // The one owner of the game's data assets and the only code that touches their files.
 // Runs its creation step before every other component, so the assets are loaded before
@@ -34,6 +35,7 @@ public:
     static ::Tessory::Data::LevelsDatabaseSO& LevelsDatabase();
     static ::Tessory::Data::WordsDictionarySO& WordsDictionary();
     static ::Tessory::Data::GameplayData& GameplayData();
+    static ::Tessory::Data::SavedGameSO& SavedGame();
 
     static E_EncryptType EncryptType() { return s_encryptType; }
     static void SetEncryptType(E_EncryptType p_type) { s_encryptType = p_type; }
@@ -60,6 +62,7 @@ public:
     std::unique_ptr<::Tessory::Data::LevelsDatabaseSO> _levelsDatabaseSO;
     std::unique_ptr<::Tessory::Data::WordsDictionarySO> _wordsDictionarySO;
     std::unique_ptr<::Tessory::Data::GameplayData> _gameplayDataSO;
+    std::unique_ptr<::Tessory::Data::SavedGameSO> _savedGameSO;
     // The saved assets in load order, for loading and erasing.
     std::vector<ISaveFile*> SavedAssets() const;
 

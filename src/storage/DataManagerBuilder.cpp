@@ -2,6 +2,7 @@
 
 #include "core/GameplayData.h"
 #include "core/LevelsDatabaseSO.h"
+#include "core/SavedGameSO.h"
 #include "core/WordsDictionarySO.h"
 #include "platform/GameObject.h"
 #include "storage/DataManager.h"
@@ -15,6 +16,7 @@ DataManager& BuildDataManager(engine::GameObject& p_parent) {
     manager._wordsDictionarySO = std::make_unique<WordsDictionarySO>();
     manager._wordsDictionarySO->fileName = "English";
     manager._gameplayDataSO = std::make_unique<GameplayData>();
+    manager._savedGameSO = std::make_unique<SavedGameSO>();
     return manager;
 }
 

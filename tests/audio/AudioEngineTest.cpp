@@ -29,7 +29,7 @@ protected:
     }
     AudioSource& NewSource(std::shared_ptr<AudioMixerGroup> p_group, float p_length = 1.0f) {
         auto& source = holder->AddComponent<AudioSource>();
-        source.SetClip(AudioClip::Placeholder("Clip", p_length));
+        source.SetClip(AudioClip::Silent("Clip", p_length));
         source.SetOutput(std::move(p_group));
         return source;
     }

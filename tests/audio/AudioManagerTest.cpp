@@ -35,7 +35,7 @@ protected:
         Build();
     }
 
-    // What the editor sets, with placeholder clips of known lengths; then the creation step.
+    // What the editor sets, with silent clips of known lengths; then the creation step.
     void Build() {
         root = &GameObject::Create("Managers");
         manager = &root->AddComponent<AudioManager>();
@@ -57,7 +57,7 @@ protected:
                            float p_volume) {
         MusicData data;
         data.clipType = p_type;
-        data.clip = AudioClip::Placeholder(p_name, p_length);
+        data.clip = AudioClip::Silent(p_name, p_length);
         data.loop = p_loop;
         data.volume = p_volume;
         return data;
@@ -65,7 +65,7 @@ protected:
     static SoundData Sound(E_AudioClipType p_type, const char* p_name, float p_length, float p_volume) {
         SoundData data;
         data.clipType = p_type;
-        data.clip = AudioClip::Placeholder(p_name, p_length);
+        data.clip = AudioClip::Silent(p_name, p_length);
         data.volume = p_volume;
         return data;
     }

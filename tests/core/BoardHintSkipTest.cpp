@@ -17,15 +17,6 @@ protected:
         });
     }
 
-    std::vector<long long> HapticFrames(HapticPreset p_preset) const {
-        std::vector<long long> frames;
-        for (const auto& played : engine::Haptics::Recorded()) {
-            if (played.preset == p_preset) {
-                frames.push_back(played.frame);
-            }
-        }
-        return frames;
-    }
     bool Hinted(int p_position) const {
         return (*board->hintStatus)[static_cast<std::size_t>(p_position)].isHint;
     }
@@ -40,14 +31,17 @@ protected:
 };
 
 TEST_F(BoardHintSkipTest, APaidHintTypesTheNextLetterFlashesItAndColoursItsKey) {
-    coins = 125;
+    SetCoins(125);
+    int coinEvents = 0;
+    auto coinsSubscription = Tessory::Data::GameplayData::OnCoinsModify.Join([&](int) { ++coinEvents; });
     board->StartLevel();
     Tap("HintButton");
-    EXPECT_EQ(coins, 0);
-    EXPECT_EQ(RequestCount("UseHint"), 1);
+    EXPECT_EQ(Progress().Coins(), 0);
+    EXPECT_EQ(coinEvents, 1);
     EXPECT_EQ(board->CurrentWord(), "C");
     EXPECT_TRUE(Hinted(0));
-    EXPECT_EQ(sounds, (std::vector<int>{BoardWidgets::SOUND_CLICK, BoardLinks::SOUND_HINT}));
+    EXPECT_EQ(SoundFrames("Click").size(), 1u);
+    EXPECT_EQ(SoundFrames("Hint").size(), 1u);
     EXPECT_EQ(Haptics(), std::vector<HapticPreset>{HapticPreset::LightImpact});
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].code, E_KeyCode::C);
@@ -67,18 +61,21 @@ TEST_F(BoardHintSkipTest, APaidHintTypesTheNextLetterFlashesItAndColoursItsKey) 
 }
 
 TEST_F(BoardHintSkipTest, WithoutEnoughCoinsTheHintOpensTheNoCoinsScreen) {
-    coins = 124;
+    SetCoins(124);
+    int coinEvents = 0;
+    auto coinsSubscription = Tessory::Data::GameplayData::OnCoinsModify.Join([&](int) { ++coinEvents; });
     board->StartLevel();
     Tap("HintButton");
     EXPECT_EQ(RequestCount("NoCoins"), 1);
-    EXPECT_EQ(coins, 124);
+    EXPECT_EQ(Progress().Coins(), 124);
     EXPECT_EQ(board->CurrentWord(), "");
     EXPECT_FALSE(Hinted(0));
 
     // The no-coins screen's reward gives the hint for free.
+    ScreensManager::Instance->CloseCurrentScreen();
     board->HintAction(true);
-    EXPECT_EQ(coins, 124);
-    EXPECT_EQ(RequestCount("UseHint"), 0);
+    EXPECT_EQ(Progress().Coins(), 124);
+    EXPECT_EQ(coinEvents, 0);
     EXPECT_EQ(board->CurrentWord(), "C");
 }
 
@@ -107,15 +104,15 @@ TEST_F(BoardHintSkipTest, AHintIntoTheFifthBoxCompletesTheWordAndIsTheLastOfTheR
     EXPECT_TRUE(SubmitAvailable());
 
     // A full row takes no hint, whatever calls it: no coins go for nothing.
-    const int coinsBefore = coins;
+    const int coinsBefore = Progress().Coins();
     board->HintButton();
     board->HintAction(true);
-    EXPECT_EQ(coins, coinsBefore);
+    EXPECT_EQ(Progress().Coins(), coinsBefore);
     EXPECT_EQ(board->CurrentWord(), "CRANE");
 
     Submit();
     Seconds(1);
-    EXPECT_EQ(completions, std::vector<int>{0});
+    EXPECT_EQ(LastAward(), AwardOfRow(0));
 }
 
 TEST_F(BoardHintSkipTest, ShowHintsInRowFlashesEveryHintedPositionAgain) {
@@ -157,7 +154,13 @@ TEST_F(BoardHintSkipTest, SkipErasesTheRowTypesTheWordAndCompletesAsASkipToTheFr
     Frames(40);
     Backspace(); // the player's presses wait; the reveal's own typing goes on
     PhysicalKey(E_KeyCode::Q);
-    Seconds(4);
+    long long levelAt = -1;
+    for (int i = 0; i < 240; ++i) {
+        Frames(1);
+        if (levelAt < 0 && Completions() == 1) {
+            levelAt = Frame();
+        }
+    }
 
     const auto light = HapticFrames(HapticPreset::LightImpact);
     ASSERT_EQ(light.size(), lightBefore + 5);
@@ -165,8 +168,8 @@ TEST_F(BoardHintSkipTest, SkipErasesTheRowTypesTheWordAndCompletesAsASkipToTheFr
     EXPECT_EQ(typed, (std::vector<long long>{r0 + 30, r0 + 42, r0 + 54, r0 + 66, r0 + 78}));
     ASSERT_EQ(reports.size(), 5u);
     EXPECT_EQ(reports[0].frame, r0 + 90); // the submission at 1.5 s
-    EXPECT_EQ(RequestFrame("CompleteLevel"), r0 + 150);
-    EXPECT_EQ(completions, std::vector<int>{BoardLinks::COMPLETE_TYPE_SKIP});
+    EXPECT_EQ(levelAt, r0 + 150);
+    EXPECT_EQ(LastAward(), SKIP_AWARD); // not the second row's 85
     EXPECT_EQ(RequestFrame("Result"), r0 + 210);
     EXPECT_EQ(RowStates(1), "CCCCC");
     EXPECT_EQ(SavedWord(1), "CRANE");
@@ -193,7 +196,7 @@ TEST_F(BoardHintSkipTest, AnUnwatchedAdLeavesSkipOffUntilARewardedAdLoads) {
 }
 
 TEST_F(BoardHintSkipTest, TheRevealFinishesALostLevelAndAWordTheDictionaryLacks) {
-    levels.levelsList = {"JAZZY"};
+    SetLevelWords({"JAZZY"});
     board->StartLevel();
     Type("JAZZY");
     EXPECT_TRUE(NotAWordShown());
@@ -211,7 +214,8 @@ TEST_F(BoardHintSkipTest, TheRevealFinishesALostLevelAndAWordTheDictionaryLacks)
     Seconds(4);
     EXPECT_EQ(SavedWord(5), "JAZZY");
     EXPECT_EQ(RowStates(5), "CCCCC");
-    EXPECT_EQ(completions, std::vector<int>{BoardLinks::COMPLETE_TYPE_SKIP});
+    EXPECT_EQ(Completions(), 1);
+    EXPECT_EQ(LastAward(), SKIP_AWARD);
     EXPECT_EQ(RequestCount("Result"), 1);
 }
 
@@ -226,14 +230,17 @@ TEST_F(BoardHintSkipTest, ARewardDuringASubmissionWaitsForItsOutcome) {
     Frames(20);
     EarnReward();
     EXPECT_EQ(RequestCount("Block"), 0);
-    Seconds(4);
+    Seconds(5); // the reveal from 1.0 s, its win at 3.5 s, the result at 4.5 s
     EXPECT_EQ(RequestFrame("Block"), f0 + 60);
+    EXPECT_EQ(RequestFrame("Result"), f0 + 270);
     EXPECT_EQ(SavedWord(0), "STARE");
     EXPECT_EQ(SavedWord(1), "CRANE");
-    EXPECT_EQ(completions, std::vector<int>{BoardLinks::COMPLETE_TYPE_SKIP});
+    EXPECT_EQ(Completions(), 1);
+    EXPECT_EQ(LastAward(), SKIP_AWARD); // not the second row's 85
 
     // A reward after the word was found has nothing left to reveal.
-    completions.clear();
+    ScreensManager::Instance->ShowScreen(E_ScreenName::Game);
+    Seconds(0.5);
     board->StartLevel();
     Tap("SkipButton");
     Type("ABIDE");
@@ -241,7 +248,8 @@ TEST_F(BoardHintSkipTest, ARewardDuringASubmissionWaitsForItsOutcome) {
     Frames(20);
     EarnReward();
     Seconds(4);
-    EXPECT_EQ(completions, std::vector<int>{0});
+    EXPECT_EQ(Completions(), 2);
+    EXPECT_EQ(LastAward(), AwardOfRow(0));
     EXPECT_EQ(RequestCount("Block"), 1);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "core/BoardWorld.h"
@@ -60,7 +62,7 @@ TEST_F(BoardSaveTest, LeavingMidRowRestoresRowsColoursKeysAndHintsAndTypingGoesO
     const std::string row1 = RowStates(1);
 
     board->SaveBoardData(); // the back button
-    ASSERT_TRUE(savedFile.has_value());
+    ASSERT_TRUE(SavedFile().has_value());
     RestartAndStart();
     EXPECT_EQ(levelStarts, 1); // a restored level logs no new start
 
@@ -95,7 +97,7 @@ TEST_F(BoardSaveTest, LeavingMidRowRestoresRowsColoursKeysAndHintsAndTypingGoesO
     ASSERT_TRUE(SubmitAvailable());
     Submit();
     Seconds(1);
-    EXPECT_EQ(completions, std::vector<int>{2});
+    EXPECT_EQ(LastAward(), AwardOfRow(2));
 }
 
 TEST_F(BoardSaveTest, SixFullRowsComeBackWithTheLastOneReadyToSubmitAgain) {
@@ -106,7 +108,7 @@ TEST_F(BoardSaveTest, SixFullRowsComeBackWithTheLastOneReadyToSubmitAgain) {
     Seconds(0.6);
     ASSERT_EQ(RequestCount("GameOver"), 1);
     beforeSoftClose.Raise(); // paused with the game-over screen over the board
-    ASSERT_TRUE(savedFile.has_value());
+    ASSERT_TRUE(SavedFile().has_value());
 
     RestartAndStart();
     requests.clear();
@@ -124,7 +126,7 @@ TEST_F(BoardSaveTest, SixFullRowsComeBackWithTheLastOneReadyToSubmitAgain) {
     Submit();
     Seconds(2);
     EXPECT_EQ(RequestFrame("GameOver"), f0 + 90);
-    EXPECT_TRUE(completions.empty());
+    EXPECT_EQ(Completions(), 0);
 }
 
 TEST_F(BoardSaveTest, ABoardSavedAfterAWrongGuessComesBackOnAnEmptyRow) {
@@ -161,18 +163,20 @@ TEST_F(BoardSaveTest, AfterAWinTheOldRecordIsNoSavedGameAndTheNextLevelStartsFre
     board->StartLevel(); // back on the game screen: restored, now sharing the record
     Seconds(0.5);
     Guess("CRANE");
-    EXPECT_FALSE(savedGame.Exists());
-    ASSERT_TRUE(savedFile.has_value());
-    EXPECT_NE(savedFile->find("\"levelWord\":\"CRANE\""), std::string::npos);
-    EXPECT_NE(savedFile->find("\"rowsData\":[]"), std::string::npos);
+    EXPECT_FALSE(SavedGame().Exists());
+    const std::optional<std::string> file = SavedFile();
+    ASSERT_TRUE(file.has_value());
+    EXPECT_NE(file->find("\"levelWord\":\"CRANE\""), std::string::npos);
+    EXPECT_NE(file->find("\"rowsData\":[]"), std::string::npos);
 
     // A pause before the result screen opens must not save the won board.
-    const int writes = fileWrites;
     beforeSoftClose.Raise();
     board->SaveBoardData();
-    EXPECT_EQ(fileWrites, writes);
+    EXPECT_EQ(SavedFile(), file);
     Seconds(1.5);
 
+    ScreensManager::Instance->ShowScreen(E_ScreenName::Game);
+    Seconds(0.5);
     board->StartLevel();
     EXPECT_EQ(board->LevelWord(), "ABIDE");
     EXPECT_EQ(board->CurrentRow(), 0);
@@ -183,24 +187,35 @@ TEST_F(BoardSaveTest, AfterAWinTheOldRecordIsNoSavedGameAndTheNextLevelStartsFre
 TEST_F(BoardSaveTest, SoftCloseSavesOnlyWhileTheGameScreenIsOpen) {
     board->StartLevel();
     Type("CR");
-    gameScreenOpen = false;
+    ScreensManager::Instance->CloseCurrentScreen();
+    Frames(6);
+    beforeSoftClose.Raise(); // still fading out: the screen counts as open
+    ASSERT_TRUE(SavedFile().has_value());
+    std::filesystem::remove(world->Data() / "Data" / "SavedGameSO.qdat.dev");
+    Seconds(0.5);
     beforeSoftClose.Raise();
-    EXPECT_FALSE(savedFile.has_value());
-    gameScreenOpen = true;
+    EXPECT_FALSE(SavedFile().has_value());
+    ScreensManager::Instance->ShowScreen(E_ScreenName::Game);
+    Seconds(0.5);
     beforeSoftClose.Raise();
-    ASSERT_TRUE(savedFile.has_value());
+    const std::optional<std::string> file = SavedFile();
+    ASSERT_TRUE(file.has_value());
     EXPECT_NE(
-        savedFile->find(
+        file->find(
             R"({"wordData":[{"letterString":"C","letterCode":21},{"letterString":"R","letterCode":3}]})"),
         std::string::npos)
-        << *savedFile;
+        << *file;
 }
 
 TEST_F(BoardSaveTest, ABrokenRecordIsReportedAndTheLevelStartsAnew) {
-    savedFile = R"({"levelWord":"CRANE","hintStatus":[{"isHint":false},{"isHint":false},{"isHint":false},)"
-                R"({"isHint":false},{"isHint":false}],"boardStatus":{"rowsData":[{"wordData":[)"
-                R"({"letterString":"S","letterCode":11}]},{"wordData":[]}]}})";
-    level = 2;
+    const std::string broken =
+        R"({"levelWord":"CRANE","hintStatus":[{"isHint":false},{"isHint":false},{"isHint":false},)"
+        R"({"isHint":false},{"isHint":false}],"boardStatus":{"rowsData":[{"wordData":[)"
+        R"({"letterString":"S","letterCode":11}]},{"wordData":[]}]}})";
+    std::ofstream(world->Data() / "Data" / "SavedGameSO.qdat.dev", std::ios::binary) << broken;
+    Progress().ReadJson({{"_currentLevel", 2}});
+    Progress().SaveData();
+    ClearLog();
     RestartAndStart();
     ASSERT_EQ(LoggedErrors().size(), 1u);
     EXPECT_NE(LoggedErrors()[0].find("row 0 holds 1 letters"), std::string::npos) << LoggedErrors()[0];
@@ -229,7 +244,7 @@ TEST_F(BoardSaveTest, PressesDuringTheRestoreAreHeldBack) {
     EXPECT_EQ(SavedWord(1), "SLATE");
     EXPECT_EQ(SavedWord(2), "TRACE");
     EXPECT_EQ(SavedWord(3), "");
-    EXPECT_EQ(savedGame.LimitsProblem(), "");
+    EXPECT_EQ(SavedGame().LimitsProblem(), "");
 }
 
 } // namespace

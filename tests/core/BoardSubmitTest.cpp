@@ -32,6 +32,18 @@ protected:
         }
     }
 
+    // Steps frame by frame until the level advances; the frame it did, or -1.
+    long long LevelFrame(int p_maxFrames = 200) {
+        const int start = Progress().CurrentLevel();
+        for (int i = 0; i < p_maxFrames; ++i) {
+            if (Progress().CurrentLevel() != start) {
+                return Frame();
+            }
+            Frames(1);
+        }
+        return -1;
+    }
+
     std::vector<Report> reports;
     engine::Subscription _reports;
 };
@@ -42,7 +54,8 @@ TEST_F(BoardSubmitTest, AWinFlipsFiveBoxesThenDecidesAndOpensTheResultToTheFrame
     const long long f0 = Frame();
     Submit();
     EXPECT_FALSE(board->submitButton->IsInteractable());
-    Seconds(2.5);
+    EXPECT_EQ(LevelFrame(), f0 + 60); // the outcome at 1.0 s
+    Seconds(1.5);
 
     ASSERT_EQ(reports.size(), 5u);
     for (int i = 0; i < 5; ++i) {
@@ -50,12 +63,12 @@ TEST_F(BoardSubmitTest, AWinFlipsFiveBoxesThenDecidesAndOpensTheResultToTheFrame
         EXPECT_EQ(reports[static_cast<std::size_t>(i)].state, E_LetterState::CorrectSpot);
     }
     EXPECT_EQ(reports[4].frame, f0 + 48); // the fifth flip at 0.8 s
-    EXPECT_EQ(RequestFrame("CompleteLevel"), f0 + 60);
-    EXPECT_EQ(completions, std::vector<int>{0});
+    EXPECT_EQ(Completions(), 1);
+    EXPECT_EQ(LastAward(), AwardOfRow(0));
     EXPECT_EQ(levelCompletions, 1);
-    EXPECT_EQ(RequestFrame("Close"), f0 + 120);
+    EXPECT_EQ(RequestFrame("CloseGame"), f0 + 120);
     EXPECT_EQ(RequestFrame("Result"), f0 + 120);
-    EXPECT_LT(RequestCount("Close"), 2);
+    EXPECT_EQ(RequestCount("CloseGame"), 1);
     EXPECT_EQ(HapticFrame(HapticPreset::Success), f0 + 120);
     EXPECT_EQ(RequestFrame("GameOver"), -1);
     EXPECT_EQ(RowStates(0), "CCCCC");
@@ -79,7 +92,7 @@ TEST_F(BoardSubmitTest, AWrongGuessMovesToTheNextRowAtOneSecond) {
     EXPECT_EQ(RowStates(0), "NNCIC"); // CRANE / STARE
     Type("CR");
     EXPECT_EQ(RowLetters(1), "CR   ");
-    EXPECT_TRUE(completions.empty());
+    EXPECT_EQ(Completions(), 0);
 }
 
 TEST_F(BoardSubmitTest, AWrongSixthRowOpensGameOverAtOneAndAHalfSecondsAndTouchesNoProgress) {
@@ -92,10 +105,11 @@ TEST_F(BoardSubmitTest, AWrongSixthRowOpensGameOverAtOneAndAHalfSecondsAndTouche
     Seconds(3);
     EXPECT_EQ(RequestFrame("GameOver"), f0 + 90);
     EXPECT_EQ(HapticFrame(HapticPreset::Failure), f0 + 90);
-    EXPECT_EQ(RequestCount("Close"), 0);
+    EXPECT_EQ(RequestCount("CloseGame"), 0);
     EXPECT_EQ(RequestCount("Result"), 0);
-    EXPECT_TRUE(completions.empty());
-    EXPECT_EQ(fileWrites, 0);
+    EXPECT_EQ(Completions(), 0);
+    EXPECT_FALSE(SavedFile().has_value());
+    EXPECT_TRUE(ScreensManager::Instance->gameScreen->IsScreenOpen());
     // The board keeps its boxes under the game-over screen.
     EXPECT_EQ(board->boardStatus->rowsData.size(), 6u);
     EXPECT_EQ(RowStates(5), "NNNNN");
@@ -104,27 +118,31 @@ TEST_F(BoardSubmitTest, AWrongSixthRowOpensGameOverAtOneAndAHalfSecondsAndTouche
 TEST_F(BoardSubmitTest, TheCompletionTypeIsTheRowOfTheWin) {
     for (const int wrongRows : {2, 5}) {
         SCOPED_TRACE(wrongRows);
-        completions.clear();
-        levels.levelsList = {"CRANE"};
+        SetLevelWords({"CRANE"});
+        const int before = Completions();
+        ScreensManager::Instance->ShowScreen(E_ScreenName::Game);
+        Seconds(0.5);
         board->StartLevel();
         const char* words[] = {"STARE", "SLATE", "TRACE", "CRATE", "REACT"};
         for (int i = 0; i < wrongRows; ++i) {
             Guess(words[i]);
         }
         Guess("CRANE");
-        EXPECT_EQ(completions, std::vector<int>{wrongRows}); // ThirdTry, SixthTry
+        EXPECT_EQ(Completions(), before + 1);
+        EXPECT_EQ(LastAward(), AwardOfRow(wrongRows)); // ThirdTry, SixthTry
         Seconds(1.5);
     }
 }
 
 TEST_F(BoardSubmitTest, RepeatedLetterTableThroughTheBoardAndTheKeys) {
     for (const EvaluationCase& c : EVALUATION_CASES) {
-        dictionary.extra.push_back(c.guess);
+        AddWords({c.guess});
     }
-    dictionary.SetWordsDictionary();
     for (const EvaluationCase& c : EVALUATION_CASES) {
         SCOPED_TRACE(std::string(c.levelWord) + " / " + c.guess);
-        levels.levelsList = {c.levelWord};
+        SetLevelWords({c.levelWord});
+        ScreensManager::Instance->ShowScreen(E_ScreenName::Game);
+        Seconds(0.5);
         board->StartLevel();
         Guess(c.guess);
         Seconds(0.5);
@@ -144,7 +162,7 @@ TEST_F(BoardSubmitTest, RepeatedLetterTableThroughTheBoardAndTheKeys) {
 }
 
 TEST_F(BoardSubmitTest, EveryBoxReportsItsLetterInBoxOrderAndTheOverflowIsLogged) {
-    dictionary.extra = {"EERIE"};
+    AddWords({"EERIE"});
     board->StartLevel();
     Type("EERIE");
     ClearLog();
@@ -170,7 +188,7 @@ TEST_F(BoardSubmitTest, PressesDuringASubmissionAreHeldBack) {
     Type("STARE");
     Submit();
     const auto hapticsBefore = Haptics().size();
-    const int coinsBefore = coins;
+    const int coinsBefore = Progress().Coins();
     for (int elapsed = 6; elapsed < 60; elapsed += 6) {
         Frames(6);
         ASSERT_TRUE(board->IsInputHeldBack());
@@ -186,7 +204,7 @@ TEST_F(BoardSubmitTest, PressesDuringASubmissionAreHeldBack) {
         board->NotAWordButton();
     }
     board->SaveBoardData();
-    EXPECT_EQ(savedGame.LimitsProblem(), "");
+    EXPECT_EQ(SavedGame().LimitsProblem(), "");
     Seconds(0.5);
 
     EXPECT_FALSE(board->IsInputHeldBack());
@@ -194,13 +212,13 @@ TEST_F(BoardSubmitTest, PressesDuringASubmissionAreHeldBack) {
     EXPECT_EQ(RowStates(0), "NNCIC");
     EXPECT_EQ(reports.size(), 5u);
     EXPECT_EQ(Haptics().size(), hapticsBefore);
-    EXPECT_EQ(coins, coinsBefore);
+    EXPECT_EQ(Progress().Coins(), coinsBefore);
     EXPECT_EQ(RequestCount("RewardedAd"), 0);
     EXPECT_EQ(board->CurrentRow(), 1);
     EXPECT_EQ(board->boardStatus->rowsData.size(), 2u);
 
     board->SaveBoardData();
-    EXPECT_EQ(savedGame.LimitsProblem(), "");
+    EXPECT_EQ(SavedGame().LimitsProblem(), "");
     Type("CR");
     Backspace();
     EXPECT_EQ(board->CurrentWord(), "C");
@@ -209,8 +227,9 @@ TEST_F(BoardSubmitTest, PressesDuringASubmissionAreHeldBack) {
 TEST_F(BoardSubmitTest, AfterAWinThePlayerCannotTypeIntoTheFinishedBoard) {
     board->StartLevel();
     Guess("CRANE");
-    Seconds(1.5);
+    Seconds(1.0);
     ASSERT_EQ(RequestCount("Result"), 1);
+    // The game screen is still fading out, its keys on screen.
     Backspace();
     PhysicalKey(E_KeyCode::Backspace);
     Seconds(0.3);

@@ -34,7 +34,8 @@ TEST_F(BoardTypingTest, AFullRowOffersSubmitAndASixthLetterChangesNothing) {
     EXPECT_EQ(RowLetters(0), "STARE");
     EXPECT_EQ(Haptics(), std::vector<HapticPreset>(5, HapticPreset::LightImpact));
     // Keys tap with their own sound; the board adds none.
-    EXPECT_EQ(sounds, std::vector<int>(6, BoardWidgets::SOUND_KEY));
+    EXPECT_EQ(SoundFrames("Key").size(), 6u);
+    EXPECT_TRUE(SoundFrames("Hint").empty());
 }
 
 TEST_F(BoardTypingTest, BackspaceErasesTheLastLetterAndNothingOnAnEmptyRow) {
@@ -50,7 +51,7 @@ TEST_F(BoardTypingTest, BackspaceErasesTheLastLetterAndNothingOnAnEmptyRow) {
     EXPECT_EQ(board->LetterIndex().Index, 1);
     EXPECT_EQ(RowLetters(0), "CR   ");
     EXPECT_EQ(Haptics().back(), HapticPreset::SoftImpact);
-    EXPECT_EQ(sounds.back(), BoardWidgets::SOUND_ERASE);
+    EXPECT_EQ(SoundFrames("Erase").size(), 2u);
     // The erased letter shrank away on the neutral layer, which stays.
     EXPECT_TRUE(Box(0, 2).blackGroup->ActiveSelf());
     EXPECT_FLOAT_EQ(Box(0, 2).blackLetterRectTransform->localScale.x, 0);
@@ -86,7 +87,8 @@ TEST_F(BoardTypingTest, AWordOutsideTheDictionaryShowsTheNotAWordButton) {
 }
 
 TEST_F(BoardTypingTest, TheLevelWordIsLoggedLetterByLetter) {
-    levels.levelsList = {"SPEED"};
+    SetLevelWords({"SPEED"});
+    ClearLog();
     board->StartLevel();
     const auto logged = Logged();
     const std::vector<std::string> expected = {"[LevelWord]  S  :  1", "[LevelWord]  P  :  1",
@@ -95,12 +97,11 @@ TEST_F(BoardTypingTest, TheLevelWordIsLoggedLetterByLetter) {
 }
 
 TEST_F(BoardTypingTest, ALevelWordThatIsNotPlayableIsReportedAndNeverCrashesTheBoard) {
-    levels.levelsList = {"CRA"};
+    SetLevelWords({"CRA"});
     board->StartLevel();
     ASSERT_FALSE(LoggedErrors().empty());
     EXPECT_NE(LoggedErrors().front().find("\"CRA\""), std::string::npos) << LoggedErrors().front();
-    dictionary.extra = {"CRAZY"};
-    dictionary.SetWordsDictionary();
+    AddWords({"CRAZY"});
     Type("CRAZY");
     Submit();
     Seconds(1.0);

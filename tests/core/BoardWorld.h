@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <spdlog/sinks/ringbuffer_sink.h>
-#include <spdlog/spdlog.h>
-
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -16,29 +15,55 @@
 #include "core/BoardLinks.h"
 #include "core/BoardManager.h"
 #include "core/BoardWidgets.h"
+#include "core/GameplayData.h"
 #include "core/Key.h"
 #include "core/KeyboardManager.h"
 #include "core/LetterBox.h"
 #include "core/LevelsDatabaseSO.h"
 #include "core/SavedGameSO.h"
 #include "core/WordsDictionarySO.h"
-#include "platform/Canvas.h"
+#include "platform/Audio.h"
+#include "platform/AudioRecordingBackend.h"
 #include "platform/CanvasGroup.h"
 #include "platform/EventSystem.h"
 #include "platform/GameObject.h"
-#include "platform/GraphicRaycaster.h"
 #include "platform/Haptics.h"
 #include "platform/Image.h"
 #include "platform/Text.h"
 #include "screens/MultiTargetButton.h"
+#include "screens/ScreenBase.h"
+#include "screens/ScreenBuilder.h"
+#include "screens/ScreensManager.h"
+#include "storage/DataManager.h"
 #include "support/EngineTest.h"
+#include "support/GameWorld.h"
 
 namespace Tessory::Managers {
 
-// The play area built headless on a 60 Hz clock, with the rest of the game played by small
-// fakes: word lists, coins and completions, the saved-game file, screen requests, rewarded
-// ads, sounds, analytics and the soft close. Clicks go through the event system onto the
-// named objects, as a finger would.
+// A screen that notes when it opens, closes and is blocked.
+class NotingScreen : public ScreenBase {
+public:
+    std::function<void(const std::string&)> note;
+    std::string name;
+
+    void ShowScreen(bool p_Open) override {
+        ScreenBase::ShowScreen(p_Open);
+        if (note) {
+            note(p_Open ? name : "Close" + name);
+        }
+    }
+    void BlockScreenInteraction(bool p_State) override {
+        ScreenBase::BlockScreenInteraction(p_State);
+        if (note && p_State) {
+            note("Block");
+        }
+    }
+};
+
+// The real play scene headless (data manager, audio manager, screen manager) with a game
+// screen holding the play area, and noting screens in place of the result, game-over and
+// no-coins screens. Rewarded ads, analytics and the soft close are small fakes. Clicks go
+// through the event system onto the named objects, as a finger would.
 class BoardWorld : public fivefold_test::EngineTest {
 public:
     struct Request {
@@ -48,99 +73,35 @@ public:
 
     void SetUp() override {
         EngineTest::SetUp();
-        BoardLinks::Clear();
-        BoardManager::OnWordSubmit.Clear();
-        BoardManager::OnBoardReset.Clear();
-        KeyboardManager::OnKeyPressed.Clear();
+        world = std::make_unique<fivefold_test::GameWorld>();
+        audio = std::dynamic_pointer_cast<engine::AudioRecordingBackend>(engine::Audio::Backend());
         engine::Haptics::SetRecording(true);
-        MultiTargetButtonConfigs::playTapSound = [this](int p_sound) { sounds.push_back(p_sound); };
-
-        _previousLogger = spdlog::default_logger();
-        _sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(4096);
-        auto logger = std::make_shared<spdlog::logger>("board-test", _sink);
-        logger->set_level(spdlog::level::trace);
-        spdlog::set_default_logger(logger);
-
-        levels.levelsList = {"CRANE", "ABIDE", "SPEED"};
-        dictionary.SetWordsDictionary();
-        Link();
-        Build();
+        LinkFakes();
+        world->Start();
+        BuildScreens();
     }
 
     void TearDown() override {
-        Engine::Reset();
+        world.reset();
         BoardLinks::Clear();
-        MultiTargetButtonConfigs::playTapSound = nullptr;
         engine::Haptics::SetRecording(false);
-        spdlog::set_default_logger(_previousLogger);
         EngineTest::TearDown();
     }
 
-    using Engine = engine::Engine;
-
     // --- the fakes ---
-    struct Dictionary {
-        Data::WordsDictionarySO so;
-        std::vector<std::string> extra;
-        void SetWordsDictionary() {
-            std::vector<std::string> words = {"CRANE", "ABIDE", "SPEED", "EERIE", "STARE", "SLATE", "TRACE",
-                                              "CRATE", "REACT", "TESTS", "FLUSH", "BRICK", "MOUNT", "PLUMB"};
-            words.insert(words.end(), extra.begin(), extra.end());
-            so.SetWordsDatabase(std::move(words));
-        }
-    };
-
-    Data::LevelsDatabaseSO levels;
-    Dictionary dictionary;
-    int level = 1;
-    int coins = 500;
-    std::vector<int> completions;
-    Data::SavedGameSO savedGame;
-    std::optional<std::string> savedFile;
-    int fileWrites = 0;
+    std::vector<std::string> levelWords = {"CRANE", "ABIDE", "SPEED"};
+    std::vector<std::string> dictionaryWords = {"CRANE", "ABIDE", "SPEED", "EERIE", "STARE",
+                                                "SLATE", "TRACE", "CRATE", "REACT", "TESTS",
+                                                "FLUSH", "BRICK", "MOUNT", "PLUMB"};
     std::vector<Request> requests;
-    bool gameScreenOpen = true;
     bool rewardedAvailable = true;
     std::vector<std::function<void()>> pendingRewards;
     engine::Event<> rewardedAdLoaded;
     engine::Event<> beforeSoftClose;
-    std::vector<int> sounds;
     int levelStarts = 0;
     int levelCompletions = 0;
 
-    void Link() {
-        BoardLinks::getLevelWord = [this](int p_level) { return levels.GetLevelWord(p_level); };
-        BoardLinks::doesWordExist = [this](const std::string& p_word) {
-            return dictionary.so.DoesWordExist(p_word);
-        };
-        BoardLinks::currentLevel = [this] { return level; };
-        BoardLinks::coins = [this] { return coins; };
-        BoardLinks::useHint = [this] {
-            coins -= BoardManager::HINT_COST;
-            Note("UseHint");
-        };
-        BoardLinks::completeLevel = [this](int p_type) {
-            completions.push_back(p_type);
-            ++level;
-            Note("CompleteLevel");
-        };
-        BoardLinks::savedGame = [this] { return &savedGame; };
-        BoardLinks::saveToFile = [this](Data::SavedGameSO& p_saved) {
-            savedFile = p_saved.ToJsonText();
-            ++fileWrites;
-        };
-        BoardLinks::loadFromFile = [this](Data::SavedGameSO& p_saved) {
-            if (savedFile) {
-                p_saved.FromJsonText(*savedFile);
-            }
-        };
-        BoardLinks::deleteFile = [this](Data::SavedGameSO&) { savedFile.reset(); };
-        BoardLinks::showResultScreen = [this] { Note("Result"); };
-        BoardLinks::showGameOverScreen = [this] { Note("GameOver"); };
-        BoardLinks::showNoCoinsScreen = [this] { Note("NoCoins"); };
-        BoardLinks::closeCurrentScreen = [this] { Note("Close"); };
-        BoardLinks::isGameScreenOpen = [this] { return gameScreenOpen; };
-        BoardLinks::blockGameScreenInteraction = [this] { Note("Block"); };
+    void LinkFakes() {
         BoardLinks::isRewardedAdAvailable = [this] { return rewardedAvailable; };
         BoardLinks::showRewardedAd = [this](std::function<void()> p_reward) {
             Note("RewardedAd");
@@ -149,7 +110,6 @@ public:
         BoardLinks::joinRewardedAdLoaded = [this](std::function<void()> p_handler) {
             return rewardedAdLoaded.Join(std::move(p_handler));
         };
-        BoardLinks::playSound = [this](int p_sound) { sounds.push_back(p_sound); };
         BoardLinks::logLevelStart = [this] { ++levelStarts; };
         BoardLinks::logLevelCompleted = [this] { ++levelCompletions; };
         BoardLinks::joinBeforeSoftClose = [this](std::function<void()> p_handler) {
@@ -157,29 +117,46 @@ public:
         };
     }
 
-    // A fresh scene: a canvas with the play area, woken by one frame.
-    void Build() {
-        engine::GameObject& canvas = engine::GameObject::Create("Canvas");
-        canvas.Rect().Stretch();
-        canvas.AddComponent<engine::Canvas>();
-        canvas.AddComponent<engine::GraphicRaycaster>();
-        engine::GameObject& playArea = engine::GameObject::Create("PlayArea", &canvas);
-        playArea.Rect().Stretch();
-        area = BoardWidgets::BuildPlayArea(playArea);
+    // The word lists of the test, the game screen with the play area, open and idle.
+    void BuildScreens() {
+        Data::DataManager::LevelsDatabase().levelsList = levelWords;
+        Data::DataManager::WordsDictionary().SetWordsDatabase(dictionaryWords);
+
+        ScreensManager& screens = *ScreensManager::Instance;
+        const auto make = [&](E_ScreenName p_name, const char* p_text, E_ScreenType p_type, int p_order) {
+            ScreenLayout layout;
+            layout.name = p_name;
+            layout.type = p_type;
+            layout.sortOrder = p_order;
+            if (p_type == E_ScreenType::Overlay) {
+                layout.darkUnderlayColor = engine::Color{0, 0, 0, 0.7f};
+            }
+            NotingScreen& screen =
+                ScreenBuilder::Create<NotingScreen>(std::string(p_text) + "Screen", layout);
+            screen.name = p_text;
+            screen.note = [this](const std::string& p_what) { Note(p_what); };
+            return &screen;
+        };
+        NotingScreen* game = make(E_ScreenName::Game, "Game", E_ScreenType::Full, 10);
+        screens.gameScreen = game;
+        screens.resultScreen = make(E_ScreenName::Result, "Result", E_ScreenType::Full, 20);
+        screens.gameOverScreen = make(E_ScreenName::GameOver, "GameOver", E_ScreenType::Overlay, 30);
+        screens.noCoinsScreen = make(E_ScreenName::NoCoins, "NoCoins", E_ScreenType::Overlay, 40);
+        area = BoardWidgets::BuildPlayArea(*game->screenObject);
         board = area.boardManager;
+        _startLevel = Progress().CurrentLevel();
         Frames(1);
+        screens.ShowScreen(E_ScreenName::Game);
+        Seconds(0.5); // past the fade-in, which ignores taps
+        requests.clear();
     }
 
-    // The app closed and opened again: a new scene, the saved game read back from its file.
+    // The process ends and starts again on the same data folder; the board comes back on a
+    // game screen as before.
     void Restart() {
-        Engine::Reset();
-        BoardManager::OnWordSubmit.Clear();
-        BoardManager::OnBoardReset.Clear();
-        KeyboardManager::OnKeyPressed.Clear();
-        savedGame = Data::SavedGameSO();
-        savedGame.ResetData();
-        savedGame.LoadData();
-        Build();
+        world->Restart();
+        audio = std::dynamic_pointer_cast<engine::AudioRecordingBackend>(engine::Audio::Backend());
+        BuildScreens();
     }
 
     void Note(const std::string& p_what) { requests.push_back({p_what, Frame()}); }
@@ -209,6 +186,34 @@ public:
         }
     }
 
+    static void SetLevelWords(std::vector<std::string> p_words) {
+        Data::DataManager::LevelsDatabase().levelsList = std::move(p_words);
+    }
+    void AddWords(const std::vector<std::string>& p_words) {
+        dictionaryWords.insert(dictionaryWords.end(), p_words.begin(), p_words.end());
+        Data::DataManager::WordsDictionary().SetWordsDatabase(dictionaryWords);
+    }
+
+    // --- progress and the saved game ---
+    static Data::GameplayData& Progress() { return Data::DataManager::GameplayData(); }
+    static Data::SavedGameSO& SavedGame() { return Data::DataManager::SavedGame(); }
+    static void SetCoins(int p_coins) { Progress().ReadJson({{"_coins", p_coins}}); }
+    // The intelligence the last completed level brought: 17 for every free row, the winning
+    // one included (102 in row 0 down to 17 in row 5), and 17 for a skip.
+    static int LastAward() { return Progress().Intelligence() - Progress().ResultBaseIntelligence; }
+    static constexpr int AwardOfRow(int p_row) { return 17 * (6 - p_row); }
+    static constexpr int SKIP_AWARD = 17;
+    // Levels completed since the start of the test.
+    int Completions() const { return Progress().CurrentLevel() - _startLevel; }
+    std::optional<std::string> SavedFile() const {
+        std::ifstream file(world->Data() / "Data" / "SavedGameSO.qdat.dev", std::ios::binary);
+        if (!file) {
+            return std::nullopt;
+        }
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    std::vector<std::int64_t> SoundFrames(const char* p_clip) const { return audio->PlayFrames(p_clip); }
+
     // --- the player ---
     static engine::GameObject& Find(const std::string& p_path) {
         engine::GameObject* object = engine::GameObject::FindActive(p_path);
@@ -237,7 +242,7 @@ public:
     static void PhysicalKey(E_KeyCode p_code) { KeyboardManager::Instance()->KeyPressed(p_code); }
 
     // Types and submits p_word, then runs the frames until its outcome (1 s).
-    void Guess(const std::string& p_word) {
+    static void Guess(const std::string& p_word) {
         Type(p_word);
         Submit();
         Seconds(1.0);
@@ -297,54 +302,44 @@ public:
         return word;
     }
 
-    std::vector<engine::HapticPreset> Haptics() const {
+    static std::vector<engine::HapticPreset> Haptics() {
         std::vector<engine::HapticPreset> presets;
         for (const auto& played : engine::Haptics::Recorded()) {
             presets.push_back(played.preset);
         }
         return presets;
     }
-    long long HapticFrame(engine::HapticPreset p_preset) const {
+    static std::vector<long long> HapticFrames(engine::HapticPreset p_preset) {
+        std::vector<long long> frames;
         for (const auto& played : engine::Haptics::Recorded()) {
             if (played.preset == p_preset) {
-                return played.frame;
+                frames.push_back(played.frame);
             }
         }
-        return -1;
+        return frames;
+    }
+    static long long HapticFrame(engine::HapticPreset p_preset) {
+        const auto frames = HapticFrames(p_preset);
+        return frames.empty() ? -1 : frames.front();
     }
 
-    std::vector<std::string> Logged() const {
-        std::vector<std::string> lines;
-        for (const auto& message : _sink->last_raw()) {
-            lines.emplace_back(message.payload.data(), message.payload.size());
-        }
-        return lines;
-    }
+    std::vector<std::string> Logged() const { return world->Log().Texts(); }
     std::vector<std::string> LoggedErrors() const {
         std::vector<std::string> lines;
-        for (const auto& message : _sink->last_raw()) {
-            if (message.level >= spdlog::level::err) {
-                lines.emplace_back(message.payload.data(), message.payload.size());
+        for (const auto& line : world->Log().Lines()) {
+            if (line.level >= spdlog::level::err) {
+                lines.push_back(line.text);
             }
         }
         return lines;
     }
-    void ClearLog() { _sink = ResetSink(); }
+    void ClearLog() { world->Log().Clear(); }
 
+    std::unique_ptr<fivefold_test::GameWorld> world;
+    std::shared_ptr<engine::AudioRecordingBackend> audio;
+    int _startLevel = 1;
     BoardWidgets::PlayArea area;
     BoardManager* board = nullptr;
-
-private:
-    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> ResetSink() {
-        auto sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(4096);
-        auto logger = std::make_shared<spdlog::logger>("board-test", sink);
-        logger->set_level(spdlog::level::trace);
-        spdlog::set_default_logger(logger);
-        return sink;
-    }
-
-    std::shared_ptr<spdlog::logger> _previousLogger;
-    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> _sink;
 };
 
 } // namespace Tessory::Managers

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "core/BoardLinks.h"
+#include "platform/JsonText.h"
+#include "support/ScratchFolder.h"
 
 using Tessory::Data::SavedGameSO;
 using namespace Tessory::Managers;
@@ -23,18 +27,14 @@ RowStatus Row(const std::string& p_letters) {
     return row;
 }
 
-// A record whose file writes land in `file`, as the data manager would write them.
+// Records written through the data manager into a data folder of their own.
 class SavedGameSOTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        BoardLinks::Clear();
-        BoardLinks::saveToFile = [this](SavedGameSO& p_saved) {
-            file = p_saved.ToJsonText();
-            ++writes;
-        };
-        BoardLinks::deleteFile = [this](SavedGameSO&) { file.clear(); };
+    // The save file's text, or empty when there is none.
+    std::string File() const {
+        std::ifstream in(data / "Data" / "SavedGameSO.qdat.dev", std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
-    void TearDown() override { BoardLinks::Clear(); }
 
     SavedGameSO Sample() {
         SavedGameSO saved;
@@ -44,15 +44,14 @@ protected:
         return saved;
     }
 
-    std::string file;
-    int writes = 0;
+    fivefold_test::ScratchFolder data{true};
 };
 
 TEST_F(SavedGameSOTest, WritesTheFieldsInOrderAsCompactJson) {
     SavedGameSO saved = Sample();
     saved.SaveData();
     EXPECT_EQ(
-        file,
+        File(),
         R"({"levelWord":"CRANE","hintStatus":[{"isHint":false},{"isHint":true},{"isHint":false},)"
         R"({"isHint":false},{"isHint":false}],"boardStatus":{"rowsData":[{"wordData":[)"
         R"({"letterString":"S","letterCode":11},{"letterString":"T","letterCode":4},)"
@@ -60,7 +59,7 @@ TEST_F(SavedGameSOTest, WritesTheFieldsInOrderAsCompactJson) {
         R"({"letterString":"E","letterCode":2}]},{"wordData":[{"letterString":"S","letterCode":11}]}]}})");
 
     SavedGameSO back;
-    back.FromJsonText(file);
+    back.LoadData();
     EXPECT_EQ(back.levelWord, "CRANE");
     EXPECT_EQ(*back.hintStatus, *saved.hintStatus);
     EXPECT_EQ(*back.boardStatus, *saved.boardStatus);
@@ -75,7 +74,7 @@ TEST_F(SavedGameSOTest, DeleteSavedGameClearsOnlyTheRowsAndTheSharedBoardWithThe
     auto hints = std::make_shared<std::vector<HintStatus>>(5);
     (*hints)[0].isHint = true;
     saved.SaveBoardData(board, "CRANE", hints);
-    EXPECT_EQ(writes, 1);
+    EXPECT_NE(File().find(R"("rowsData":[{"wordData":[{"letterString":"S")"), std::string::npos) << File();
     EXPECT_TRUE(saved.Exists());
 
     // Shared, not copied: a later move on the board is in the record too.
@@ -83,17 +82,17 @@ TEST_F(SavedGameSOTest, DeleteSavedGameClearsOnlyTheRowsAndTheSharedBoardWithThe
     EXPECT_EQ(saved.boardStatus->rowsData.back().wordData.size(), 1u);
 
     saved.DeleteSavedGame();
-    EXPECT_EQ(writes, 2);
     EXPECT_FALSE(saved.Exists());
     EXPECT_TRUE(board->rowsData.empty());
-    EXPECT_EQ(file, R"({"levelWord":"CRANE","hintStatus":[{"isHint":true},{"isHint":false},{"isHint":false},)"
-                    R"({"isHint":false},{"isHint":false}],"boardStatus":{"rowsData":[]}})");
+    EXPECT_EQ(File(),
+              R"({"levelWord":"CRANE","hintStatus":[{"isHint":true},{"isHint":false},{"isHint":false},)"
+              R"({"isHint":false},{"isHint":false}],"boardStatus":{"rowsData":[]}})");
 }
 
 TEST_F(SavedGameSOTest, ResetWritesNothingAndDeleteDataRemovesTheFile) {
     SavedGameSO saved = Sample();
     saved.ResetData();
-    EXPECT_EQ(writes, 0);
+    EXPECT_EQ(File(), "");
     EXPECT_EQ(saved.levelWord, "");
     EXPECT_EQ(saved.hintStatus->size(), 5u);
     EXPECT_FALSE((*saved.hintStatus)[1].isHint);
@@ -101,20 +100,22 @@ TEST_F(SavedGameSOTest, ResetWritesNothingAndDeleteDataRemovesTheFile) {
 
     saved = Sample();
     saved.SaveData();
-    ASSERT_FALSE(file.empty());
+    ASSERT_FALSE(File().empty());
     saved.DeleteData();
-    EXPECT_TRUE(file.empty());
+    EXPECT_FALSE(std::filesystem::exists(data / "Data" / "SavedGameSO.qdat.dev"));
     EXPECT_FALSE(saved.Exists());
+    saved.LoadData(); // no file: the defaults stay
+    EXPECT_EQ(saved.levelWord, "");
 }
 
 TEST_F(SavedGameSOTest, ReadingOverTheRecordReplacesOnlyTheFieldsPresent) {
     SavedGameSO saved = Sample();
-    saved.FromJsonText(R"({"levelWord":"ABIDE"})");
+    saved.ReadJsonText(R"({"levelWord":"ABIDE"})");
     EXPECT_EQ(saved.levelWord, "ABIDE");
     EXPECT_TRUE((*saved.hintStatus)[1].isHint);
     EXPECT_EQ(saved.boardStatus->rowsData.size(), 2u);
 
-    saved.FromJsonText(R"({"boardStatus":{"rowsData":[{"wordData":[{"letterString":"Q"}]}]},"extra":1})");
+    saved.ReadJsonText(R"({"boardStatus":{"rowsData":[{"wordData":[{"letterString":"Q"}]}]},"extra":1})");
     ASSERT_EQ(saved.boardStatus->rowsData.size(), 1u);
     EXPECT_EQ(saved.boardStatus->rowsData[0].wordData[0], (WordLetterData{"Q", E_KeyCode::Q}));
 }
@@ -124,7 +125,7 @@ TEST_F(SavedGameSOTest, MalformedFilesAreRefusedWithTheFieldNamedAndTheRecordKep
         const char* text;
         const char* field;
     } cases[] = {
-        {"{\"levelWord\":", "not JSON"},
+        {"{\"levelWord\":", "JsonText: "},
         {"[1,2]", "the saved game"},
         {R"({"levelWord":5})", "levelWord"},
         {R"({"hintStatus":{"isHint":true}})", "hintStatus"},
@@ -133,7 +134,7 @@ TEST_F(SavedGameSOTest, MalformedFilesAreRefusedWithTheFieldNamedAndTheRecordKep
         {R"({"boardStatus":{"rowsData":{}}})", "boardStatus.rowsData"},
         {R"({"boardStatus":{"rowsData":[{"wordData":[{"letterCode":"S"}]}]}})",
          "boardStatus.rowsData[0].wordData[0].letterCode"},
-        {R"({"boardStatus":{"rowsData":[{"wordData":[{"letterCode":1e400}]}]}})", "not JSON"},
+        {R"({"boardStatus":{"rowsData":[{"wordData":[{"letterCode":1e400}]}]}})", "JsonText: "},
         {R"({"boardStatus":{"rowsData":[{"wordData":[{"letterCode":1.5}]}]}})",
          "letterCode is not an integer"},
         {R"({"boardStatus":{"rowsData":[{"wordData":[{"letterCode":27}]}]}})", "letterCode 27"},
@@ -144,11 +145,10 @@ TEST_F(SavedGameSOTest, MalformedFilesAreRefusedWithTheFieldNamedAndTheRecordKep
         SCOPED_TRACE(c.text);
         SavedGameSO saved = Sample();
         try {
-            saved.FromJsonText(c.text);
+            saved.ReadJsonText(c.text);
             ADD_FAILURE() << "accepted";
-        } catch (const std::runtime_error& e) {
+        } catch (const engine::JsonError& e) {
             EXPECT_NE(std::string(e.what()).find(c.field), std::string::npos) << e.what();
-            EXPECT_EQ(std::string(e.what()).rfind("SavedGameSO::FromJson(): ", 0), 0u) << e.what();
         }
         EXPECT_EQ(saved.levelWord, "CRANE");
         EXPECT_EQ(saved.boardStatus->rowsData.size(), 2u);

@@ -1,0 +1,43 @@
+#include "ads/FacebookManager.h"
+
+#include <spdlog/spdlog.h>
+
+#include "platform/SocialSdk.h"
+
+namespace Tessory::Managers {
+
+void FacebookManager::Awake() {
+    s_instance = this;
+    auto social = engine::SocialSdk::Current();
+    if (!social) {
+        spdlog::debug("[Facebook_Manager] Failed to initialize the SDK");
+        return;
+    }
+    if (social->IsInitialized()) {
+        social->ActivateApp();
+        return;
+    }
+    std::weak_ptr<engine::SocialSdk> weak = social;
+    social->Init([weak] {
+        auto sdk = weak.lock();
+        if (sdk && sdk->IsInitialized()) {
+            sdk->ActivateApp();
+        } else {
+            spdlog::debug("[Facebook_Manager] Failed to initialize the SDK");
+        }
+    });
+}
+
+void FacebookManager::OnDestroy() {
+    if (s_instance == this) {
+        s_instance = nullptr;
+    }
+}
+
+void FacebookManager::LogLevelCompleted() {
+    if (auto social = engine::SocialSdk::Current()) {
+        social->LogAppEvent(engine::SocialSdk::AchievedLevel);
+    }
+}
+
+} // namespace Tessory::Managers

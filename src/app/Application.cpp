@@ -1,0 +1,225 @@
+#include "app/Application.h"
+
+#include <SDL2/SDL.h>
+#include <spdlog/spdlog.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/Scenes.h"
+#include "platform/AppLoop.h"
+#include "platform/Audio.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
+#include "platform/SceneManager.h"
+#include "platform/Script.h"
+#include "platform/ScriptRunner.h"
+#include "platform/Settings.h"
+#include "platform/SignalFlags.h"
+#include "platform/UiDump.h"
+#include "screens/ScreenBase.h"
+#include "screens/ScreensManager.h"
+
+namespace {
+// The game's names for the on-screen keys that a physical keyboard presses.
+engine::KeyboardConvention GameKeyboard() {
+    engine::KeyboardConvention keys;
+    keys.letterKeyPrefix = "Key";
+    keys.backspaceKeyName = "KeyBackspace";
+    keys.submitButtonName = "SubmitButton";
+    return keys;
+}
+
+// Dumps name the open screens, bottom to top, by their objects' names ("DashboardScreen").
+std::vector<std::string> OpenScreenNames() {
+    std::vector<std::string> names;
+    if (auto* manager = Tessory::Managers::ScreensManager::Instance) {
+        for (const Tessory::Managers::ScreenBase* screen : manager->_queuedScreensList) {
+            names.push_back(screen->gameObject().Name());
+        }
+    }
+    return names;
+}
+
+void Fail(const std::string& p_message) {
+    std::fprintf(stderr, "fivefold: %s\n", p_message.c_str());
+}
+} // namespace
+
+std::string Application::Usage() {
+    return "Usage: fivefold [options]\n"
+           "  --headless              no window and no audio device; a manual clock at 60 Hz,\n"
+           "                          faster than real time\n"
+           "  --script FILE           play the commands in FILE, then quit\n"
+           "  --data-dir DIR          keep saves and preferences in DIR\n"
+           "  --assets DIR            read the game's data (fonts, words, sounds) from DIR\n"
+           "  --screenshot-on-exit FILE.png\n"
+           "                          save the last frame as PNG when the game ends\n"
+           "  --help                  show this text\n"
+           "Script commands, one a line ('#' starts a comment):\n"
+           "  wait S, frames N, type LETTERS, key NAME, click NAME, pause, resume,\n"
+           "  clock +S, screenshot FILE.png, dump FILE.json, quit\n"
+           "Exit codes: 0 done, 1 script error, 2 bad options.\n";
+}
+
+bool Application::ParseOptions(const std::vector<std::string>& p_arguments, Options& p_options,
+                               std::string& p_error) {
+    p_options = {};
+    for (std::size_t i = 0; i < p_arguments.size(); ++i) {
+        std::string name = p_arguments[i];
+        std::optional<std::string> value;
+        if (const auto equals = name.find('='); name.rfind("--", 0) == 0 && equals != std::string::npos) {
+            value = name.substr(equals + 1);
+            name = name.substr(0, equals);
+        }
+        auto takeValue = [&](std::optional<std::filesystem::path>& p_target) {
+            if (!value) {
+                if (i + 1 >= p_arguments.size() || p_arguments[i + 1].rfind("--", 0) == 0) {
+                    p_error = name + " needs a value";
+                    return false;
+                }
+                value = p_arguments[++i];
+            }
+            if (value->empty()) {
+                p_error = name + " needs a value";
+                return false;
+            }
+            p_target = *value;
+            return true;
+        };
+        auto noValue = [&](bool& p_flag) {
+            if (value) {
+                p_error = name + " takes no value";
+                return false;
+            }
+            p_flag = true;
+            return true;
+        };
+        bool ok = false;
+        if (name == "--headless") {
+            ok = noValue(p_options.headless);
+        } else if (name == "--help" || name == "-h") {
+            ok = noValue(p_options.help);
+        } else if (name == "--script") {
+            ok = takeValue(p_options.script);
+        } else if (name == "--data-dir") {
+            ok = takeValue(p_options.dataDir);
+        } else if (name == "--assets") {
+            ok = takeValue(p_options.assetsDir);
+        } else if (name == "--screenshot-on-exit") {
+            ok = takeValue(p_options.screenshotOnExit);
+            if (ok && p_options.screenshotOnExit->extension() != ".png") {
+                p_error = "--screenshot-on-exit needs a file name ending in .png";
+                ok = false;
+            }
+        } else {
+            p_error = "unknown option " + p_arguments[i];
+        }
+        if (!ok) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::filesystem::path Application::AssetsDir(const Options& p_options) {
+    return p_options.assetsDir ? *p_options.assetsDir : engine::Paths::StreamingAssetsPath();
+}
+
+int Application::Run(const Options& p_options) {
+    engine::Script script;
+    if (p_options.script) {
+        engine::ScriptError error;
+        if (!engine::Script::Load(*p_options.script, script, error)) {
+            Fail(error.line > 0
+                     ? p_options.script->string() + ":" + std::to_string(error.line) + ": " + error.message
+                     : error.message);
+            return EXIT_SCRIPT_ERROR;
+        }
+    }
+    const std::filesystem::path assets = AssetsDir(p_options);
+    if (!std::filesystem::is_directory(assets)) {
+        Fail("the assets folder " + assets.string() + " does not exist");
+        return p_options.assetsDir ? EXIT_BAD_OPTIONS : EXIT_SCRIPT_ERROR;
+    }
+    engine::Paths::SetStreamingAssetsPath(assets);
+    if (p_options.dataDir) {
+        engine::Paths::SetPersistentDataPath(*p_options.dataDir);
+    }
+    engine::Log::Init();
+    try {
+        engine::Settings::LoadFromPaths();
+    } catch (const engine::SettingsError& e) {
+        Fail(std::string("bad settings: ") + e.what());
+        return EXIT_SCRIPT_ERROR;
+    }
+    s_headless = p_options.headless;
+    if (p_options.headless) {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+
+    // Our own handlers: a pause reaches the game before any quit or stop.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Touches are handled as fingers; SDL's mouse copies of them would tap twice.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    engine::SignalFlags::Install();
+    if (!p_options.headless && SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        Fail(std::string("cannot start the display: ") + SDL_GetError());
+        engine::SignalFlags::Uninstall();
+        return EXIT_SCRIPT_ERROR;
+    }
+
+    int code = EXIT_DONE;
+    {
+        engine::AppLoop::Options loopOptions;
+        loopOptions.headless = p_options.headless;
+        loopOptions.assetsDir = assets;
+        loopOptions.keyboard = GameKeyboard();
+        engine::AppLoop loop(loopOptions);
+        std::string error;
+        if (!loop.Open(error)) {
+            Fail(error);
+            code = EXIT_SCRIPT_ERROR;
+        } else {
+            loop.afterFirstFrame = [] {
+                if (afterFirstFrame) {
+                    afterFirstFrame();
+                }
+            };
+            engine::UiDump::openScreenNames = OpenScreenNames;
+            if (!p_options.headless) {
+                // The scene builders load the clips through the current back end, so the
+                // device opens before the first scene; headless runs stay silent.
+                engine::Audio::UseSdlMixer();
+            }
+            RegisterScenes();
+            engine::SceneManager::LoadScene(START_SCENE);
+            loop.Start();
+            if (p_options.script) {
+                engine::ScriptRunner runner(loop, GameKeyboard());
+                engine::ScriptError scriptError;
+                if (!runner.Run(script, scriptError)) {
+                    Fail(p_options.script->string() + ":" + std::to_string(scriptError.line) + ": " +
+                         scriptError.message);
+                    code = EXIT_SCRIPT_ERROR;
+                }
+            } else {
+                loop.RunUntilQuit();
+            }
+            if (p_options.screenshotOnExit) {
+                if (!loop.Screenshot(*p_options.screenshotOnExit, error)) {
+                    Fail("screenshot on exit: " + error);
+                }
+            }
+            loop.Close();
+            engine::Audio::Shutdown();
+            engine::UiDump::openScreenNames = nullptr;
+        }
+    }
+    if (!p_options.headless) {
+        SDL_Quit();
+    }
+    engine::SignalFlags::Uninstall();
+    return code;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <SDL2/SDL_render.h>
+
+#include <cstdint>
+#include <map>
+#include <utility>
+
+namespace engine {
+
+// White ellipses with anti-aliased edges in their alpha, one texture per pixel size, tinted
+// at draw time. Circles are drawn from them whole, rounded corners a quarter at a time: on
+// the software renderer a few small blits cost far less than the triangles of a curve.
+class MaskCache {
+public:
+    static constexpr std::uint64_t EVICT_AFTER_DRAWS = 120;
+
+    explicit MaskCache(SDL_Renderer* p_renderer) : _renderer(p_renderer) {}
+    ~MaskCache() { Clear(); }
+    MaskCache(const MaskCache&) = delete;
+    MaskCache& operator=(const MaskCache&) = delete;
+
+    // The ellipse filling a p_width x p_height pixel box; nullptr if it cannot be made.
+    SDL_Texture* Ellipse(int p_width, int p_height);
+    void EndDraw();
+    void Clear();
+    std::size_t Count() const { return _masks.size(); }
+
+    // Coverage (0..1) of pixel (p_x, p_y) by the ellipse inscribed in the box.
+    static float Coverage(int p_x, int p_y, int p_width, int p_height);
+
+private:
+    struct Entry {
+        SDL_Texture* texture = nullptr;
+        std::uint64_t lastUsed = 0;
+    };
+    SDL_Renderer* _renderer;
+    std::map<std::pair<int, int>, Entry> _masks;
+    std::uint64_t _draw = 1;
+};
+
+} // namespace engine

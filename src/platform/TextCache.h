@@ -1,0 +1,68 @@
+#pragma once
+
+#include <SDL2/SDL_render.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+// Rasterised labels, one texture per text and pixel size, drawn white and tinted at draw
+// time, so colour and alpha changes cost nothing. Entries unused for a while are evicted.
+class TextCache {
+public:
+    struct Texture {
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+    };
+    enum class LineAlign { Left, Center, Right };
+
+    // Draws stop being kept after this many draws without use.
+    static constexpr std::uint64_t EVICT_AFTER_DRAWS = 120;
+
+    TextCache(SDL_Renderer* p_renderer, const std::filesystem::path& p_fontFile);
+    ~TextCache();
+    TextCache(const TextCache&) = delete;
+    TextCache& operator=(const TextCache&) = delete;
+
+    bool HasFont() const { return !_fontData.empty(); }
+    // Width and height in pixels of the text at that size; false without a font.
+    bool Measure(const std::string& p_text, int p_pixelSize, int& p_width, int& p_height);
+    // The texture of the text; nullptr texture without a font or on a rasteriser error.
+    Texture Get(const std::string& p_text, int p_pixelSize, LineAlign p_align);
+
+    // Called once per drawn frame: forgets what was not used lately.
+    void EndDraw();
+    // The renderer lost its textures (device reset): drop every entry.
+    void Clear();
+    std::size_t Count() const { return _entries.size(); }
+
+private:
+    struct Entry {
+        Texture texture;
+        std::uint64_t lastUsed = 0;
+    };
+    struct Size {
+        int width = 0;
+        int height = 0;
+        std::uint64_t lastUsed = 0;
+    };
+    TTF_Font* Font(int p_pixelSize);
+    static std::string Key(const std::string& p_text, int p_pixelSize, LineAlign p_align);
+
+    SDL_Renderer* _renderer;
+    std::vector<char> _fontData;
+    std::map<int, TTF_Font*> _fonts;
+    std::unordered_map<std::string, Entry> _entries;
+    std::unordered_map<std::string, Size> _sizes;
+    std::uint64_t _draw = 1;
+    bool _ttfStarted = false;
+};
+
+} // namespace engine

@@ -1,0 +1,17 @@
+#include "screens/NotchSafeAreaBuilder.h"
+
+#include "platform/CanvasScaler.h"
+#include "platform/GameObject.h"
+#include "screens/NotchSafeArea.h"
+
+namespace Tessory::Utility {
+
+NotchSafeArea& NotchSafeAreaBuilder::Build(engine::GameObject& p_masterCanvas) {
+    engine::GameObject& container = engine::GameObject::Create(CONTAINER_NAME, &p_masterCanvas);
+    container.Rect().Stretch();
+    NotchSafeArea& safeArea = container.AddComponent<NotchSafeArea>();
+    safeArea.masterCanvasScaler = p_masterCanvas.GetComponent<engine::CanvasScaler>();
+    return safeArea;
+}
+
+} // namespace Tessory::Utility

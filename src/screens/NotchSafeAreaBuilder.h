@@ -1,0 +1,24 @@
+#pragma once
+
+namespace engine {
+class GameObject;
+}
+
+namespace Tessory::Utility {
+
+class NotchSafeArea;
+
+// Builds the safe-area container of the master canvas.
+class NotchSafeAreaBuilder {
+public:
+    NotchSafeAreaBuilder() = delete;
+
+    static constexpr const char* CONTAINER_NAME = "SafeArea";
+
+    // A "SafeArea" object that fills p_masterCanvas until the safe area is applied on its
+    // first frame; content that must stay clear of a notch goes under it. The canvas's scaler
+    // (if any) becomes the master scaler.
+    static NotchSafeArea& Build(engine::GameObject& p_masterCanvas);
+};
+
+} // namespace Tessory::Utility

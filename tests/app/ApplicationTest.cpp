@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/Application.h"
+
+namespace {
+using Args = std::vector<std::string>;
+
+bool Parse(const Args& p_args, Application::Options& p_options, std::string& p_error) {
+    return Application::ParseOptions(p_args, p_options, p_error);
+}
+} // namespace
+
+TEST(ApplicationOptionsTest, ReadsEveryOptionInBothForms) {
+    Application::Options options;
+    std::string error;
+    ASSERT_TRUE(Parse({"--headless", "--script", "run.txt", "--data-dir=/tmp/d", "--assets", "data",
+                       "--screenshot-on-exit", "last.png"},
+                      options, error))
+        << error;
+    EXPECT_TRUE(options.headless);
+    EXPECT_FALSE(options.help);
+    EXPECT_EQ(options.script, std::filesystem::path("run.txt"));
+    EXPECT_EQ(options.dataDir, std::filesystem::path("/tmp/d"));
+    EXPECT_EQ(options.assetsDir, std::filesystem::path("data"));
+    EXPECT_EQ(options.screenshotOnExit, std::filesystem::path("last.png"));
+
+    ASSERT_TRUE(Parse({}, options, error));
+    EXPECT_FALSE(options.headless);
+    EXPECT_FALSE(options.script);
+    ASSERT_TRUE(Parse({"--help"}, options, error));
+    EXPECT_TRUE(options.help);
+}
+
+TEST(ApplicationOptionsTest, BadOptionsAreNamed) {
+    struct Case {
+        Args args;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--fast"}, "unknown option --fast"},
+        {{"headless"}, "unknown option headless"},
+        {{"--script"}, "--script needs a value"},
+        {{"--script", "--headless"}, "--script needs a value"},
+        {{"--script="}, "--script needs a value"},
+        {{"--headless=yes"}, "--headless takes no value"},
+        {{"--screenshot-on-exit", "last.jpg"}, "--screenshot-on-exit needs a file name ending in .png"},
+    };
+    for (const Case& c : cases) {
+        Application::Options options;
+        std::string error;
+        EXPECT_FALSE(Parse(c.args, options, error)) << c.error;
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+namespace {
+// The built program, next to the test's working directory (the build folder).
+const std::filesystem::path PROGRAM = std::filesystem::current_path() / "fivefold";
+
+struct Outcome {
+    int code = -1;
+    std::string output;
+};
+
+Outcome RunProgram(const std::string& p_arguments) {
+    Outcome outcome;
+    const std::string command = PROGRAM.string() + " " + p_arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return outcome;
+    }
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        outcome.output += buffer;
+    }
+    const int status = pclose(pipe);
+    outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return outcome;
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(PROGRAM)) {
+            GTEST_SKIP() << "no " << PROGRAM << " to run";
+        }
+        dir = std::filesystem::temp_directory_path() / ("fivefold_program_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir / "data");
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    std::string Script(const std::string& p_text) {
+        const auto file = dir / "script.txt";
+        std::ofstream(file) << p_text;
+        return "--headless --data-dir " + (dir / "data").string() + " --script " + file.string();
+    }
+
+    std::filesystem::path dir;
+};
+} // namespace
+
+TEST_F(ProgramTest, HeadlessScriptRunsAndSavesItsScreenshotAndDump) {
+    const auto shot = dir / "shot.png";
+    const auto tree = dir / "tree.json";
+    const auto last = dir / "last.png";
+    const Outcome outcome =
+        RunProgram(Script("frames 2\nscreenshot " + shot.string() + "\ndump " + tree.string() + "\n") +
+                   " --screenshot-on-exit " + last.string());
+    EXPECT_EQ(outcome.code, Application::EXIT_DONE) << outcome.output;
+    EXPECT_GT(std::filesystem::file_size(shot), 100u);
+    EXPECT_GT(std::filesystem::file_size(last), 100u);
+    std::ifstream in(tree);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\"objects\""), std::string::npos);
+}
+
+TEST_F(ProgramTest, ExitCodesTellScriptErrorsFromBadOptions) {
+    const Outcome bad = RunProgram(Script("frames 1\nfly away\n"));
+    EXPECT_EQ(bad.code, Application::EXIT_SCRIPT_ERROR);
+    EXPECT_NE(bad.output.find("script.txt:2: unknown command 'fly'"), std::string::npos) << bad.output;
+
+    const Outcome missing = RunProgram(Script("frames 1\nclick NoSuchObjectAnywhere\n"));
+    EXPECT_EQ(missing.code, Application::EXIT_SCRIPT_ERROR);
+    EXPECT_NE(missing.output.find(":2: click: no active object named 'NoSuchObjectAnywhere'"),
+              std::string::npos)
+        << missing.output;
+
+    const Outcome option = RunProgram("--headless --fly");
+    EXPECT_EQ(option.code, Application::EXIT_BAD_OPTIONS);
+    EXPECT_NE(option.output.find("unknown option --fly"), std::string::npos) << option.output;
+    EXPECT_NE(option.output.find("Usage: fivefold"), std::string::npos);
+
+    EXPECT_EQ(RunProgram("--help").code, Application::EXIT_DONE);
+}

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "platform/Device.h"
+#include "platform/FileIO.h"
+#include "platform/LogCapture.h"
+#include "support/ScopedEnv.h"
+#include "support/ScratchFolder.h"
+
+namespace {
+
+using engine::Device;
+using fivefold_test::ScopedEnv;
+using fivefold_test::ScratchFolder;
+
+TEST(Device, IdentifierIsMadeOnceAndKeptInTheDataFolder) {
+    ScratchFolder data(true);
+    const std::string id = Device::UniqueIdentifier();
+    EXPECT_EQ(id.size(), 32u);
+    EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos) << id;
+    EXPECT_EQ(Device::UniqueIdentifier(), id);
+    const auto file = data / Device::ID_FILE_NAME;
+    EXPECT_EQ(engine::FileIO::ReadAll(file), id);
+    struct stat info {};
+    ASSERT_EQ(stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    std::string other;
+    {
+        ScratchFolder second(true);
+        other = Device::UniqueIdentifier();
+    }
+    EXPECT_NE(other, id); // another installation
+    engine::Paths::SetPersistentDataPath(data.Path());
+    EXPECT_EQ(Device::UniqueIdentifier(), id); // read back from the file
+}
+
+TEST(Device, ADamagedIdentifierFileIsMovedAsideAndReplaced) {
+    ScratchFolder data(true);
+    engine::FileIO::WriteAtomic(data / Device::ID_FILE_NAME, "not an identifier");
+    engine::LogCapture log;
+    const std::string id = Device::UniqueIdentifier();
+    EXPECT_EQ(id.size(), 32u);
+    EXPECT_EQ(log.CountLevel(spdlog::level::err), 1u);
+    int asideCount = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(data.Path())) {
+        if (entry.path().filename().string().rfind("device-id.corrupt-", 0) == 0) {
+            ++asideCount;
+            EXPECT_EQ(engine::FileIO::ReadAll(entry.path()), "not an identifier");
+        }
+    }
+    EXPECT_EQ(asideCount, 1);
+}
+
+TEST(Device, OverrideStandsInForTheIdentifier) {
+    ScratchFolder data(true);
+    Device::OverrideUniqueIdentifier("");
+    EXPECT_EQ(Device::UniqueIdentifier(), "");
+    Device::OverrideUniqueIdentifier(std::nullopt);
+    EXPECT_EQ(Device::UniqueIdentifier().size(), 32u);
+}
+
+TEST(Device, RegionComesFromTheFirstLocaleVariableSet) {
+    struct Case {
+        std::optional<std::string> all, messages, lang;
+        std::string region;
+    };
+    const Case cases[] = {
+        {std::nullopt, std::nullopt, "en_US.UTF-8", "US"},
+        {std::nullopt, "de_AT.UTF-8", "en_US.UTF-8", "AT"},
+        {"fr_ca", "de_AT", "en_US", "CA"},
+        {"", "pt_BR.ISO-8859-1@euro", std::nullopt, "BR"}, // an empty variable is skipped
+        {std::nullopt, std::nullopt, "sr_RS@latin", "RS"},
+        {std::nullopt, std::nullopt, "C", ""},
+        {std::nullopt, std::nullopt, "POSIX", ""},
+        {std::nullopt, std::nullopt, "en", ""},
+        {std::nullopt, std::nullopt, "es_419.UTF-8", ""},
+        {std::nullopt, std::nullopt, std::nullopt, ""},
+    };
+    for (const auto& c : cases) {
+        ScopedEnv all("LC_ALL", c.all);
+        ScopedEnv messages("LC_MESSAGES", c.messages);
+        ScopedEnv lang("LANG", c.lang);
+        EXPECT_EQ(Device::RegionCode(), c.region) << c.lang.value_or("-");
+    }
+}
+
+TEST(Device, VersionAndOperatingSystemComeFromTheBuildAndThePlatform) {
+    EXPECT_EQ(Device::AppVersion(), FIVEFOLD_VERSION);
+    EXPECT_NE(Device::OperatingSystem().find("Linux"), std::string::npos) << Device::OperatingSystem();
+}
+
+} // namespace

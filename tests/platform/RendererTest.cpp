@@ -1,0 +1,346 @@
+#include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "UiSceneHelpers.h"
+#include "platform/CanvasGroup.h"
+#include "platform/DrawList.h"
+#include "platform/Letterbox.h"
+#include "platform/MaskCache.h"
+#include "platform/OffscreenTarget.h"
+#include "platform/UiRenderer.h"
+#include "platform/UiWalk.h"
+#include "support/EngineTest.h"
+
+using namespace engine;
+using namespace ui_test;
+
+namespace {
+// A tenth of the reference canvas: one pixel is ten canvas units, y down.
+constexpr int W = 108;
+constexpr int H = 192;
+
+const Color RED = Color::FromHex(0xFF0000);
+const Color GREEN = Color::FromHex(0x00FF00);
+const Color BLUE = Color::FromHex(0x0000FF);
+const Color WHITE = Color::FromHex(0xFFFFFF);
+const Color BLACK = Color::FromHex(0x000000);
+
+::testing::AssertionResult Near(Color p_actual, Color p_expected, float p_tolerance = 2.5f / 255) {
+    const float d = std::max({std::fabs(p_actual.r - p_expected.r), std::fabs(p_actual.g - p_expected.g),
+                              std::fabs(p_actual.b - p_expected.b)});
+    if (d <= p_tolerance) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << p_actual.Hex() << " is not " << p_expected.Hex();
+}
+
+class RendererTest : public fivefold_test::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        DrawList::overlay = nullptr;
+        canvas = &MakeCanvas("Canvas");
+    }
+    void TearDown() override {
+        DrawList::overlay = nullptr;
+        EngineTest::TearDown();
+    }
+
+    // The pixel of a canvas point (x right, y up, 1080x1920).
+    Color At(float p_canvasX, float p_canvasY) const {
+        return target.Pixel(static_cast<int>(p_canvasX / 10), static_cast<int>((1920 - p_canvasY) / 10));
+    }
+    void Draw() { renderer.Draw(DrawList::Build(), W, H); }
+
+    OffscreenTarget target{W, H};
+    UiRenderer renderer{target.Renderer(), AssetsDir()};
+    GameObject* canvas = nullptr;
+};
+} // namespace
+
+TEST_F(RendererTest, RoundedRectangleFillsItsCentreAndLeavesCornersOut) {
+    Image& image = MakeImage(*canvas, "Button", {0, 0}, {600, 400}, GREEN, Image::Shape::RoundedRectangle);
+    image.cornerRadius = 150;
+    Draw();
+    // The box spans x 240..840, y 760..1160.
+    EXPECT_TRUE(Near(At(540, 960), GREEN));
+    EXPECT_TRUE(Near(At(540, 775), GREEN)) << "straight bottom edge";
+    EXPECT_TRUE(Near(At(255, 775), BLACK)) << "rounded corner";
+    EXPECT_TRUE(Near(At(220, 960), BLACK)) << "outside";
+}
+
+TEST_F(RendererTest, CircleIsInscribedInItsRectangle) {
+    MakeImage(*canvas, "Dot", {0, 0}, {500, 500}, BLUE, Image::Shape::Circle);
+    Draw();
+    EXPECT_TRUE(Near(At(540, 960), BLUE));
+    EXPECT_TRUE(Near(At(540, 1190), BLUE)) << "near the top of the circle";
+    EXPECT_TRUE(Near(At(310, 730), BLACK)) << "corner of the bounding box";
+}
+
+TEST_F(RendererTest, EdgesOfCurvesAreBlendedNotStepped) {
+    MakeImage(*canvas, "Dot", {0, 0}, {1000, 1000}, WHITE, Image::Shape::Circle);
+    Draw();
+    // A hard edge would leave only black and white; a smooth one has a ring of greys.
+    int between = 0;
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            const float v = target.Pixel(x, y).r;
+            between += v > 0.1f && v < 0.9f ? 1 : 0;
+        }
+    }
+    EXPECT_GT(between, 100); // the circumference is about 314 pixels
+}
+
+TEST_F(RendererTest, LabelDrawsPixelsInItsColourInsideItsRectangleOnly) {
+    GameObject& box = MakeBox(*canvas, "Title", {0, 0}, {1000, 300});
+    Text& text = box.AddComponent<Text>();
+    text.text = "HELLO";
+    text.fontSize = 200;
+    text.color = RED;
+    Draw();
+    int red = 0;
+    int outside = 0;
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            const Color c = target.Pixel(x, y);
+            const bool inRect = x >= 4 && x < 104 && y >= 81 && y < 111;
+            if (c.r > 0.5f && c.g < 0.2f && inRect) {
+                ++red;
+            }
+            if (!inRect && !Near(c, BLACK)) {
+                ++outside;
+            }
+        }
+    }
+    EXPECT_GT(red, 100);
+    EXPECT_EQ(outside, 0);
+}
+
+TEST_F(RendererTest, BestFitShrinksALabelToItsWidth) {
+    GameObject& box = MakeBox(*canvas, "Narrow", {0, 0}, {300, 300});
+    Text& text = box.AddComponent<Text>();
+    text.text = "A LONG LABEL THAT DOES NOT FIT";
+    text.fontSize = 200;
+    Draw();
+    // The box spans pixels 39..69 across; nothing is drawn beside it.
+    for (int x : {30, 36, 72, 78}) {
+        for (int y = 80; y < 112; ++y) {
+            ASSERT_TRUE(Near(target.Pixel(x, y), BLACK)) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(RendererTest, FadeGroupsMultiplyIntoTheColour) {
+    GameObject& outer = MakeBox(*canvas, "Outer", {0, 0}, {1080, 1920});
+    outer.AddComponent<CanvasGroup>().alpha = 0.5f;
+    GameObject& inner = MakeBox(outer, "Inner", {0, 0}, {1080, 1920});
+    MakeImage(outer, "Half", {-270, 0}, {400, 400}, WHITE);
+    inner.AddComponent<CanvasGroup>().alpha = 0.5f;
+    MakeImage(inner, "Quarter", {270, 0}, {400, 400}, WHITE);
+    Draw();
+    EXPECT_TRUE(Near(At(270, 960), Color{0.5f, 0.5f, 0.5f, 1}, 3.0f / 255));
+    EXPECT_TRUE(Near(At(810, 960), Color{0.25f, 0.25f, 0.25f, 1}, 3.0f / 255));
+}
+
+TEST_F(RendererTest, LaterSiblingsAndHigherCanvasesDrawOnTop) {
+    // Red spans x 240..640 under green 440..840; the pop-up's blue covers 340..440.
+    GameObject& top = MakeCanvas("Popup", 5);
+    MakeImage(top, "Cover", {-150, 0}, {100, 100}, BLUE);
+    MakeImage(*canvas, "Below", {-100, 0}, {400, 400}, RED);
+    MakeImage(*canvas, "Above", {100, 0}, {400, 400}, GREEN);
+    Draw();
+    EXPECT_TRUE(Near(At(290, 960), RED));
+    EXPECT_TRUE(Near(At(600, 960), GREEN)) << "the later sibling is on top";
+    EXPECT_TRUE(Near(At(390, 960), BLUE)) << "a higher sort order draws on top, whatever the tree order";
+
+    top.GetComponent<Canvas>()->sortOrder = -5;
+    Draw();
+    EXPECT_TRUE(Near(At(390, 960), RED)) << "a lower sort order goes under";
+    EXPECT_TRUE(Near(At(450, 960), GREEN));
+}
+
+TEST_F(RendererTest, HiddenThingsDrawNothing) {
+    MakeImage(*canvas, "Inactive", {0, 600}, {200, 200}, RED).gameObject().SetActive(false);
+    MakeImage(*canvas, "Disabled", {0, 0}, {200, 200}, RED).enabled = false;
+    MakeImage(*canvas, "Clear", {0, -600}, {200, 200}, RED.WithAlpha(0));
+    GameObject& off = MakeCanvas("OffCanvas");
+    off.GetComponent<Canvas>()->enabled = false;
+    MakeImage(off, "OnDisabledCanvas", {300, 0}, {200, 200}, RED);
+    EXPECT_TRUE(DrawList::Build().Empty());
+    Draw();
+    for (float y : {1560.0f, 960.0f, 360.0f}) {
+        EXPECT_TRUE(Near(At(540, y), BLACK));
+    }
+    EXPECT_TRUE(Near(At(840, 960), BLACK));
+}
+
+TEST_F(RendererTest, ScaleRotationAndFillAreApplied) {
+    GameObject& parent = MakeBox(*canvas, "Parent", {0, 400}, {400, 400});
+    parent.Rect().localScale = {0.5f, 0.5f, 1};
+    MakeImage(parent, "Scaled", {0, 0}, {400, 400}, RED);
+    Image& bar = MakeImage(*canvas, "Bar", {0, -400}, {800, 100}, GREEN);
+    bar.fillAmount = 0.5f;
+    Image& turned = MakeImage(*canvas, "Turned", {0, 0}, {600, 60}, BLUE);
+    turned.rectTransform().rotationZ = 90;
+    Draw();
+    // Scaled about its pivot: 200 units wide around (540, 1360).
+    EXPECT_TRUE(Near(At(540, 1360), RED));
+    EXPECT_TRUE(Near(At(660, 1360), BLACK));
+    // The bar fills from the left: x 140..540.
+    EXPECT_TRUE(Near(At(300, 560), GREEN));
+    EXPECT_TRUE(Near(At(800, 560), BLACK));
+    // Turned upright: tall and thin.
+    EXPECT_TRUE(Near(At(540, 1200), BLUE));
+    EXPECT_TRUE(Near(At(800, 960), BLACK));
+}
+
+TEST_F(RendererTest, PartlyFilledAndTurnedCurvesAreDrawnAsTriangles) {
+    Image& bar = MakeImage(*canvas, "Bar", {0, 400}, {800, 200}, GREEN, Image::Shape::RoundedRectangle);
+    bar.cornerRadius = 100;
+    bar.fillAmount = 0.25f; // x 140..340
+    Image& dot = MakeImage(*canvas, "Dot", {0, -400}, {600, 200}, BLUE, Image::Shape::Circle);
+    dot.rectTransform().rotationZ = 90; // an upright ellipse, 200 wide and 600 tall
+    Draw();
+    EXPECT_TRUE(Near(At(300, 1360), GREEN));
+    EXPECT_TRUE(Near(At(400, 1360), BLACK)) << "beyond the fill";
+    EXPECT_TRUE(Near(At(150, 1450), BLACK)) << "the rounded end";
+    EXPECT_TRUE(Near(At(540, 560 + 250), BLUE));
+    EXPECT_TRUE(Near(At(540 + 250, 560), BLACK));
+}
+
+TEST(MaskCacheTest, CoverageFallsFromInsideToOutsideOverAboutAPixel) {
+    EXPECT_FLOAT_EQ(MaskCache::Coverage(10, 10, 20, 20), 1);
+    EXPECT_FLOAT_EQ(MaskCache::Coverage(0, 0, 20, 20), 0) << "the box's corner";
+    // Pixel 0 of the middle row: its centre lies half a pixel inside the edge.
+    EXPECT_NEAR(MaskCache::Coverage(0, 10, 20, 20), 1.0f, 0.02f);
+    EXPECT_NEAR(MaskCache::Coverage(19, 9, 20, 20), 1.0f, 0.02f);
+    // Centre (2.5, 3.5) is 9.92 pixels from the middle: 0.08 inside the edge.
+    EXPECT_NEAR(MaskCache::Coverage(2, 3, 20, 20), 0.58f, 0.02f);
+    EXPECT_NEAR(MaskCache::Coverage(50, 0, 100, 10), 1.0f, 0.02f) << "an ellipse's flat side";
+}
+
+TEST_F(RendererTest, SpritesAreTintedAndKeepTheirShape) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("fivefold_sprites_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "sprites");
+    // A white sprite twice as wide as it is tall.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 20, 10, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 255, 255, 255, 255));
+    ASSERT_EQ(IMG_SavePNG(surface, (dir / "sprites" / "bar.png").c_str()), 0);
+    SDL_FreeSurface(surface);
+
+    UiRenderer withSprites(target.Renderer(), dir);
+    Image& image = MakeImage(*canvas, "Sprite", {0, 0}, {800, 800}, GREEN, Image::Shape::Sprite);
+    image.sprite = "bar";
+    MakeImage(*canvas, "Missing", {0, 700}, {200, 200}, RED, Image::Shape::Sprite).sprite = "nothing";
+    withSprites.Draw(DrawList::Build(), W, H);
+    EXPECT_TRUE(Near(At(540, 960), GREEN));
+    EXPECT_TRUE(Near(At(540, 1300), BLACK)) << "800 wide, so 400 tall";
+    EXPECT_TRUE(Near(At(540, 1660), BLACK)) << "a missing sprite draws nothing";
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(RendererTest, CanvasIsLetterboxedIntoAWideOutput) {
+    MakeImage(*canvas, "Fill", {0, 0}, {1080, 1920}, WHITE);
+    OffscreenTarget wide(216, 192);
+    UiRenderer wideRenderer(wide.Renderer(), AssetsDir());
+    wideRenderer.Draw(DrawList::Build(), 216, 192);
+    // The canvas is 108 pixels wide in the middle; bars on both sides.
+    EXPECT_TRUE(Near(wide.Pixel(108, 96), WHITE));
+    EXPECT_TRUE(Near(wide.Pixel(50, 96), BLACK));
+    EXPECT_TRUE(Near(wide.Pixel(170, 96), BLACK));
+}
+
+TEST_F(RendererTest, ChangesShowInTheHashAndNothingElseDoes) {
+    Image& image = MakeImage(*canvas, "Box", {0, 0}, {200, 200}, RED);
+    Text& text = MakeBox(*canvas, "Label", {0, 300}, {400, 100}).AddComponent<Text>();
+    text.text = "1";
+    const std::uint64_t first = DrawList::Build().Hash();
+    Frames(3);
+    EXPECT_EQ(DrawList::Build().Hash(), first);
+
+    image.color = GREEN;
+    const std::uint64_t recoloured = DrawList::Build().Hash();
+    EXPECT_NE(recoloured, first);
+    text.text = "2";
+    const std::uint64_t relabelled = DrawList::Build().Hash();
+    EXPECT_NE(relabelled, recoloured);
+    image.rectTransform().anchoredPosition.x += 1;
+    EXPECT_NE(DrawList::Build().Hash(), relabelled);
+}
+
+TEST_F(RendererTest, OverlayDrawsAboveEveryCanvas) {
+    MakeImage(*canvas, "Under", {0, 0}, {400, 400}, RED);
+    DrawList::overlay = [](DrawList& p_list) {
+        DrawItem item;
+        item.rect = {0, 0, 1080, 1920};
+        item.color = BLUE;
+        p_list.Items().push_back(item);
+    };
+    Draw();
+    EXPECT_TRUE(Near(At(540, 960), BLUE));
+}
+
+TEST_F(RendererTest, LabelTexturesAreReusedAndEvictedWhenUnused) {
+    Text& text = MakeBox(*canvas, "Label", {0, 0}, {800, 200}).AddComponent<Text>();
+    text.text = "SAME";
+    Draw();
+    const std::size_t cached = renderer.Texts().Count();
+    EXPECT_GE(cached, 1u);
+    for (int i = 0; i < 5; ++i) {
+        Draw();
+    }
+    EXPECT_EQ(renderer.Texts().Count(), cached);
+
+    text.text = "OTHER";
+    for (std::uint64_t i = 0; i < TextCache::EVICT_AFTER_DRAWS + 40; ++i) {
+        Draw();
+    }
+    EXPECT_EQ(renderer.Texts().Count(), cached) << "the old text went, the new one stayed";
+}
+
+TEST(LetterboxTest, MapsWindowPointsToCanvasPoints) {
+    const Letterbox box = Letterbox::Fit(1080, 960, {1080, 1920}); // half height: bars left and right
+    EXPECT_FLOAT_EQ(box.scale, 0.5f);
+    EXPECT_FLOAT_EQ(box.offsetX, 270);
+    EXPECT_FLOAT_EQ(box.offsetY, 0);
+    const Vec2 topLeft = box.ToCanvas({270, 0});
+    EXPECT_FLOAT_EQ(topLeft.x, 0);
+    EXPECT_FLOAT_EQ(topLeft.y, 1920);
+    const Vec2 back = box.ToPixels(box.ToCanvas({400, 300}));
+    EXPECT_FLOAT_EQ(back.x, 400);
+    EXPECT_FLOAT_EQ(back.y, 300);
+    // A high-DPI window: points are half the pixels.
+    const Vec2 centre = box.WindowToCanvas({270, 240}, {540, 480}, {1080, 960});
+    EXPECT_FLOAT_EQ(centre.x, 540);
+    EXPECT_FLOAT_EQ(centre.y, 960);
+    EXPECT_LT(box.ToCanvas({100, 100}).x, 0) << "a bar is off the canvas";
+}
+
+class UiWalkTest : public fivefold_test::EngineTest {};
+
+TEST_F(UiWalkTest, AgreesWithCanvasRectAndSurvivesAZeroScale) {
+    GameObject& canvas = MakeCanvas("Canvas");
+    GameObject& panel = MakeBox(canvas, "Panel", {100, -50}, {600, 400});
+    panel.Rect().localScale = {0.8f, 1.2f, 1};
+    GameObject& child = MakeBox(panel, "Child", {40, 30}, {100, 80});
+    child.Rect().anchorMin = {0, 0};
+    child.Rect().anchorMax = {1, 0.5f};
+    child.Rect().localScale = {1.5f, 0.5f, 1};
+    const Rect expected = child.Rect().CanvasRect();
+    const Rect walked = UiWalk::NodeOf(child).rect;
+    EXPECT_FLOAT_EQ(walked.x, expected.x);
+    EXPECT_FLOAT_EQ(walked.y, expected.y);
+    EXPECT_FLOAT_EQ(walked.width, expected.width);
+    EXPECT_FLOAT_EQ(walked.height, expected.height);
+
+    panel.Rect().localScale = {0, 0, 1};
+    const Rect collapsed = child.Rect().CanvasRect();
+    EXPECT_TRUE(std::isfinite(collapsed.x) && std::isfinite(collapsed.width));
+    EXPECT_FLOAT_EQ(collapsed.width, 0);
+    panel.Rect().localScale = {1, 1, 1};
+    EXPECT_GT(child.Rect().CanvasRect().width, 0);
+}
