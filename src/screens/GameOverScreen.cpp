@@ -1,11 +1,11 @@
 #include "screens/GameOverScreen.h"
 
 #include "audio/AudioManager.h"
-#include "core/BoardLinks.h"
 #include "core/BoardManager.h"
 #include "core/SavedGameSO.h"
 #include "screens/ScreenAds.h"
 #include "screens/ScreensManager.h"
+#include "storage/DataManager.h"
 
 namespace Tessory::Managers {
 
@@ -20,9 +20,7 @@ void GameOverScreen::ShowScreen(bool p_Open) {
 
 void GameOverScreen::TryAgainButton() {
     ScreenAds::ShowInterstitialAdIfAvailable([this] {
-        if (Data::SavedGameSO* saved = BoardLinks::SavedGame()) {
-            saved->DeleteSavedGame();
-        }
+        Data::DataManager::SavedGame().DeleteSavedGame();
         // No second tap while the pop-up fades out.
         BlockScreenInteraction(true);
         if (ScreensManager* screens = ScreensManager::Instance) {

@@ -38,6 +38,23 @@ void GameWorld::Start() {
     if (engine::SceneManager::ActiveSceneName() != GAME_SCENE) {
         throw std::runtime_error("GameWorld: the play scene did not load");
     }
+    if (!_keepSceneScreens) {
+        for (const char* name : {"Screens", "Managers/SceneGameManager"}) {
+            if (engine::GameObject* object = Find(name)) {
+                engine::GameObject::Destroy(*object);
+            }
+        }
+        if (engine::GameObject* object = Find("Managers/ScreensManager")) {
+            if (auto* screens = object->GetComponent<Tessory::Managers::ScreensManager>()) {
+                screens->dashboardScreen = nullptr;
+                screens->gameScreen = nullptr;
+                screens->resultScreen = nullptr;
+                screens->gameOverScreen = nullptr;
+                screens->noCoinsScreen = nullptr;
+                screens->tutorialScreen = nullptr;
+            }
+        }
+    }
     Frames(1); // the play scene's creation and first-frame steps
 }
 

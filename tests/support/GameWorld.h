@@ -47,11 +47,16 @@ public:
     // Root object names of the queued screens, bottom first.
     std::vector<std::string> OpenScreens() const;
 
+    // With false, Start removes the play scene's own screens (the "Screens" root) and its
+    // scene start before the scene's first frame, for tests that bring screens of their own.
+    void KeepSceneScreens(bool p_keep) { _keepSceneScreens = p_keep; }
+
     const ScratchFolder& Data() const { return _data; }
     engine::LogCapture& Log() { return *_log; }
 
 private:
     ScratchFolder _data{true};
+    bool _keepSceneScreens = true;
     std::unique_ptr<engine::LogCapture> _log;
 };
 
