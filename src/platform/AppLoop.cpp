@@ -14,6 +14,7 @@
 #include "platform/Engine.h"
 #include "platform/MainThread.h"
 #include "platform/OffscreenTarget.h"
+#include "platform/ParticleSystem.h"
 #include "platform/Screen.h"
 #include "platform/SignalFlags.h"
 #include "platform/Time.h"
@@ -205,7 +206,8 @@ void AppLoop::ApplyScreenSleep() {
 
 bool AppLoop::Busy() const {
     return !_firstShown || _drew || _events.HadActivity() || _events.HasPosted() || _componentsChanged ||
-           Tweens::Count() > 0 || MainThread::PendingCount() > 0 || SignalFlags::AnyPending();
+           Tweens::Count() > 0 || ParticleSystem::AnyAlive() || MainThread::PendingCount() > 0 ||
+           SignalFlags::AnyPending();
 }
 
 double AppLoop::SleepDeadline(bool p_busy, const Tasks::Wake& p_wake, double p_lastFrame, double p_gameTime,

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/GameObject.h"
+#include "platform/ParticleSystem.h"
 #include "platform/UiWalk.h"
 
 namespace engine {
@@ -74,6 +75,25 @@ void AddLabel(const UiNode& p_node, const Text& p_text, DrawList& p_list) {
     p_list.Items().push_back(std::move(item));
 }
 
+// One shape per live particle, in the emitter's space.
+void AddParticles(const UiNode& p_node, const ParticleSystem& p_system, DrawList& p_list) {
+    const Vec2 pivot{p_node.rect.x + p_node.rect.width * p_system.rectTransform().pivot.x,
+                     p_node.rect.y + p_node.rect.height * p_system.rectTransform().pivot.y};
+    const Color tint = p_system.DrawnColor();
+    const float alpha = std::clamp(p_node.groupAlpha, 0.0f, 1.0f);
+    for (const Particle& particle : p_system.Particles()) {
+        DrawItem item;
+        item.kind = DrawItem::Kind::Shape;
+        item.shape = particle.shape == ParticleShape::Circle ? Image::Shape::Circle : Image::Shape::Rectangle;
+        item.rect = ParticleSystem::ParticleCanvasRect(particle, pivot, p_node.scale);
+        item.rotation = p_node.rotation * Affine::Rotation(particle.rotation, item.rect.Center());
+        item.color = Clamped(particle.color * tint);
+        item.color.a *= alpha;
+        item.source = &p_system.gameObject();
+        p_list.Items().push_back(std::move(item));
+    }
+}
+
 // FNV-1a over the bytes that decide what is drawn.
 struct Hasher {
     std::uint64_t value = 1469598103934665603ULL;
@@ -110,6 +130,8 @@ DrawList DrawList::Build() {
                 AddImage(p_node, *image, list);
             } else if (auto* text = dynamic_cast<const Text*>(component.get())) {
                 AddLabel(p_node, *text, list);
+            } else if (auto* particles = dynamic_cast<const ParticleSystem*>(component.get())) {
+                AddParticles(p_node, *particles, list);
             }
         }
     });

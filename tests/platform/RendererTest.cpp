@@ -10,6 +10,7 @@
 #include "platform/Letterbox.h"
 #include "platform/MaskCache.h"
 #include "platform/OffscreenTarget.h"
+#include "platform/ParticleSystem.h"
 #include "platform/UiRenderer.h"
 #include "platform/UiWalk.h"
 #include "support/EngineTest.h"
@@ -343,4 +344,29 @@ TEST_F(UiWalkTest, AgreesWithCanvasRectAndSurvivesAZeroScale) {
     EXPECT_FLOAT_EQ(collapsed.width, 0);
     panel.Rect().localScale = {1, 1, 1};
     EXPECT_GT(child.Rect().CanvasRect().width, 0);
+}
+
+TEST_F(RendererTest, ParticlesDrawAsShapesInTheEmittersSpaceAndKeepTheLoopAwake) {
+    GameObject& emitter = GameObject::Create("Emitter", canvas);
+    emitter.Rect().Place({0.5f, 0.5f}, {0, 0}, {10, 10});
+    ParticleSettings settings;
+    settings.bursts = {{0, 1}};
+    settings.speed = {0, 0};
+    settings.width = {200, 200};
+    settings.height = {200, 200};
+    settings.lifetime = {10, 10};
+    settings.palette = {RED};
+    auto& particles = emitter.AddComponent<ParticleSystem>(settings);
+    particles.raycastTarget = false;
+    Frames(1);
+    particles.Play();
+    Frames(2);
+    ASSERT_EQ(particles.ParticleCount(), 1u);
+    EXPECT_TRUE(ParticleSystem::AnyAlive());
+    Draw();
+    EXPECT_TRUE(Near(At(540, 960), RED));
+    EXPECT_TRUE(Near(At(540, 1100), BLACK)) << "200 units wide around the pivot";
+    emitter.Rect().localScale = {2, 2, 1};
+    Draw();
+    EXPECT_TRUE(Near(At(540, 1150), RED)) << "particles scale with their emitter";
 }
