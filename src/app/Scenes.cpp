@@ -1,5 +1,6 @@
 #include "app/Scenes.h"
 
+#include "ads/AdsBuilder.h"
 #include "app/DebugManager.h"
 #include "app/GameManager.h"
 #include "audio/AudioManagerBuilder.h"
@@ -49,6 +50,7 @@ void BuildGameScene() {
     GameObject& managers = GameObject::Create("Managers");
     Tessory::Data::BuildDataManager(managers);
     Tessory::Managers::BuildAudioManager(managers);
+    Tessory::Managers::BuildAdsManagers(managers);
     ScreensManager& screens = BuildScreensManager(managers);
     BuildDebugManager(managers);
     BuildSceneGameManager(managers);

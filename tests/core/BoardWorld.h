@@ -77,7 +77,7 @@ public:
         audio = std::dynamic_pointer_cast<engine::AudioRecordingBackend>(engine::Audio::Backend());
         engine::Haptics::SetRecording(true);
         LinkFakes();
-        world->KeepSceneScreens(false);
+        world->KeepSceneScreensAndAds(false);
         world->Start();
         BuildScreens();
     }

@@ -2,31 +2,76 @@
 
 #include <stdexcept>
 
+#include "ads/AdmobManager.h"
+#include "ads/FacebookManager.h"
+#include "ads/FirebaseManager.h"
 #include "app/Scenes.h"
+#include "platform/AdSdk.h"
+#include "platform/AnalyticsSdk.h"
 #include "platform/Audio.h"
+#include "platform/AudioRecordingBackend.h"
 #include "platform/Engine.h"
 #include "platform/EventSystem.h"
 #include "platform/GameObject.h"
+#include "platform/HouseAdsFullScreenView.h"
+#include "platform/HouseAdsNetwork.h"
 #include "platform/SceneManager.h"
 #include "platform/Settings.h"
+#include "platform/SocialSdk.h"
 #include "platform/Text.h"
+#include "platform/WallClock.h"
 #include "screens/ScreenBase.h"
 #include "screens/ScreensManager.h"
 
 namespace fivefold_test {
 
+namespace {
+// A new process: no SDK installed yet and the ad managers' statics cleared, so the play
+// scene installs the game's own SDKs as it does at start-up.
+void ForgetAds() {
+    engine::AdSdk::Install(nullptr);
+    engine::AnalyticsSdk::Install(nullptr);
+    engine::SocialSdk::Install(nullptr);
+    Tessory::Managers::AdmobManager::ResetStatics();
+    Tessory::Managers::FirebaseManager::ResetStatics();
+    Tessory::Managers::FacebookManager::ResetStatics();
+}
+
+engine::HouseAdsFullScreenView* ShownAd() {
+    for (const char* name : {"HouseAdsRewarded", "HouseAdsInterstitial"}) {
+        if (engine::GameObject* root = engine::GameObject::FindActive(name)) {
+            if (auto* view = root->GetComponent<engine::HouseAdsFullScreenView>()) {
+                return view;
+            }
+        }
+    }
+    return nullptr;
+}
+} // namespace
+
 GameWorld::GameWorld() : _log(std::make_unique<engine::LogCapture>()) {
     engine::Engine::Reset();
     engine::Audio::UseRecording();
+    ForgetAds();
     // Development values, as the shipped config holds them.
     engine::Settings::Override("FIVEFOLD_SAVE_PASSWORD", "test-password-017");
     engine::Settings::Override("FIVEFOLD_SIGNING_SECRET", "test-signing-secret-0024");
+    // Ads whose callbacks land on fixed frames, quick enough for flow tests.
+    engine::Settings::Override("FIVEFOLD_ADS_WAIT_FOR_CALLBACKS", "true");
+    engine::Settings::Override("FIVEFOLD_ADS_LOAD_SECONDS", "0.5");
+    engine::Settings::Override("FIVEFOLD_ADS_REWARDED_SECONDS", "3");
+    engine::Settings::Override("FIVEFOLD_ADS_CLOSE_SECONDS", "1");
+    // Calendar time moves with the game clock, so ad pacing follows the frames.
+    engine::WallClock::SetManual(std::chrono::sys_days{std::chrono::year{2025} / 3 / 14} +
+                                 std::chrono::hours{9});
     RegisterScenes();
 }
 
 GameWorld::~GameWorld() {
     engine::Engine::Reset();
     engine::SceneManager::UnregisterAll();
+    ForgetAds();
+    engine::WallClock::UseReal();
     engine::Settings::Reset();
 }
 
@@ -38,8 +83,9 @@ void GameWorld::Start() {
     if (engine::SceneManager::ActiveSceneName() != GAME_SCENE) {
         throw std::runtime_error("GameWorld: the play scene did not load");
     }
-    if (!_keepSceneScreens) {
-        for (const char* name : {"Screens", "Managers/SceneGameManager"}) {
+    if (!_keepSceneScreensAndAds) {
+        for (const char* name : {"Screens", "Managers/SceneGameManager", "Managers/AdmobManager",
+                                 "Managers/FirebaseManager", "Managers/FacebookManager"}) {
             if (engine::GameObject* object = Find(name)) {
                 engine::GameObject::Destroy(*object);
             }
@@ -61,6 +107,7 @@ void GameWorld::Start() {
 void GameWorld::Restart() {
     engine::Engine::SendApplicationPause(true);
     engine::Engine::Reset();
+    ForgetAds();
     RegisterScenes();
     Start();
 }
@@ -68,6 +115,7 @@ void GameWorld::Restart() {
 void GameWorld::Frames(int p_count) {
     for (int i = 0; i < p_count; ++i) {
         engine::Engine::Frame(DT);
+        engine::WallClock::Advance(std::chrono::duration<double>(DT));
     }
 }
 
@@ -115,6 +163,56 @@ std::vector<std::string> GameWorld::OpenScreens() const {
         }
     }
     return names;
+}
+
+} // namespace fivefold_test
+
+namespace fivefold_test {
+
+engine::HouseAdsNetwork* GameWorld::HouseAds() const {
+    return dynamic_cast<engine::HouseAdsNetwork*>(engine::AdSdk::Current().get());
+}
+
+bool GameWorld::IsAdShown() const {
+    return ShownAd() != nullptr;
+}
+
+bool GameWorld::WatchAd() {
+    engine::HouseAdsFullScreenView* view = ShownAd();
+    if (view == nullptr) {
+        return false;
+    }
+    const bool rewarded = view->gameObject().Name() == "HouseAdsRewarded";
+    for (int i = 0; i < 60 * 60; ++i) {
+        if (view->CloseButton().ActiveInHierarchy() && (!rewarded || view->RewardGranted())) {
+            break;
+        }
+        Frames(1);
+    }
+    engine::EventSystem::Tap(view->CloseButton());
+    Frames(1);
+    return true;
+}
+
+bool GameWorld::CloseAdEarly() {
+    engine::HouseAdsFullScreenView* view = ShownAd();
+    if (view == nullptr) {
+        return false;
+    }
+    for (int i = 0; i < 60 * 60 && !view->CloseButton().ActiveInHierarchy(); ++i) {
+        Frames(1);
+    }
+    engine::EventSystem::Tap(view->CloseButton());
+    Frames(1);
+    return true;
+}
+
+engine::AudioRecordingBackend& GameWorld::AudioLog() const {
+    auto recording = std::dynamic_pointer_cast<engine::AudioRecordingBackend>(engine::Audio::Backend());
+    if (!recording) {
+        throw std::runtime_error("GameWorld: the audio back end is not the recording one");
+    }
+    return *recording;
 }
 
 } // namespace fivefold_test

@@ -9,8 +9,10 @@
 #include "support/ScratchFolder.h"
 
 namespace engine {
+class AudioRecordingBackend;
 class GameObject;
-}
+class HouseAdsNetwork;
+} // namespace engine
 
 namespace fivefold_test {
 
@@ -47,16 +49,30 @@ public:
     // Root object names of the queued screens, bottom first.
     std::vector<std::string> OpenScreens() const;
 
-    // With false, Start removes the play scene's own screens (the "Screens" root) and its
-    // scene start before the scene's first frame, for tests that bring screens of their own.
-    void KeepSceneScreens(bool p_keep) { _keepSceneScreens = p_keep; }
+    // With false, Start removes the play scene's own screens (the "Screens" root), its scene
+    // start and its ad and analytics managers before the scene's first frame, for tests that
+    // bring screens and ads of their own.
+    void KeepSceneScreensAndAds(bool p_keep) { _keepSceneScreensAndAds = p_keep; }
+
+    // The game's own house-ads network, set for tests: callbacks at fixed frames, loads of
+    // 0.5 s, rewarded ads of 3 s, close buttons after 1 s. Null before Start.
+    engine::HouseAdsNetwork* HouseAds() const;
+    // A full-screen ad is drawn over the game.
+    bool IsAdShown() const;
+    // Watches the full-screen ad on screen to its end and taps its close button, as a player
+    // would; false when no ad is shown.
+    bool WatchAd();
+    // Taps the ad's close button as soon as it shows: a rewarded ad closed early earns
+    // nothing. False when no ad is shown.
+    bool CloseAdEarly();
+    engine::AudioRecordingBackend& AudioLog() const;
 
     const ScratchFolder& Data() const { return _data; }
     engine::LogCapture& Log() { return *_log; }
 
 private:
     ScratchFolder _data{true};
-    bool _keepSceneScreens = true;
+    bool _keepSceneScreensAndAds = true;
     std::unique_ptr<engine::LogCapture> _log;
 };
 
