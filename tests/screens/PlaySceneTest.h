@@ -1,0 +1,83 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "core/BoardManager.h"
+#include "core/GameplayData.h"
+#include "platform/GameObject.h"
+#include "platform/Time.h"
+#include "screens/ScreenBase.h"
+#include "screens/ScreensManager.h"
+#include "storage/DataManager.h"
+#include "support/GameWorld.h"
+
+namespace fivefold_test {
+
+// Writes the progress file the data manager reads at start, as if the player had played
+// that far.
+inline void WriteProgress(const GameWorld& p_world, const nlohmann::ordered_json& p_fields) {
+    const std::filesystem::path folder = p_world.Data() / "Data";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "GameplayData.qdat.dev", std::ios::binary) << p_fields.dump();
+}
+
+// Starts with the tutorial seen: the dashboard opens on the scene's first frame.
+inline void StartAt(GameWorld& p_world, int p_level, int p_coins = 500, int p_intelligence = 0) {
+    WriteProgress(p_world, {{"_wasTutorialShown", true},
+                            {"_currentLevel", p_level},
+                            {"_coins", p_coins},
+                            {"_intelligence", p_intelligence}});
+    p_world.Start();
+}
+
+// The real play scene in a fresh data folder.
+class PlaySceneTest : public ::testing::Test {
+protected:
+    GameWorld world;
+
+    void WriteProgress(const nlohmann::ordered_json& p_fields) const {
+        fivefold_test::WriteProgress(world, p_fields);
+    }
+    void StartAt(int p_level, int p_coins = 500, int p_intelligence = 0) {
+        fivefold_test::StartAt(world, p_level, p_coins, p_intelligence);
+    }
+
+    // From the dashboard into the level, past the game screen's fade-in.
+    void PlayFromDashboard() {
+        world.Seconds(0.5);
+        ASSERT_TRUE(world.Tap("LevelButton"));
+        world.Seconds(0.8);
+    }
+
+    static long long Frame() { return engine::Time::frameCount(); }
+    static Tessory::Managers::ScreensManager& Screens() {
+        return *Tessory::Managers::ScreensManager::Instance;
+    }
+    static Tessory::Managers::BoardManager& Board() { return *Tessory::Managers::BoardManager::Instance(); }
+    static Tessory::Data::GameplayData& Progress() { return Tessory::Data::DataManager::GameplayData(); }
+    static std::string LevelWord() { return Board().LevelWord(); }
+
+    // "GameScreen,TutorialScreen": the queue, bottom first.
+    std::string Queue() const {
+        std::string out;
+        for (const std::string& name : world.OpenScreens()) {
+            out += (out.empty() ? "" : ",") + name;
+        }
+        return out;
+    }
+    static bool IsOpen(Tessory::Managers::ScreenBase* p_screen) {
+        return p_screen != nullptr && p_screen->IsScreenOpen();
+    }
+    static engine::Vec3 ScaleOf(const std::string& p_path) {
+        engine::GameObject* object = engine::GameObject::FindActive(p_path);
+        return object != nullptr ? object->Rect().localScale : engine::Vec3{-1, -1, -1};
+    }
+};
+
+} // namespace fivefold_test
