@@ -69,6 +69,9 @@ DashboardScreen& BuildDashboardScreen(ScreensManager& p_screens, GameObject& p_p
                       MultiTargetButtonConfigs::E_ButtonEffects::Bounce);
     play.button->AddListener([&screen] { screen.LevelButton(); });
     screen.levelGroupRectTransform = &levelGroup.Rect();
+    // Arranged once here, as the editor saves a layout's positions with the scene: the
+    // content is still switched off during the frame the layout runs at each opening.
+    vertical.Arrange();
 
     p_screens.dashboardScreen = &screen;
     return screen;

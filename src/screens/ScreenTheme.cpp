@@ -218,9 +218,6 @@ GameObject& ScreenTheme::Background(GameObject& p_parent) {
     GameObject& background = GameObject::Create("Background", &p_parent);
     background.Rect().Stretch();
     AddImage(background, BACKGROUND, Image::Shape::Rectangle).raycastTarget = true;
-    GameObject& glow = GameObject::Create("Glow", &background);
-    glow.Rect().Place({0.5f, 1}, {0, -260}, {1500, 900});
-    AddImage(glow, BACKGROUND_GLOW, Image::Shape::Circle);
     return background;
 }
 

@@ -26,7 +26,6 @@ namespace Tessory::Managers {
 struct ScreenTheme {
     // Surfaces.
     static constexpr std::uint32_t BACKGROUND = BoardTheme::BACKGROUND;
-    static constexpr std::uint32_t BACKGROUND_GLOW = 0x1C1D22; // soft top glow over the background
     static constexpr std::uint32_t SURFACE = 0x1F2024;         // cards and pop-up panels
     static constexpr std::uint32_t SURFACE_RAISED = 0x2B2C31;  // inner panels, bar tracks
     static constexpr std::uint32_t SURFACE_BORDER = 0x3A3A3C;
@@ -160,7 +159,7 @@ struct ScreenTheme {
                                      engine::Vec2 p_anchor, engine::Vec2 p_position, float p_tileSize,
                                      float p_gap);
 
-    // The full-screen background of a Full screen, with its soft top glow.
+    // The full-screen background of a Full screen; it takes the taps nothing else takes.
     static engine::GameObject& Background(engine::GameObject& p_parent);
 
     // The state colours of every themed button: tints over the face's own colour.
