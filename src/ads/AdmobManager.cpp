@@ -1,47 +1,30 @@
 #include "ads/AdmobManager.h"
 
+#include <fmt/format.h>
+
 #include <spdlog/spdlog.h>
 
-#include <regex>
 #include <stdexcept>
 
+#include "ads/PaidImpression.h"
+#include "ads/ProductionAdUnitIds.h"
 #include "audio/AudioManager.h"
 #include "core/GameplayData.h"
-#include "platform/AnalyticsSdk.h"
 #include "platform/DateTimeText.h"
 #include "platform/GameObject.h"
 #include "platform/PlayerPrefs.h"
 #include "platform/RuntimePlatform.h"
-#include "platform/Settings.h"
 #include "platform/Tasks.h"
 #include "platform/WallClock.h"
 #include "storage/DataManager.h"
 
 namespace Tessory::Managers {
 namespace {
-constexpr const char* NO_AD_ID = "No-ad-ID";
 constexpr const char* RETRY_INTERSTITIAL_TAG = "C_InterstitialLoadRetry";
 constexpr const char* RETRY_REWARDED_TAG = "C_RewardedLoadRetry";
 constexpr int MAX_LOAD_RETRIES = 10;
 constexpr double INTERSTITIAL_PACING_SECONDS = 60.0;
 constexpr float DEFAULT_BANNER_HEIGHT = 150.0f;
-
-std::string ProductionUnitId(const char* p_setting) {
-    std::string value;
-    try {
-        value = engine::Settings::Text(p_setting);
-    } catch (const std::exception& e) {
-        spdlog::error("[Admob] Setting {} is unreadable: {}", p_setting, e.what());
-        return NO_AD_ID;
-    }
-    static const std::regex UNIT_ID("ca-app-pub-[0-9]{16}/[0-9]{10}");
-    if (!std::regex_match(value, UNIT_ID)) {
-        spdlog::error("[Admob] Setting {} is missing or not an ad unit identifier; \"{}\" is used", p_setting,
-                      NO_AD_ID);
-        return NO_AD_ID;
-    }
-    return value;
-}
 
 // The player's level; 1 while no data manager holds the progress.
 int CurrentLevel() {
@@ -60,25 +43,6 @@ const char* TrueFalse(bool p_value) {
     return p_value ? "True" : "False";
 }
 
-std::shared_ptr<engine::AnalyticsSdk> Analytics() {
-    auto analytics = engine::AnalyticsSdk::Current();
-    if (!analytics) {
-        throw std::runtime_error("no analytics SDK is installed");
-    }
-    return analytics;
-}
-
-std::vector<engine::AnalyticsParameter> PaidParameters(const char* p_firstName, double p_first,
-                                                       const engine::AdValue& p_adValue,
-                                                       const std::string& p_unit,
-                                                       const std::string& p_network) {
-    return {{p_firstName, p_first},
-            {"currency", p_adValue.CurrencyCode},
-            {"precision", static_cast<std::int64_t>(p_adValue.Precision)},
-            {"adunitid", p_unit},
-            {"network", p_network}};
-}
-
 // Runs p_step; an error is logged with p_line + its message and swallowed.
 template <typename Fn>
 void CaughtAndLogged(const std::string& p_line, Fn&& p_step) {
@@ -93,15 +57,15 @@ void CaughtAndLogged(const std::string& p_line, Fn&& p_step) {
 } // namespace
 
 std::string AdmobManager::PROD_ANDROID_BANNER_ID() {
-    return ProductionUnitId("FIVEFOLD_ADS_PROD_ANDROID_BANNER_ID");
+    return ProductionAdUnitIds::Read("FIVEFOLD_ADS_PROD_ANDROID_BANNER_ID");
 }
 
 std::string AdmobManager::PROD_ANDROID_INTERSTITIAL_ID() {
-    return ProductionUnitId("FIVEFOLD_ADS_PROD_ANDROID_INTERSTITIAL_ID");
+    return ProductionAdUnitIds::Read("FIVEFOLD_ADS_PROD_ANDROID_INTERSTITIAL_ID");
 }
 
 std::string AdmobManager::PROD_ANDROID_REWARDED_AD_ID() {
-    return ProductionUnitId("FIVEFOLD_ADS_PROD_ANDROID_REWARDED_AD_ID");
+    return ProductionAdUnitIds::Read("FIVEFOLD_ADS_PROD_ANDROID_REWARDED_AD_ID");
 }
 
 void AdmobManager::ResetStatics() {
@@ -115,11 +79,11 @@ void AdmobManager::ResetStatics() {
 
 void AdmobManager::Awake() {
     s_instance = this;
-    // Read once here: the paid handlers read them on the SDK's thread.
-    if (adsEnvironment == E_AdsEnvironment::Production) {
-        _prodAndroidBannerId = PROD_ANDROID_BANNER_ID();
-        _prodAndroidInterstitialId = PROD_ANDROID_INTERSTITIAL_ID();
-        _prodAndroidRewardedAdId = PROD_ANDROID_REWARDED_AD_ID();
+    // Read once here: the paid handlers read them on the SDK's thread. Only Android
+    // production builds use them.
+    if (adsEnvironment == E_AdsEnvironment::Production &&
+        engine::Platform::Current() == engine::RuntimePlatform::Android) {
+        _productionIds = ProductionAdUnitIds::FromSettings();
     }
     StartManager();
 }
@@ -176,13 +140,13 @@ std::string AdmobManager::GetAdUnitID(E_AdType p_adType) const {
     switch (p_adType) {
     case E_AdType::banner:
         return development ? (androidIds ? DEV_ANDROID_BANNER_ID : DEV_IOS_BANNER_ID)
-                           : (androidIds ? _prodAndroidBannerId : PROD_IOS_BANNER_ID);
+                           : (androidIds ? _productionIds.banner : PROD_IOS_BANNER_ID);
     case E_AdType::interstitial:
         return development ? (androidIds ? DEV_ANDROID_INTERSTITIAL_ID : DEV_IOS_INTERSTITIAL_ID)
-                           : (androidIds ? _prodAndroidInterstitialId : PROD_IOS_INTERSTITIAL_ID);
+                           : (androidIds ? _productionIds.interstitial : PROD_IOS_INTERSTITIAL_ID);
     case E_AdType::rewarded:
         return development ? (androidIds ? DEV_ANDROID_REWARDED_AD_ID : DEV_IOS_REWARDED_AD_ID)
-                           : (androidIds ? _prodAndroidRewardedAdId : PROD_IOS_REWARDED_AD_ID);
+                           : (androidIds ? _productionIds.rewarded : PROD_IOS_REWARDED_AD_ID);
     }
     return "unexpected_platform";
 }
@@ -345,76 +309,37 @@ void AdmobManager::AttachBannerHandlers() {
 // --- Paid events ------------------------------------------------------------------------
 
 void AdmobManager::HandleBannerAdPaidEvent(engine::BannerView& p_sender, const engine::AdValue& p_adValue) {
-    try {
-        const std::string unit = GetAdUnitID(E_AdType::banner);
-        const std::string network = p_sender.GetResponseInfo().GetMediationAdapterClassName();
-        CaughtAndLogged(
-            "<color=red>[FirebaseManager][HandleBannerAdPaidEvent] Was not possible to Log Ad Paid "
-            "Impression Event. Exception: ",
-            [&] {
-                const double micros = static_cast<double>(p_adValue.Value);
-                auto parameters = PaidParameters("valuemicros", micros, p_adValue, unit, network);
-                spdlog::debug("[Admob][HandleBannerAdPaidEvent][paid_ad_impression] Registered Event "
-                              "valuemicros {} currency {} precision {} adunitid {} network {}",
-                              micros, p_adValue.CurrencyCode, static_cast<int>(p_adValue.Precision), unit,
-                              network);
-                Analytics()->LogEvent("paid_ad_impression", parameters);
-            });
-        const double revenue = static_cast<double>(p_adValue.Value) / 1'000'000.0;
-        _bannerAdRevenue.store(revenue, std::memory_order_relaxed);
-        CaughtAndLogged(
-            "<color=red>[FirebaseManager][HandleBannerAdPaidEvent] Was not possible to Log Ad Paid "
-            "Real Event. Exception: ",
-            [&] {
-                auto parameters = PaidParameters("value", revenue, p_adValue, unit, network);
-                spdlog::debug("[AdmobManager][HandleBannerAdPaidEvent][paid_impression_real] "
-                              "Registered Event value {} currency {} precision {} adunitid {} network {}",
-                              revenue, p_adValue.CurrencyCode, static_cast<int>(p_adValue.Precision), unit,
-                              network);
-                Analytics()->LogEvent("paid_impression_real", parameters);
-            });
-        _onBannerPaidEvent.store(true, std::memory_order_release);
-        spdlog::debug("[Admob] Banner Paid Event");
-    } catch (const std::exception& e) {
-        // Nothing may escape into the SDK's thread.
-        spdlog::error("[Admob][HandleBannerAdPaidEvent] Paid event not handled. Exception: {}", e.what());
-    }
+    CarriedOnPaidEvent(
+        "HandleBannerAdPaidEvent", E_AdType::banner, [&] { return p_sender.GetResponseInfo(); }, p_adValue,
+        _bannerAdRevenue, _onBannerPaidEvent, "[Admob] Banner Paid Event");
 }
 
 void AdmobManager::HandleRewardedAdPaidEvent(engine::FullScreenAd& p_sender,
                                              const engine::AdValue& p_adValue) {
+    CarriedOnPaidEvent(
+        "HandleRewardedAdPaidEvent", E_AdType::rewarded, [&] { return p_sender.GetResponseInfo(); },
+        p_adValue, _rewardedAdRevenue, _onRewardedAdPaidEvent, "[Admob] Rewarded Ad Paid Event");
+}
+
+void AdmobManager::CarriedOnPaidEvent(const char* p_handler, E_AdType p_adType,
+                                      const std::function<engine::ResponseInfo()>& p_responseInfo,
+                                      const engine::AdValue& p_adValue, std::atomic<double>& p_revenue,
+                                      std::atomic<bool>& p_flag, const char* p_lastLine) {
+    const std::string failed =
+        fmt::format("<color=red>[FirebaseManager][{}] Was not possible to Log Ad Paid ", p_handler);
     try {
-        const std::string unit = GetAdUnitID(E_AdType::rewarded);
-        const std::string network = p_sender.GetResponseInfo().GetMediationAdapterClassName();
-        CaughtAndLogged(
-            "<color=red>[FirebaseManager][HandleRewardedAdPaidEvent] Was not possible to Log Ad Paid "
-            "Impression Event. Exception: ",
-            [&] {
-                const double micros = static_cast<double>(p_adValue.Value);
-                auto parameters = PaidParameters("valuemicros", micros, p_adValue, unit, network);
-                spdlog::debug("[Admob][HandleRewardedAdPaidEvent][paid_ad_impression] Registered Event "
-                              "valuemicros {} currency {} precision {} adunitid {} network {}",
-                              micros, p_adValue.CurrencyCode, static_cast<int>(p_adValue.Precision), unit,
-                              network);
-                Analytics()->LogEvent("paid_ad_impression", parameters);
-            });
-        const double revenue = static_cast<double>(p_adValue.Value) / 1'000'000.0;
-        _rewardedAdRevenue.store(revenue, std::memory_order_relaxed);
-        CaughtAndLogged(
-            "<color=red>[FirebaseManager][HandleRewardedAdPaidEvent] Was not possible to Log Ad Paid "
-            "Real Event. Exception: ",
-            [&] {
-                auto parameters = PaidParameters("value", revenue, p_adValue, unit, network);
-                spdlog::debug("[AdmobManager][HandleRewardedAdPaidEvent][paid_impression_real] "
-                              "Registered Event value {} currency {} precision {} adunitid {} network {}",
-                              revenue, p_adValue.CurrencyCode, static_cast<int>(p_adValue.Precision), unit,
-                              network);
-                Analytics()->LogEvent("paid_impression_real", parameters);
-            });
-        _onRewardedAdPaidEvent.store(true, std::memory_order_release);
-        spdlog::debug("[Admob] Rewarded Ad Paid Event");
+        const PaidImpression impression(p_adValue, GetAdUnitID(p_adType),
+                                        p_responseInfo().GetMediationAdapterClassName());
+        // A failed event is logged and the handler carries on: the revenue still counts.
+        CaughtAndLogged(failed + "Impression Event. Exception: ",
+                        [&] { impression.SendImpression(p_handler); });
+        p_revenue.store(impression.Revenue(), std::memory_order_relaxed);
+        CaughtAndLogged(failed + "Real Event. Exception: ", [&] { impression.SendReal(p_handler); });
+        p_flag.store(true, std::memory_order_release);
+        spdlog::debug("{}", p_lastLine);
     } catch (const std::exception& e) {
-        spdlog::error("[Admob][HandleRewardedAdPaidEvent] Paid event not handled. Exception: {}", e.what());
+        // Nothing may escape into the SDK's thread.
+        spdlog::error("[Admob][{}] Paid event not handled. Exception: {}", p_handler, e.what());
     }
 }
 
@@ -423,15 +348,11 @@ void AdmobManager::HandleInterstitialAdPaidEvent(engine::FullScreenAd& p_sender,
     // An error ends the handler: no revenue, no flag. It is caught here, at the edge, since
     // nothing may escape into the SDK's thread.
     try {
-        const std::string unit = GetAdUnitID(E_AdType::interstitial);
-        const std::string network = p_sender.GetResponseInfo().GetMediationAdapterClassName();
-        Analytics()->LogEvent(
-            "paid_ad_impression",
-            PaidParameters("valuemicros", static_cast<double>(p_adValue.Value), p_adValue, unit, network));
-        const double revenue = static_cast<double>(p_adValue.Value) / 1'000'000.0;
-        _interstitialAdRevenue.store(revenue, std::memory_order_relaxed);
-        Analytics()->LogEvent("paid_impression_real",
-                              PaidParameters("value", revenue, p_adValue, unit, network));
+        const PaidImpression impression(p_adValue, GetAdUnitID(E_AdType::interstitial),
+                                        p_sender.GetResponseInfo().GetMediationAdapterClassName());
+        impression.SendImpression(nullptr);
+        _interstitialAdRevenue.store(impression.Revenue(), std::memory_order_relaxed);
+        impression.SendReal(nullptr);
         _onInterstitialAdPaidEvent.store(true, std::memory_order_release);
     } catch (const std::exception& e) {
         spdlog::error("[Admob][HandleInterstitialAdPaidEvent] Paid event not handled. Exception: {}",

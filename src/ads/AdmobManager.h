@@ -10,6 +10,7 @@
 
 #include "ads/E_AdType.h"
 #include "ads/E_AdsEnvironment.h"
+#include "ads/ProductionAdUnitIds.h"
 #include "platform/AdSdk.h"
 #include "platform/Component.h"
 #include "platform/Event.h"
@@ -109,6 +110,13 @@ private:
     void RunInterstitialAfterCloseAction();
     void SetErrorMessage(std::string p_message);
     std::string ErrorMessage() const;
+    // The banner's and rewarded ad's handler: an analytics error is logged per event and the
+    // handler carries on.
+    void CarriedOnPaidEvent(const char* p_handler, E_AdType p_adType,
+                            const std::function<engine::ResponseInfo()>& p_responseInfo,
+                            const engine::AdValue& p_adValue, std::atomic<double>& p_revenue,
+                            std::atomic<bool>& p_flag, const char* p_lastLine);
+
     engine::Task C_InterstitialLoadRetry();
     engine::Task C_RewardedLoadRetry();
     engine::Task C_UserEarnedReward();
@@ -119,9 +127,7 @@ private:
 
     std::atomic<bool> _isAdmobLoaded{false};
     std::shared_ptr<engine::AdSdk> _sdk;
-    std::string _prodAndroidBannerId;
-    std::string _prodAndroidInterstitialId;
-    std::string _prodAndroidRewardedAdId;
+    ProductionAdUnitIds _productionIds;
 
     std::shared_ptr<engine::InterstitialAd> _interstitialAd;
     std::vector<engine::Subscription> _interstitialHandlers;

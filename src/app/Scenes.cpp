@@ -49,8 +49,8 @@ void BuildGameScene() {
     // the data manager (-25) wakes and starts before everything else wherever it is built.
     GameObject& managers = GameObject::Create("Managers");
     Tessory::Data::BuildDataManager(managers);
-    Tessory::Managers::BuildAudioManager(managers);
     Tessory::Managers::BuildAdsManagers(managers);
+    Tessory::Managers::BuildAudioManager(managers);
     ScreensManager& screens = BuildScreensManager(managers);
     BuildDebugManager(managers);
     BuildSceneGameManager(managers);

@@ -2,6 +2,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include "ads/AdmobManager.h"
+#include "ads/FirebaseManager.h"
 #include "audio/AudioManager.h"
 #include "core/BoardLinks.h"
 #include "core/GameplayData.h"
@@ -24,7 +26,7 @@ using engine::HapticPreset;
 using engine::Haptics;
 
 void BoardManager::Awake() {
-    s_instance = this;
+    Instance = this;
     // Only the player's presses arrive through the keyboard; hints and the reveal type by
     // calling KeyPressedHandle themselves, so holding back this path leaves them alone.
     _keyPressedSubscription = KeyboardManager::OnKeyPressed.Join([this](E_KeyCode p_KeyCode) {
@@ -33,7 +35,7 @@ void BoardManager::Awake() {
         }
     });
     _rewardedAdLoadedSubscription =
-        BoardLinks::JoinRewardedAdLoaded([this] { UpdateSkipButtonStatusHandle(); });
+        AdmobManager::OnRewardedAdLoaded.Join([this] { UpdateSkipButtonStatusHandle(); });
     _beforeSoftCloseSubscription = BoardLinks::JoinBeforeSoftClose([this] { BeforeSoftCloseHandle(); });
 
     const std::size_t positions = MAX_WORD_LENGHT + 1;
@@ -57,8 +59,8 @@ void BoardManager::OnDestroy() {
     _keyPressedSubscription.Leave();
     _rewardedAdLoadedSubscription.Leave();
     _beforeSoftCloseSubscription.Leave();
-    if (s_instance == this) {
-        s_instance = nullptr;
+    if (Instance == this) {
+        Instance = nullptr;
     }
 }
 
@@ -135,7 +137,7 @@ void BoardManager::StartLevel() {
         }
         WordCharCounter(_levelWord);
         NewRowData();
-        BoardLinks::LogLevelStart();
+        FirebaseManager::LogLevelStart();
     }
     UpdateSkipButtonStatusHandle();
 }
@@ -259,7 +261,7 @@ engine::Task BoardManager::C_SubmitWord(E_SubmitType p_SubmitType) {
 
     if (_levelWord == CurrentWord()) {
         _isLevelWon = true;
-        BoardLinks::LogLevelCompleted();
+        FirebaseManager::LogLevelCompleted();
         Data::DataManager::SavedGame().DeleteSavedGame();
         Data::DataManager::GameplayData().CompleteLevel(p_SubmitType == E_SubmitType::Skip
                                                             ? Data::E_CompleteType::Skip

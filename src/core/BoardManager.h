@@ -32,7 +32,7 @@ class LetterBox;
 // evaluation and reveal of a guess, the outcome, hints, skip, reveal, and the saved board.
 class BoardManager : public engine::Component {
 public:
-    static BoardManager* Instance() { return s_instance; }
+    static inline BoardManager* Instance = nullptr;
 
     // Indexes of the last letter of a row and of the last row.
     static constexpr int MAX_WORD_LENGHT = 4;
@@ -138,8 +138,6 @@ private:
     engine::Subscription _keyPressedSubscription;
     engine::Subscription _rewardedAdLoadedSubscription;
     engine::Subscription _beforeSoftCloseSubscription;
-
-    static inline BoardManager* s_instance = nullptr;
 };
 
 } // namespace Tessory::Managers

@@ -1,8 +1,8 @@
 // Hints, skip, reveal and the not-a-word button of the board.
 #include <spdlog/spdlog.h>
 
+#include "ads/AdmobManager.h"
 #include "audio/AudioManager.h"
-#include "core/BoardLinks.h"
 #include "core/BoardManager.h"
 #include "core/GameplayData.h"
 #include "core/LetterBox.h"
@@ -77,16 +77,19 @@ void BoardManager::SkipButton() {
         return;
     }
     skipButton->SetInteractable(false);
-    // The reward may come after the board is gone.
-    BoardLinks::ShowRewardedAd([this, life = gameObject().LifeToken()] {
-        if (const auto alive = life.lock(); alive && *alive) {
-            RevealWord();
-        }
-    });
+    if (AdmobManager* ads = AdmobManager::Instance()) {
+        // The reward may come after the board is gone.
+        ads->ShowRewardedAd([this, life = gameObject().LifeToken()] {
+            if (const auto alive = life.lock(); alive && *alive) {
+                RevealWord();
+            }
+        });
+    }
 }
 
 void BoardManager::UpdateSkipButtonStatusHandle() {
-    const bool available = BoardLinks::IsRewardedAdAvailable();
+    const AdmobManager* ads = AdmobManager::Instance();
+    const bool available = ads != nullptr && ads->IsRewardedAdAvailable();
     skipLoaderObject->SetActive(!available);
     skipButton->SetInteractable(available);
 }

@@ -9,12 +9,12 @@ void KeyboardManager::KeyPressed(E_KeyCode p_KeyCode) {
 }
 
 void KeyboardManager::Awake() {
-    s_instance = this;
+    Instance = this;
 }
 
 void KeyboardManager::OnDestroy() {
-    if (s_instance == this) {
-        s_instance = nullptr;
+    if (Instance == this) {
+        Instance = nullptr;
     }
 }
 

@@ -9,7 +9,7 @@ namespace Tessory::Managers {
 // The one way key presses reach the board.
 class KeyboardManager : public engine::Component {
 public:
-    static KeyboardManager* Instance() { return s_instance; }
+    static inline KeyboardManager* Instance = nullptr;
 
     static inline engine::Event<E_KeyCode> OnKeyPressed;
 
@@ -18,8 +18,6 @@ public:
 private:
     void Awake() override;
     void OnDestroy() override;
-
-    static inline KeyboardManager* s_instance = nullptr;
 };
 
 } // namespace Tessory::Managers

@@ -55,7 +55,6 @@ void HouseAdsBanner::FinishLoad(int p_generation) {
         std::lock_guard lock(_responseMutex);
         _responseInfo = {_network->NextResponseId(), _network->Config().adapterClassName};
     }
-    _loaded = true;
     BuildView();
     const HouseAdsConfig& config = _network->Config();
     const AdValue value{config.bannerMicros, config.currencyCode, config.precision};
@@ -146,7 +145,6 @@ void HouseAdsBanner::Hide() {
 
 void HouseAdsBanner::Destroy() {
     _destroyed.store(true, std::memory_order_release);
-    _loaded = false;
     ++_generation;
     RemoveView();
 }

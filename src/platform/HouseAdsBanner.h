@@ -49,7 +49,6 @@ private:
     std::atomic<bool> _destroyed{false};
 
     // Main thread.
-    bool _loaded = false;
     bool _hidden = false;
     int _generation = 0;
     GameObject* _view = nullptr;

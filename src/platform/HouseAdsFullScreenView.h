@@ -32,9 +32,6 @@ public:
 
     static constexpr const char* CLOSE_BUTTON_NAME = "AdCloseButton";
 
-    GameObject& CloseButton() const { return *_closeButton; }
-    bool RewardGranted() const { return _rewardGranted; }
-
 private:
     void Update() override;
     void Refresh();

@@ -26,7 +26,7 @@ void GameOverScreen::TryAgainButton() {
         if (ScreensManager* screens = ScreensManager::Instance) {
             screens->CloseCurrentScreen();
         }
-        if (BoardManager* board = BoardManager::Instance()) {
+        if (BoardManager* board = BoardManager::Instance) {
             board->StartLevel();
         }
     });
@@ -38,7 +38,7 @@ void GameOverScreen::RevealAndNextButton() {
         if (ScreensManager* screens = ScreensManager::Instance) {
             screens->CloseCurrentScreen();
         }
-        if (BoardManager* board = BoardManager::Instance()) {
+        if (BoardManager* board = BoardManager::Instance) {
             board->RevealWord();
         }
     });

@@ -15,7 +15,7 @@ void NoCoinsScreen::YesButton() {
         if (ScreensManager* screens = ScreensManager::Instance) {
             screens->CloseCurrentScreen();
         }
-        if (BoardManager* board = BoardManager::Instance()) {
+        if (BoardManager* board = BoardManager::Instance) {
             board->HintAction(true);
         }
     });

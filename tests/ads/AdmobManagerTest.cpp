@@ -124,6 +124,7 @@ TEST_F(AdmobManagerTest, UnitIdentifierFollowsEnvironmentAndPlatform) {
         {E_AdsEnvironment::Production, engine::RuntimePlatform::Android, static_cast<E_AdType>(-1),
          "unexpected_platform"},
     };
+    engine::Platform::Override(engine::RuntimePlatform::Android);
     auto& development = CreateManager(E_AdsEnvironment::Development);
     auto& production = CreateManager(E_AdsEnvironment::Production);
     EXPECT_TRUE(
@@ -146,6 +147,7 @@ TEST_F(AdmobManagerTest, ProductionOffAndroidLoadsWithNoAdIdAndRetries) {
     sdk->CompleteInitialization();
     EXPECT_EQ(sdk->Interstitial().adUnitId, "No-ad-ID");
     EXPECT_EQ(sdk->Rewarded().adUnitId, "No-ad-ID");
+    EXPECT_TRUE(log.ErrorLines().empty()) << "the Android identifiers are not read off Android";
     OnSdkThread([&] { sdk->Interstitial().FailToLoad("Invalid ad unit"); });
     OnSdkThread([&] { sdk->Rewarded().FailToLoad("Invalid ad unit"); });
     Frames(1);

@@ -18,6 +18,7 @@
 #include "platform/GameObject.h"
 #include "platform/PlayerPrefs.h"
 #include "platform/RuntimePlatform.h"
+#include "platform/Screen.h"
 #include "platform/SocialSdk.h"
 #include "platform/WallClock.h"
 #include "storage/DataManager.h"
@@ -59,6 +60,7 @@ public:
         ResetStatics();
         engine::PlayerPrefs::DeleteAll();
         engine::WallClock::SetManual(Noon());
+        engine::Screen::SetSize(1080, 1920);
         sdk = std::make_shared<ScriptedAdSdk>();
         engine::AdSdk::Install(sdk);
         analytics = std::make_shared<RecordingAnalytics>();

@@ -14,6 +14,7 @@
 #include "platform/HouseAdsBanner.h"
 #include "platform/HouseAdsNetwork.h"
 #include "platform/Image.h"
+#include "platform/Screen.h"
 #include "platform/Text.h"
 #include "support/EngineTest.h"
 
@@ -60,6 +61,7 @@ class HouseAdsTest : public fivefold_test::EngineTest {
 public:
     void SetUp() override {
         EngineTest::SetUp();
+        Screen::SetSize(1080, 1920);
         config.loadSeconds = 2.0;
         config.waitForCallbacks = true;
     }

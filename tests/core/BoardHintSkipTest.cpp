@@ -139,19 +139,19 @@ TEST_F(BoardHintSkipTest, SkipErasesTheRowTypesTheWordAndCompletesAsASkipToTheFr
     Type("SL");
     Tap("SkipButton");
     EXPECT_FALSE(board->skipButton->IsInteractable());
-    ASSERT_EQ(pendingRewards.size(), 1u);
-    Frames(30);
-
-    const long long r0 = Frame();
     const auto lightBefore = HapticFrames(HapticPreset::LightImpact).size();
     reports.clear();
-    EarnReward();
-    EXPECT_EQ(RequestFrame("Block"), r0);
+    WatchRewardedAd();
+
+    // Measured from the reward, which starts the reveal by blocking the game screen.
+    const long long r0 = RequestFrame("Block");
+    ASSERT_GT(r0, 0);
+    ASSERT_LT(Frame() - r0, 30);
     EXPECT_EQ(RowLetters(1), "     ");
     EXPECT_EQ(board->CurrentWord(), "");
     EXPECT_TRUE(board->IsInputHeldBack());
 
-    Frames(40);
+    Frames(10);
     Backspace(); // the player's presses wait; the reveal's own typing goes on
     PhysicalKey(E_KeyCode::Q);
     long long levelAt = -1;
@@ -176,22 +176,23 @@ TEST_F(BoardHintSkipTest, SkipErasesTheRowTypesTheWordAndCompletesAsASkipToTheFr
 }
 
 TEST_F(BoardHintSkipTest, AnUnwatchedAdLeavesSkipOffUntilARewardedAdLoads) {
-    rewardedAvailable = false;
     board->StartLevel();
-    EXPECT_TRUE(board->skipLoaderObject->ActiveSelf());
-    EXPECT_FALSE(board->skipButton->IsInteractable());
-
-    rewardedAvailable = true;
-    rewardedAdLoaded.Raise();
     EXPECT_FALSE(board->skipLoaderObject->ActiveSelf());
     EXPECT_TRUE(board->skipButton->IsInteractable());
 
     Tap("SkipButton");
-    pendingRewards.clear(); // closed before the end: no reward
+    WatchRewardedAd(false); // closed before the end: no reward
     Seconds(2);
     EXPECT_FALSE(board->skipButton->IsInteractable());
     EXPECT_EQ(RequestCount("Block"), 0);
-    rewardedAdLoaded.Raise();
+    EXPECT_EQ(board->CurrentWord(), "");
+
+    // The next level starts while the new ad is still loading: the loader shows.
+    board->StartLevel();
+    EXPECT_TRUE(board->skipLoaderObject->ActiveSelf());
+    EXPECT_FALSE(board->skipButton->IsInteractable());
+    LoadRewardedAd();
+    EXPECT_FALSE(board->skipLoaderObject->ActiveSelf());
     EXPECT_TRUE(board->skipButton->IsInteractable());
 }
 
@@ -227,8 +228,8 @@ TEST_F(BoardHintSkipTest, ARewardDuringASubmissionWaitsForItsOutcome) {
     Type("STARE");
     const long long f0 = Frame();
     Submit();
-    Frames(20);
-    EarnReward();
+    WatchRewardedAd();
+    ASSERT_TRUE(board->IsInputHeldBack()) << "the reward came after the submission";
     EXPECT_EQ(RequestCount("Block"), 0);
     Seconds(5); // the reveal from 1.0 s, its win at 3.5 s, the result at 4.5 s
     EXPECT_EQ(RequestFrame("Block"), f0 + 60);
@@ -242,11 +243,11 @@ TEST_F(BoardHintSkipTest, ARewardDuringASubmissionWaitsForItsOutcome) {
     ScreensManager::Instance->ShowScreen(E_ScreenName::Game);
     Seconds(0.5);
     board->StartLevel();
+    LoadRewardedAd();
     Tap("SkipButton");
     Type("ABIDE");
     Submit();
-    Frames(20);
-    EarnReward();
+    WatchRewardedAd();
     Seconds(4);
     EXPECT_EQ(Completions(), 2);
     EXPECT_EQ(LastAward(), AwardOfRow(0));

@@ -64,7 +64,7 @@ TEST_F(BoardSaveTest, LeavingMidRowRestoresRowsColoursKeysAndHintsAndTypingGoesO
     board->SaveBoardData(); // the back button
     ASSERT_TRUE(SavedFile().has_value());
     RestartAndStart();
-    EXPECT_EQ(levelStarts, 1); // a restored level logs no new start
+    EXPECT_EQ(LevelStarts(), 0); // a restored level logs no new start
 
     // Row 0 and row 1 flip on consecutive frames; the hinted C is reported green after each
     // replayed row, and after the unevaluated row 2.
@@ -222,7 +222,7 @@ TEST_F(BoardSaveTest, ABrokenRecordIsReportedAndTheLevelStartsAnew) {
     EXPECT_EQ(board->LevelWord(), "ABIDE");
     EXPECT_EQ(board->CurrentRow(), 0);
     EXPECT_EQ(RowLetters(0), "     ");
-    EXPECT_EQ(levelStarts, 1);
+    EXPECT_EQ(LevelStarts(), 1);
 }
 
 TEST_F(BoardSaveTest, PressesDuringTheRestoreAreHeldBack) {

@@ -65,7 +65,8 @@ TEST_F(BoardSubmitTest, AWinFlipsFiveBoxesThenDecidesAndOpensTheResultToTheFrame
     EXPECT_EQ(reports[4].frame, f0 + 48); // the fifth flip at 0.8 s
     EXPECT_EQ(Completions(), 1);
     EXPECT_EQ(LastAward(), AwardOfRow(0));
-    EXPECT_EQ(levelCompletions, 1);
+    // The level-end event still names the level just played.
+    EXPECT_EQ(LevelEvents(engine::AnalyticsSdk::EventLevelEnd), std::vector<std::int64_t>{1});
     EXPECT_EQ(RequestFrame("CloseGame"), f0 + 120);
     EXPECT_EQ(RequestFrame("Result"), f0 + 120);
     EXPECT_EQ(RequestCount("CloseGame"), 1);
@@ -213,7 +214,7 @@ TEST_F(BoardSubmitTest, PressesDuringASubmissionAreHeldBack) {
     EXPECT_EQ(reports.size(), 5u);
     EXPECT_EQ(Haptics().size(), hapticsBefore);
     EXPECT_EQ(Progress().Coins(), coinsBefore);
-    EXPECT_EQ(RequestCount("RewardedAd"), 0);
+    EXPECT_EQ(ads->Rewarded().showCalls, 0);
     EXPECT_EQ(board->CurrentRow(), 1);
     EXPECT_EQ(board->boardStatus->rowsData.size(), 2u);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/BoardWorld.h"
+#include "platform/LogCapture.h"
 
 using namespace Tessory::Managers;
 using engine::HapticPreset;
@@ -12,7 +13,7 @@ using BoardTypingTest = BoardWorld;
 TEST_F(BoardTypingTest, AFullRowOffersSubmitAndASixthLetterChangesNothing) {
     board->StartLevel();
     EXPECT_EQ(board->LevelWord(), "CRANE");
-    EXPECT_EQ(levelStarts, 1);
+    EXPECT_EQ(LevelEvents(engine::AnalyticsSdk::EventLevelStart), std::vector<std::int64_t>{1});
     EXPECT_FALSE(SubmitAvailable());
     EXPECT_TRUE(HintAvailable());
 
@@ -108,6 +109,23 @@ TEST_F(BoardTypingTest, ALevelWordThatIsNotPlayableIsReportedAndNeverCrashesTheB
     EXPECT_EQ(RowStates(0), "CCCNN");
     board->HintAction(true);
     Seconds(2);
+}
+
+} // namespace
+
+namespace {
+
+TEST(HapticsTest, WithoutAnActuatorEveryPresetIsADebugLine) {
+    engine::LogCapture log;
+    engine::Haptics::SetRecording(false);
+    for (const auto preset : {HapticPreset::LightImpact, HapticPreset::SoftImpact, HapticPreset::Success,
+                              HapticPreset::Failure}) {
+        engine::Haptics::Play(preset);
+    }
+    EXPECT_EQ(log.Texts(), (std::vector<std::string>{"[Haptics] LightImpact", "[Haptics] SoftImpact",
+                                                     "[Haptics] Success", "[Haptics] Failure"}));
+    EXPECT_EQ(log.CountLevel(spdlog::level::debug), 4u);
+    EXPECT_TRUE(engine::Haptics::Recorded().empty());
 }
 
 } // namespace

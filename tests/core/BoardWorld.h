@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "ads/AdmobManager.h"
+#include "ads/FirebaseManager.h"
+#include "ads/RecordingAnalytics.h"
+#include "ads/ScriptedAdSdk.h"
 #include "core/BoardLinks.h"
 #include "core/BoardManager.h"
 #include "core/BoardWidgets.h"
@@ -22,6 +26,8 @@
 #include "core/LevelsDatabaseSO.h"
 #include "core/SavedGameSO.h"
 #include "core/WordsDictionarySO.h"
+#include "platform/AdSdk.h"
+#include "platform/AnalyticsSdk.h"
 #include "platform/Audio.h"
 #include "platform/AudioRecordingBackend.h"
 #include "platform/CanvasGroup.h"
@@ -61,9 +67,10 @@ public:
 };
 
 // The real play scene headless (data manager, audio manager, screen manager) with a game
-// screen holding the play area, and noting screens in place of the result, game-over and
-// no-coins screens. Rewarded ads, analytics and the soft close are small fakes. Clicks go
-// through the event system onto the named objects, as a finger would.
+// screen holding the play area, noting screens in place of the result, game-over and
+// no-coins screens, and the ad and analytics managers on a scripted ad SDK and a recording
+// analytics SDK. The soft close is a small fake. Clicks go through the event system onto
+// the named objects, as a finger would.
 class BoardWorld : public fivefold_test::EngineTest {
 public:
     struct Request {
@@ -76,9 +83,13 @@ public:
         world = std::make_unique<fivefold_test::GameWorld>();
         audio = std::dynamic_pointer_cast<engine::AudioRecordingBackend>(engine::Audio::Backend());
         engine::Haptics::SetRecording(true);
-        LinkFakes();
-        world->KeepSceneScreensAndAds(false);
+        BoardLinks::joinBeforeSoftClose = [this](std::function<void()> p_handler) {
+            return beforeSoftClose.Join(std::move(p_handler));
+        };
+        InstallAdSdks();
+        world->KeepSceneScreens(false);
         world->Start();
+        BuildAds();
         BuildScreens();
     }
 
@@ -86,37 +97,73 @@ public:
         world.reset();
         BoardLinks::Clear();
         engine::Haptics::SetRecording(false);
+        engine::AdSdk::Install(nullptr);
+        engine::AnalyticsSdk::Install(nullptr);
+        AdmobManager::ResetStatics();
+        FirebaseManager::ResetStatics();
         EngineTest::TearDown();
     }
 
-    // --- the fakes ---
+    // Scripted SDKs, installed before the scene is built so that its managers use them.
+    void InstallAdSdks() {
+        AdmobManager::ResetStatics();
+        FirebaseManager::ResetStatics();
+        ads = std::make_shared<ads_test::ScriptedAdSdk>();
+        engine::AdSdk::Install(ads);
+        analytics = std::make_shared<ads_test::RecordingAnalytics>();
+        engine::AnalyticsSdk::Install(analytics);
+    }
+
+    // The ad and analytics managers, unless the scene has them, with a rewarded ad loaded.
+    void BuildAds() {
+        if (AdmobManager::Instance() == nullptr) {
+            engine::GameObject::Create("AdmobManager").AddComponent<AdmobManager>();
+            engine::GameObject::Create("FirebaseManager").AddComponent<FirebaseManager>();
+        }
+        Frames(1);
+        analytics->WaitForCheck();
+        ads->CompleteInitialization();
+        ads->Rewarded().Loaded();
+    }
+
+    // The rewarded ad once shown (0.5 s after the request), watched to the end (or closed
+    // early) and closed, then the frames of the manager's close sequence, after which an
+    // earned reward has been paid.
+    void WatchRewardedAd(bool p_toTheEnd = true) {
+        ads_test::ScriptedRewarded& ad = ads->Rewarded();
+        for (int i = 0; i < 60 && ad.showCalls == 0; ++i) {
+            Frames(1);
+        }
+        EXPECT_EQ(ad.showCalls, 1) << "the rewarded ad was never shown";
+        if (p_toTheEnd) {
+            ads_test::OnSdkThread([&] { ad.OnUserEarnedReward.Raise(engine::Reward{"coins", 1}); });
+        }
+        ads_test::OnSdkThread([&] { ad.OnAdClosed.Raise(); });
+        Frames(32);
+    }
+    // A new rewarded ad finished loading.
+    void LoadRewardedAd() { ads->Rewarded().Loaded(); }
+
+    // The analytics events of that name, with their level numbers.
+    std::vector<std::int64_t> LevelEvents(const char* p_name) const {
+        std::vector<std::int64_t> levels;
+        for (const auto& event : analytics->Events()) {
+            if (event.name == p_name && !event.parameters.empty()) {
+                levels.push_back(std::get<std::int64_t>(event.parameters.front().value));
+            }
+        }
+        return levels;
+    }
+    int LevelStarts() const {
+        return static_cast<int>(LevelEvents(engine::AnalyticsSdk::EventLevelStart).size());
+    }
+
     std::vector<std::string> levelWords = {"CRANE", "ABIDE", "SPEED"};
     std::vector<std::string> dictionaryWords = {"CRANE", "ABIDE", "SPEED", "EERIE", "STARE",
                                                 "SLATE", "TRACE", "CRATE", "REACT", "TESTS",
                                                 "FLUSH", "BRICK", "MOUNT", "PLUMB"};
     std::vector<Request> requests;
-    bool rewardedAvailable = true;
-    std::vector<std::function<void()>> pendingRewards;
-    engine::Event<> rewardedAdLoaded;
     engine::Event<> beforeSoftClose;
-    int levelStarts = 0;
-    int levelCompletions = 0;
-
-    void LinkFakes() {
-        BoardLinks::isRewardedAdAvailable = [this] { return rewardedAvailable; };
-        BoardLinks::showRewardedAd = [this](std::function<void()> p_reward) {
-            Note("RewardedAd");
-            pendingRewards.push_back(std::move(p_reward));
-        };
-        BoardLinks::joinRewardedAdLoaded = [this](std::function<void()> p_handler) {
-            return rewardedAdLoaded.Join(std::move(p_handler));
-        };
-        BoardLinks::logLevelStart = [this] { ++levelStarts; };
-        BoardLinks::logLevelCompleted = [this] { ++levelCompletions; };
-        BoardLinks::joinBeforeSoftClose = [this](std::function<void()> p_handler) {
-            return beforeSoftClose.Join(std::move(p_handler));
-        };
-    }
 
     // The word lists of the test, the game screen with the play area, open and idle.
     void BuildScreens() {
@@ -155,8 +202,10 @@ public:
     // The process ends and starts again on the same data folder; the board comes back on a
     // game screen as before.
     void Restart() {
+        InstallAdSdks();
         world->Restart();
         audio = std::dynamic_pointer_cast<engine::AudioRecordingBackend>(engine::Audio::Backend());
+        BuildAds();
         BuildScreens();
     }
 
@@ -177,14 +226,6 @@ public:
             n += r.what == p_what ? 1 : 0;
         }
         return n;
-    }
-
-    void EarnReward() {
-        auto rewards = std::move(pendingRewards);
-        pendingRewards.clear();
-        for (auto& reward : rewards) {
-            reward();
-        }
     }
 
     static void SetLevelWords(std::vector<std::string> p_words) {
@@ -240,7 +281,7 @@ public:
     static void Backspace() { Tap("KeyBackspace"); }
     static void Submit() { Tap("SubmitButton"); }
     // A press from the physical keyboard, which presses the on-screen key's code.
-    static void PhysicalKey(E_KeyCode p_code) { KeyboardManager::Instance()->KeyPressed(p_code); }
+    static void PhysicalKey(E_KeyCode p_code) { KeyboardManager::Instance->KeyPressed(p_code); }
 
     // Types and submits p_word, then runs the frames until its outcome (1 s).
     static void Guess(const std::string& p_word) {
@@ -338,6 +379,8 @@ public:
 
     std::unique_ptr<fivefold_test::GameWorld> world;
     std::shared_ptr<engine::AudioRecordingBackend> audio;
+    std::shared_ptr<ads_test::ScriptedAdSdk> ads;
+    std::shared_ptr<ads_test::RecordingAnalytics> analytics;
     int _startLevel = 1;
     BoardWidgets::PlayArea area;
     BoardManager* board = nullptr;

@@ -59,7 +59,7 @@ protected:
     static Tessory::Managers::ScreensManager& Screens() {
         return *Tessory::Managers::ScreensManager::Instance;
     }
-    static Tessory::Managers::BoardManager& Board() { return *Tessory::Managers::BoardManager::Instance(); }
+    static Tessory::Managers::BoardManager& Board() { return *Tessory::Managers::BoardManager::Instance; }
     static Tessory::Data::GameplayData& Progress() { return Tessory::Data::DataManager::GameplayData(); }
     static std::string LevelWord() { return Board().LevelWord(); }
 

@@ -13,6 +13,7 @@
 #include "platform/Engine.h"
 #include "platform/EventSystem.h"
 #include "platform/GameObject.h"
+#include "platform/Haptics.h"
 #include "platform/HouseAdsFullScreenView.h"
 #include "platform/HouseAdsNetwork.h"
 #include "platform/SceneManager.h"
@@ -26,15 +27,19 @@
 namespace fivefold_test {
 
 namespace {
-// A new process: no SDK installed yet and the ad managers' statics cleared, so the play
-// scene installs the game's own SDKs as it does at start-up.
+// The ad managers' statics, which a new process starts without.
+void ResetAdStatics() {
+    Tessory::Managers::AdmobManager::ResetStatics();
+    Tessory::Managers::FirebaseManager::ResetStatics();
+    Tessory::Managers::FacebookManager::ResetStatics();
+}
+
+// No SDK installed, so that the play scene installs the game's own ones as at start-up.
 void ForgetAds() {
     engine::AdSdk::Install(nullptr);
     engine::AnalyticsSdk::Install(nullptr);
     engine::SocialSdk::Install(nullptr);
-    Tessory::Managers::AdmobManager::ResetStatics();
-    Tessory::Managers::FirebaseManager::ResetStatics();
-    Tessory::Managers::FacebookManager::ResetStatics();
+    ResetAdStatics();
 }
 
 engine::HouseAdsFullScreenView* ShownAd() {
@@ -52,6 +57,7 @@ engine::HouseAdsFullScreenView* ShownAd() {
 GameWorld::GameWorld() : _log(std::make_unique<engine::LogCapture>()) {
     engine::Engine::Reset();
     engine::Audio::UseRecording();
+    engine::Haptics::SetRecording(true);
     ForgetAds();
     // Development values, as the shipped config holds them.
     engine::Settings::Override("FIVEFOLD_SAVE_PASSWORD", "test-password-017");
@@ -69,6 +75,7 @@ GameWorld::GameWorld() : _log(std::make_unique<engine::LogCapture>()) {
 
 GameWorld::~GameWorld() {
     engine::Engine::Reset();
+    engine::Haptics::SetRecording(false);
     engine::SceneManager::UnregisterAll();
     ForgetAds();
     engine::WallClock::UseReal();
@@ -83,9 +90,8 @@ void GameWorld::Start() {
     if (engine::SceneManager::ActiveSceneName() != GAME_SCENE) {
         throw std::runtime_error("GameWorld: the play scene did not load");
     }
-    if (!_keepSceneScreensAndAds) {
-        for (const char* name : {"Screens", "Managers/SceneGameManager", "Managers/AdmobManager",
-                                 "Managers/FirebaseManager", "Managers/FacebookManager"}) {
+    if (!_keepSceneScreens) {
+        for (const char* name : {"Screens", "Managers/SceneGameManager"}) {
             if (engine::GameObject* object = Find(name)) {
                 engine::GameObject::Destroy(*object);
             }
@@ -107,7 +113,8 @@ void GameWorld::Start() {
 void GameWorld::Restart() {
     engine::Engine::SendApplicationPause(true);
     engine::Engine::Reset();
-    ForgetAds();
+    // NOTE: the installed SDKs stay: tests may have installed scripted ones for the restart.
+    ResetAdStatics();
     RegisterScenes();
     Start();
 }
@@ -182,14 +189,22 @@ bool GameWorld::WatchAd() {
     if (view == nullptr) {
         return false;
     }
-    const bool rewarded = view->gameObject().Name() == "HouseAdsRewarded";
-    for (int i = 0; i < 60 * 60; ++i) {
-        if (view->CloseButton().ActiveInHierarchy() && (!rewarded || view->RewardGranted())) {
-            break;
-        }
+    engine::GameObject& root = view->gameObject();
+    engine::GameObject* close = root.Child(engine::HouseAdsFullScreenView::CLOSE_BUTTON_NAME);
+    const engine::GameObject* card = root.Child("Card");
+    const engine::GameObject* countdown = card != nullptr ? card->Child("Countdown") : nullptr;
+    const auto finished = [&] {
+        const bool granted =
+            countdown == nullptr || countdown->GetComponent<engine::Text>()->text == "Reward granted";
+        return close != nullptr && close->ActiveSelf() && granted;
+    };
+    for (int i = 0; i < 60 * 60 && !finished(); ++i) {
         Frames(1);
     }
-    engine::EventSystem::Tap(view->CloseButton());
+    if (close == nullptr) {
+        return false;
+    }
+    engine::EventSystem::Tap(*close);
     Frames(1);
     return true;
 }
@@ -199,10 +214,14 @@ bool GameWorld::CloseAdEarly() {
     if (view == nullptr) {
         return false;
     }
-    for (int i = 0; i < 60 * 60 && !view->CloseButton().ActiveInHierarchy(); ++i) {
+    engine::GameObject* close = view->gameObject().Child(engine::HouseAdsFullScreenView::CLOSE_BUTTON_NAME);
+    for (int i = 0; i < 60 * 60 && close != nullptr && !close->ActiveSelf(); ++i) {
         Frames(1);
     }
-    engine::EventSystem::Tap(view->CloseButton());
+    if (close == nullptr) {
+        return false;
+    }
+    engine::EventSystem::Tap(*close);
     Frames(1);
     return true;
 }

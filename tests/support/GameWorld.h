@@ -49,10 +49,9 @@ public:
     // Root object names of the queued screens, bottom first.
     std::vector<std::string> OpenScreens() const;
 
-    // With false, Start removes the play scene's own screens (the "Screens" root), its scene
-    // start and its ad and analytics managers before the scene's first frame, for tests that
-    // bring screens and ads of their own.
-    void KeepSceneScreensAndAds(bool p_keep) { _keepSceneScreensAndAds = p_keep; }
+    // With false, Start removes the play scene's own screens (the "Screens" root) and its
+    // scene start before the scene's first frame, for tests that bring screens of their own.
+    void KeepSceneScreens(bool p_keep) { _keepSceneScreens = p_keep; }
 
     // The game's own house-ads network, set for tests: callbacks at fixed frames, loads of
     // 0.5 s, rewarded ads of 3 s, close buttons after 1 s. Null before Start.
@@ -72,7 +71,7 @@ public:
 
 private:
     ScratchFolder _data{true};
-    bool _keepSceneScreensAndAds = true;
+    bool _keepSceneScreens = true;
     std::unique_ptr<engine::LogCapture> _log;
 };
 
