@@ -101,7 +101,17 @@ void GameScreen::ExitAnimation() {
     }
 }
 
+bool GameScreen::IsBoardBusy() const {
+    return boardManager != nullptr && boardManager->IsInputHeldBack();
+}
+
 void GameScreen::BackButton() {
+    // NOTE: while a row is evaluated or revealed the board still owns the screen: leaving
+    // then would save a half-judged board, and the win that follows would close the
+    // dashboard instead of this screen.
+    if (IsBoardBusy()) {
+        return;
+    }
     ScreenAds::ShowInterstitialAdIfAvailable([this] {
         if (boardManager != nullptr) {
             boardManager->SaveBoardData();
@@ -114,6 +124,10 @@ void GameScreen::BackButton() {
 }
 
 void GameScreen::HelpButton() {
+    // A win closes the top screen: with the tutorial on top it would close the tutorial.
+    if (IsBoardBusy()) {
+        return;
+    }
     if (ScreensManager* screens = ScreensManager::Instance) {
         screens->ShowScreen(E_ScreenName::Tutorial);
     }

@@ -33,10 +33,13 @@ public:
     engine::RectTransform* bottomGroupRectTransform = nullptr;
 
     void ShowScreen(bool p_Open) override;
+    // Both wait for the board: they are ignored while it evaluates, reveals or restores a
+    // row, or has just been won.
     void BackButton();
     void HelpButton();
 
 private:
+    bool IsBoardBusy() const;
     engine::Task C_EntranceAnimation();
     void ExitAnimation();
 };

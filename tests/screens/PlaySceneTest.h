@@ -10,6 +10,8 @@
 
 #include "core/BoardManager.h"
 #include "core/GameplayData.h"
+#include "core/LetterBox.h"
+#include "core/WordsDictionarySO.h"
 #include "platform/GameObject.h"
 #include "platform/Time.h"
 #include "screens/ScreenBase.h"
@@ -48,10 +50,13 @@ protected:
         fivefold_test::StartAt(world, p_level, p_coins, p_intelligence);
     }
 
-    // From the dashboard into the level, past the game screen's fade-in.
+    // From the dashboard into the level (watching the interstitial if one shows), past the
+    // game screen's entrance.
     void PlayFromDashboard() {
         world.Seconds(0.5);
         ASSERT_TRUE(world.Tap("LevelButton"));
+        world.Seconds(0.6);
+        world.WatchAd();
         world.Seconds(0.8);
     }
 
@@ -62,6 +67,35 @@ protected:
     static Tessory::Managers::BoardManager& Board() { return *Tessory::Managers::BoardManager::Instance; }
     static Tessory::Data::GameplayData& Progress() { return Tessory::Data::DataManager::GameplayData(); }
     static std::string LevelWord() { return Board().LevelWord(); }
+    // A word of the dictionary that is not this level's word.
+    static std::string WrongWord(int p_nth = 0) {
+        for (const char* word : {"CRANE", "SLATE", "MOUSE", "PLANT", "BRICK", "GHOST", "TRAIN"}) {
+            if (word != LevelWord() && Tessory::Data::DataManager::WordsDictionary().DoesWordExist(word) &&
+                p_nth-- == 0) {
+                return word;
+            }
+        }
+        return {};
+    }
+    // The letters of a row as the board holds them, and the states its boxes show
+    // ("CINB": right place, elsewhere, not in the word, not judged).
+    static std::string RowLetters(int p_row) {
+        const auto& rows = Board().boardStatus->rowsData;
+        std::string text;
+        if (p_row < static_cast<int>(rows.size())) {
+            for (const auto& letter : rows[static_cast<std::size_t>(p_row)].wordData) {
+                text += letter.letterString;
+            }
+        }
+        return text;
+    }
+    static std::string RowStates(int p_row) {
+        std::string text;
+        for (int c = 0; c < 5; ++c) {
+            text += "BNIC"[static_cast<int>(Board().Box(p_row, c)->ShownState())];
+        }
+        return text;
+    }
 
     // "GameScreen,TutorialScreen": the queue, bottom first.
     std::string Queue() const {
