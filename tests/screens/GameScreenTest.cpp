@@ -19,13 +19,6 @@ protected:
         WriteProgress({{"_currentLevel", p_level}});
         world.Start();
     }
-    // The first start, with the tutorial closed and the entrance over.
-    void PlayingAt(int p_level) {
-        FirstStartAt(p_level);
-        world.Seconds(0.5);
-        ASSERT_TRUE(world.Tap("CloseTutorialScreenButton"));
-        world.Seconds(0.5);
-    }
 
     // "scale alpha y" of the four animated groups, e.g. "1 - -", "1 1 -", "- 1 0", "- 1 0".
     static std::string Rest() {

@@ -69,7 +69,8 @@ protected:
     static std::string LevelWord() { return Board().LevelWord(); }
     // A word of the dictionary that is not this level's word.
     static std::string WrongWord(int p_nth = 0) {
-        for (const char* word : {"CRANE", "SLATE", "MOUSE", "PLANT", "BRICK", "GHOST", "TRAIN"}) {
+        for (const char* word :
+             {"CRANE", "SLATE", "MOUSE", "PLANT", "BRICK", "GHOST", "TRAIN", "FLAME", "CHAIR"}) {
             if (word != LevelWord() && Tessory::Data::DataManager::WordsDictionary().DoesWordExist(word) &&
                 p_nth-- == 0) {
                 return word;
@@ -77,6 +78,29 @@ protected:
         }
         return {};
     }
+    // Types and submits a word, then waits for the row's outcome.
+    void Guess(const std::string& p_word) {
+        world.Type(p_word);
+        ASSERT_TRUE(world.Tap("SubmitButton"));
+        world.Seconds(1.1);
+    }
+    // Six wrong rows; the game-over pop-up has opened and faded in.
+    void LoseTheLevel() {
+        for (int row = 0; row < 6; ++row) {
+            Guess(WrongWord(row));
+        }
+        world.Seconds(1);
+    }
+    // The first start: the game screen opens on the scene's first frame, the tutorial over
+    // it; then the tutorial is closed and the entrance is over.
+    void PlayingAt(int p_level, int p_coins = 500) {
+        WriteProgress({{"_currentLevel", p_level}, {"_coins", p_coins}});
+        world.Start();
+        world.Seconds(0.5);
+        ASSERT_TRUE(world.Tap("CloseTutorialScreenButton"));
+        world.Seconds(0.5);
+    }
+
     // The letters of a row as the board holds them, and the states its boxes show
     // ("CINB": right place, elsewhere, not in the word, not judged).
     static std::string RowLetters(int p_row) {
