@@ -11,6 +11,7 @@
 #include "screens/GameOverScreenBuilder.h"
 #include "screens/GameScreenBuilder.h"
 #include "screens/NoCoinsScreenBuilder.h"
+#include "screens/ResultScreenBuilder.h"
 #include "screens/ScreensManager.h"
 #include "screens/TutorialScreenBuilder.h"
 #include "storage/DataManagerBuilder.h"
@@ -59,6 +60,7 @@ void BuildGameScene() {
     screensRoot.Rect().Stretch();
     Tessory::Managers::BuildDashboardScreen(screens, screensRoot);
     Tessory::Managers::BuildGameScreen(screens, screensRoot);
+    Tessory::Managers::BuildResultScreen(screens, screensRoot);
     Tessory::Managers::BuildGameOverScreen(screens, screensRoot);
     Tessory::Managers::BuildNoCoinsScreen(screens, screensRoot);
     Tessory::Managers::BuildTutorialScreen(screens, screensRoot);

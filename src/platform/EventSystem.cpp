@@ -75,7 +75,10 @@ GameObject* EventSystem::Raycast(Vec2 p_point) {
                 continue;
             }
             GameObject& object = graphic.gameObject();
-            if (object.Rect().CanvasRect().Contains(p_point) && CanvasGroup::BlocksRaycasts(object)) {
+            // A graphic with no area (scaled to 0) takes no taps, not even at its one point.
+            const Rect rect = object.Rect().CanvasRect();
+            if (rect.width > 0 && rect.height > 0 && rect.Contains(p_point) &&
+                CanvasGroup::BlocksRaycasts(object)) {
                 return &object;
             }
         }
