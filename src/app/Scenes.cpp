@@ -5,12 +5,15 @@
 #include "app/GameManager.h"
 #include "audio/AudioManagerBuilder.h"
 #include "core/SceneGameManager.h"
+#include "platform/CanvasScaler.h"
 #include "platform/GameObject.h"
 #include "platform/SceneManager.h"
 #include "screens/DashboardScreenBuilder.h"
 #include "screens/GameOverScreenBuilder.h"
 #include "screens/GameScreenBuilder.h"
 #include "screens/NoCoinsScreenBuilder.h"
+#include "screens/NotchSafeArea.h"
+#include "screens/NotchSafeAreaBuilder.h"
 #include "screens/ResultScreenBuilder.h"
 #include "screens/ScreensManager.h"
 #include "screens/TutorialScreenBuilder.h"
@@ -55,15 +58,17 @@ void BuildGameScene() {
     ScreensManager& screens = BuildScreensManager(managers);
     BuildDebugManager(managers);
     BuildSceneGameManager(managers);
-    // The screens, each on its own canvas, in one container that the safe area fits.
+    // The screens, each on its own canvas, inside the container that the safe area fits.
     GameObject& screensRoot = GameObject::Create("Screens");
     screensRoot.Rect().Stretch();
-    Tessory::Managers::BuildDashboardScreen(screens, screensRoot);
-    Tessory::Managers::BuildGameScreen(screens, screensRoot);
-    Tessory::Managers::BuildResultScreen(screens, screensRoot);
-    Tessory::Managers::BuildGameOverScreen(screens, screensRoot);
-    Tessory::Managers::BuildNoCoinsScreen(screens, screensRoot);
-    Tessory::Managers::BuildTutorialScreen(screens, screensRoot);
+    screensRoot.AddComponent<engine::CanvasScaler>();
+    GameObject& safeArea = Tessory::Utility::NotchSafeAreaBuilder::Build(screensRoot).gameObject();
+    Tessory::Managers::BuildDashboardScreen(screens, safeArea);
+    Tessory::Managers::BuildGameScreen(screens, safeArea);
+    Tessory::Managers::BuildResultScreen(screens, safeArea);
+    Tessory::Managers::BuildGameOverScreen(screens, safeArea);
+    Tessory::Managers::BuildNoCoinsScreen(screens, safeArea);
+    Tessory::Managers::BuildTutorialScreen(screens, safeArea);
 }
 
 void RegisterScenes() {

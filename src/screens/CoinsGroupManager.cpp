@@ -5,7 +5,7 @@
 #include "platform/Ease.h"
 #include "platform/Text.h"
 #include "platform/UiTweens.h"
-#include "screens/ScreenFigures.h"
+#include "screens/Notation.h"
 #include "storage/DataManager.h"
 
 namespace Tessory::Managers {
@@ -21,7 +21,7 @@ void CoinsGroupManager::OnDestroy() {
 
 void CoinsGroupManager::Start() {
     if (coinsValueLabel != nullptr) {
-        coinsValueLabel->text = ScreenFigures::SpacedNumber(Data::DataManager::GameplayData().Coins());
+        coinsValueLabel->text = Notation::SpacedNumber(Data::DataManager::GameplayData().Coins());
     }
     if (canvasGroup != nullptr) {
         canvasGroup->alpha = 0;
@@ -33,7 +33,7 @@ void CoinsGroupManager::CoinsModifyHandle(int) {
     // The event's argument is ignored: the roll runs from the amount before the change.
     if (coinsValueLabel != nullptr) {
         const Data::GameplayData& gameplay = Data::DataManager::GameplayData();
-        ScreenFigures::RollNumbers(gameplay.Coins(), gameplay.PreviousCoins, *coinsValueLabel);
+        Notation::RollNumbers(gameplay.Coins(), gameplay.PreviousCoins, coinsValueLabel);
     }
 }
 

@@ -7,8 +7,8 @@
 #include "platform/Text.h"
 #include "platform/Tween.h"
 #include "platform/VerticalLayoutGroup.h"
+#include "screens/Notation.h"
 #include "screens/ScreenAds.h"
-#include "screens/ScreenFigures.h"
 #include "screens/ScreensManager.h"
 #include "storage/DataManager.h"
 
@@ -30,13 +30,13 @@ void DashboardScreen::ShowScreen(bool p_Open) {
 void DashboardScreen::UpdateScreenData() {
     const Data::GameplayData& gameplay = Data::DataManager::GameplayData();
     if (coinsLabel != nullptr) {
-        coinsLabel->text = ScreenFigures::SpacedNumber(gameplay.Coins());
+        coinsLabel->text = Notation::SpacedNumber(gameplay.Coins());
     }
     if (intelligenceLabel != nullptr) {
-        intelligenceLabel->text = ScreenFigures::SpacedNumber(gameplay.Intelligence());
+        intelligenceLabel->text = Notation::SpacedNumber(gameplay.Intelligence());
     }
     if (levelLabel != nullptr) {
-        levelLabel->text = "LEVEL " + ScreenFigures::SpacedNumber(gameplay.CurrentLevel());
+        levelLabel->text = "LEVEL " + Notation::SpacedNumber(gameplay.CurrentLevel());
     }
 }
 

@@ -22,6 +22,7 @@ GameOverScreen& BuildGameOverScreen(ScreensManager& p_screens, GameObject& p_par
     layout.sortOrder = Theme::SORT_GAME_OVER;
     layout.darkUnderlayColor = Theme::Of(Theme::UNDERLAY, Theme::UNDERLAY_ALPHA);
     GameOverScreen& screen = ScreenBuilder::Create<GameOverScreen>("GameOverScreen", layout, &p_parent);
+    screen.darkUnderlayGameObject->Rect().Stretch(-Theme::SAFE_AREA_BLEED);
 
     GameObject& card = Theme::Card(*screen.screenObject, "Card", {920, 980}, 80);
     Theme::PlacedLabel(card, "Title", "OUT OF TRIES", Theme::HEADING_SIZE, TOP, {0, -110}, {820, 100});

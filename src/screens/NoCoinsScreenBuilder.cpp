@@ -22,6 +22,7 @@ NoCoinsScreen& BuildNoCoinsScreen(ScreensManager& p_screens, GameObject& p_paren
     layout.sortOrder = Theme::SORT_NO_COINS;
     layout.darkUnderlayColor = Theme::Of(Theme::UNDERLAY, Theme::UNDERLAY_ALPHA);
     NoCoinsScreen& screen = ScreenBuilder::Create<NoCoinsScreen>("NoCoinsScreen", layout, &p_parent);
+    screen.darkUnderlayGameObject->Rect().Stretch(-Theme::SAFE_AREA_BLEED);
 
     GameObject& card = Theme::Card(*screen.screenObject, "Card", {920, 1040}, 80);
     Theme::Coin(card, "Coin", TOP, {0, -170}, 180);

@@ -216,7 +216,7 @@ GameObject& ScreenTheme::Tiles(GameObject& p_parent, const std::string& p_name, 
 
 GameObject& ScreenTheme::Background(GameObject& p_parent) {
     GameObject& background = GameObject::Create("Background", &p_parent);
-    background.Rect().Stretch();
+    background.Rect().Stretch(-SAFE_AREA_BLEED);
     AddImage(background, BACKGROUND, Image::Shape::Rectangle).raycastTarget = true;
     return background;
 }

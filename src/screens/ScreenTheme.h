@@ -26,8 +26,8 @@ namespace Tessory::Managers {
 struct ScreenTheme {
     // Surfaces.
     static constexpr std::uint32_t BACKGROUND = BoardTheme::BACKGROUND;
-    static constexpr std::uint32_t SURFACE = 0x1F2024;         // cards and pop-up panels
-    static constexpr std::uint32_t SURFACE_RAISED = 0x2B2C31;  // inner panels, bar tracks
+    static constexpr std::uint32_t SURFACE = 0x1F2024;        // cards and pop-up panels
+    static constexpr std::uint32_t SURFACE_RAISED = 0x2B2C31; // inner panels, bar tracks
     static constexpr std::uint32_t SURFACE_BORDER = 0x3A3A3C;
     static constexpr std::uint32_t UNDERLAY = 0x000000;
     static constexpr float UNDERLAY_ALPHA = 0.72f;
@@ -86,6 +86,9 @@ struct ScreenTheme {
     static constexpr float ICON_BUTTON_SIZE = 120;
     // Kept free at the bottom of every screen for the banner advertisement.
     static constexpr float BANNER_HEIGHT = 168;
+    // How far full-screen backgrounds and underlays reach past their screen, so that they
+    // also cover what the safe area leaves out (notches, rounded corners).
+    static constexpr float SAFE_AREA_BLEED = 400;
     // Kept free at the top for a status bar when no safe area is reported.
     static constexpr float TOP_MARGIN = 40;
 

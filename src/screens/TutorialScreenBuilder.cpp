@@ -38,6 +38,7 @@ TutorialScreen& BuildTutorialScreen(ScreensManager& p_screens, GameObject& p_par
     layout.sortOrder = Theme::SORT_TUTORIAL;
     layout.darkUnderlayColor = Theme::Of(Theme::UNDERLAY, Theme::UNDERLAY_ALPHA);
     TutorialScreen& screen = ScreenBuilder::Create<TutorialScreen>("TutorialScreen", layout, &p_parent);
+    screen.darkUnderlayGameObject->Rect().Stretch(-Theme::SAFE_AREA_BLEED);
 
     GameObject& card = Theme::Card(*screen.screenObject, "Card", {960, 1560}, 60);
     Theme::PlacedLabel(card, "Title", "HOW TO PLAY", Theme::HEADING_SIZE, TOP, {0, -100}, {860, 100});
