@@ -234,4 +234,41 @@ engine::AudioRecordingBackend& GameWorld::AudioLog() const {
     return *recording;
 }
 
+namespace {
+engine::GameObject* FindActiveBelow(engine::GameObject& p_object, std::string_view p_name) {
+    for (const auto& child : p_object.Children()) {
+        if (!child->ActiveSelf()) {
+            continue;
+        }
+        if (child->Name() == p_name) {
+            return child.get();
+        }
+        if (engine::GameObject* found = FindActiveBelow(*child, p_name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+} // namespace
+
+engine::GameObject* GameWorld::FindIn(std::string_view p_root, std::string_view p_name) const {
+    engine::GameObject* root = Find(p_root);
+    return root != nullptr ? FindActiveBelow(*root, p_name) : nullptr;
+}
+
+bool GameWorld::TapIn(std::string_view p_root, std::string_view p_name) {
+    engine::GameObject* object = FindIn(p_root, p_name);
+    if (object == nullptr) {
+        return false;
+    }
+    engine::EventSystem::Tap(*object);
+    return true;
+}
+
+std::string GameWorld::LabelIn(std::string_view p_root, std::string_view p_name) const {
+    engine::GameObject* object = FindIn(p_root, p_name);
+    auto* text = object != nullptr ? object->GetComponentInChildren<engine::Text>() : nullptr;
+    return text != nullptr ? text->text : std::string{};
+}
+
 } // namespace fivefold_test

@@ -46,6 +46,11 @@ public:
     void Type(std::string_view p_letters);
     // The label's text on the object (or its first labelled child); empty when none.
     std::string Label(std::string_view p_nameOrPath) const;
+    // The first active object named p_name below the active object p_root (a name or path),
+    // for names that several screens use ("LevelButton", "IntelligenceLabel").
+    engine::GameObject* FindIn(std::string_view p_root, std::string_view p_name) const;
+    bool TapIn(std::string_view p_root, std::string_view p_name);
+    std::string LabelIn(std::string_view p_root, std::string_view p_name) const;
     // Root object names of the queued screens, bottom first.
     std::vector<std::string> OpenScreens() const;
 
