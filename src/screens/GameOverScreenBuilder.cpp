@@ -24,7 +24,7 @@ GameOverScreen& BuildGameOverScreen(ScreensManager& p_screens, GameObject& p_par
     GameOverScreen& screen = ScreenBuilder::Create<GameOverScreen>("GameOverScreen", layout, &p_parent);
     screen.darkUnderlayGameObject->Rect().Stretch(-Theme::SAFE_AREA_BLEED);
 
-    GameObject& card = Theme::Card(*screen.screenObject, "Card", {920, 980}, 80);
+    GameObject& card = Theme::Card(*screen.screenObject, "Card", {920, 880}, 80);
     Theme::PlacedLabel(card, "Title", "OUT OF TRIES", Theme::HEADING_SIZE, TOP, {0, -110}, {820, 100});
     Theme::PlacedLabel(card, "Message", "The word stayed hidden this time.", Theme::BODY_SIZE * 0.85f, TOP,
                        {0, -200}, {820, 60}, Theme::TEXT_MUTED);

@@ -2,6 +2,7 @@
 
 #include "core/BoardManager.h"
 #include "core/BoardWidgets.h"
+#include "core/GameplayData.h"
 #include "platform/CanvasGroup.h"
 #include "platform/GameObject.h"
 #include "screens/CoinsGroupBuilder.h"
@@ -107,6 +108,15 @@ GameScreen& BuildGameScreen(ScreensManager& p_screens, GameObject& p_parent) {
                SIDE_BUTTON_WIDTH);
     Reposition(buttons.submitButtonObject, 0, submitWidth);
     Reposition(buttons.notAWordButtonObject, 0, submitWidth);
+
+    if (buttons.hintButton != nullptr) {
+        // What a hint costs, as a tag on the button's corner.
+        GameObject& cost = Theme::Panel(buttons.hintButton->gameObject(), "HintCost", {1, 1}, {-46, -2},
+                                        {112, 48}, Theme::SURFACE, 24);
+        Theme::Coin(cost, "Coin", {0, 0.5f}, {24, 0}, 34);
+        Theme::PlacedLabel(cost, "Cost", std::to_string(Data::GameplayData::HINT_COST), Theme::CAPTION_SIZE * 0.85f,
+                           {1, 0.5f}, {-36, 0}, {60, 40}, Theme::COIN_FACE);
+    }
 
     const Vec2 smallSize{SMALL_BUTTON_WIDTH, BoardWidgets::BUTTON_HEIGHT};
     const Theme::ThemedButton back = Theme::Button(bottom, "BackButton", "\u2190", CENTRE, {-edge, 0},

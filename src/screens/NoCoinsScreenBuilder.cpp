@@ -24,7 +24,7 @@ NoCoinsScreen& BuildNoCoinsScreen(ScreensManager& p_screens, GameObject& p_paren
     NoCoinsScreen& screen = ScreenBuilder::Create<NoCoinsScreen>("NoCoinsScreen", layout, &p_parent);
     screen.darkUnderlayGameObject->Rect().Stretch(-Theme::SAFE_AREA_BLEED);
 
-    GameObject& card = Theme::Card(*screen.screenObject, "Card", {920, 1040}, 80);
+    GameObject& card = Theme::Card(*screen.screenObject, "Card", {920, 960}, 80);
     Theme::Coin(card, "Coin", TOP, {0, -170}, 180);
     Theme::PlacedLabel(card, "Title", "NOT ENOUGH COINS", Theme::HEADING_SIZE * 0.9f, TOP, {0, -340},
                        {840, 100});

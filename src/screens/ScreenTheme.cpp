@@ -170,6 +170,12 @@ GameObject& ScreenTheme::Card(GameObject& p_parent, const std::string& p_name, V
 }
 
 GameObject& ScreenTheme::AdBadge(GameObject& p_button) {
+    // The caption moves over to keep clear of the tag.
+    if (GameObject* caption = p_button.Child("Label")) {
+        caption->Rect().Stretch();
+        caption->Rect().anchoredPosition = {-52, 0};
+        caption->Rect().sizeDelta = {-144, 0};
+    }
     GameObject& badge = GameObject::Create("AdBadge", &p_button);
     badge.Rect().Place({1, 0.5f}, {-62, 0}, {84, 56});
     AddImage(badge, TEXT, Image::Shape::RoundedRectangle, 16).color.a = 0.92f;
