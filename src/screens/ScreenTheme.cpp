@@ -140,8 +140,10 @@ GameObject& ScreenTheme::Sun(GameObject& p_parent, const std::string& p_name, Ve
     // Rays: a soft glow and a ring of dots, so the rays read without rotated shapes.
     GameObject& rays = GameObject::Create("Rays", &sun);
     rays.Rect().Place(CENTRE, {0, 0}, {d * 1.7f, d * 1.7f});
-    Circle(rays, "Glow", {0, 0}, d * 1.45f, SUN_GLOW, 0.22f);
-    Circle(rays, "Halo", {0, 0}, d * 1.15f, SUN_GLOW, 0.35f);
+    // Rings of rising alpha read as a soft glow fading into the background.
+    Circle(rays, "Glow", {0, 0}, d * 1.62f, SUN_GLOW, 0.06f);
+    Circle(rays, "Glow2", {0, 0}, d * 1.42f, SUN_GLOW, 0.09f);
+    Circle(rays, "Halo", {0, 0}, d * 1.2f, SUN_GLOW, 0.16f);
     constexpr int RAY_COUNT = 12;
     for (int i = 0; i < RAY_COUNT; ++i) {
         const float angle = static_cast<float>(i) * 2.0f * std::numbers::pi_v<float> / RAY_COUNT;
