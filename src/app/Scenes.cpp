@@ -5,11 +5,20 @@
 #include "app/GameManager.h"
 #include "app/SoftCloseManager.h"
 #include "audio/AudioManagerBuilder.h"
+#include "core/SceneGameManager.h"
 #include "net/ServerLinkBuilder.h"
+#include "platform/CanvasScaler.h"
 #include "platform/GameObject.h"
 #include "platform/SceneManager.h"
+#include "screens/DashboardScreenBuilder.h"
+#include "screens/GameOverScreenBuilder.h"
+#include "screens/GameScreenBuilder.h"
+#include "screens/NoCoinsScreenBuilder.h"
+#include "screens/NotchSafeArea.h"
+#include "screens/NotchSafeAreaBuilder.h"
 #include "screens/ResultScreenBuilder.h"
 #include "screens/ScreensManager.h"
+#include "screens/TutorialScreenBuilder.h"
 #include "storage/DataManagerBuilder.h"
 
 namespace {
@@ -36,6 +45,10 @@ void BuildSoftCloseManager(GameObject& p_managers) {
 void BuildDebugManager(GameObject& p_managers) {
     AddManager<DebugManager>(p_managers, "DebugManager");
 }
+
+void BuildSceneGameManager(GameObject& p_managers) {
+    AddManager<Tessory::Managers::SceneGameManager>(p_managers, "SceneGameManager");
+}
 } // namespace
 
 void BuildStartScene() {
@@ -54,10 +67,18 @@ void BuildGameScene() {
     Tessory::Managers::BuildApiManager(managers);
     Tessory::Managers::BuildInternetCheck(managers);
     BuildDebugManager(managers);
-    // The screens, each on its own canvas, in one container that the safe area fits.
+    BuildSceneGameManager(managers);
+    // The screens, each on its own canvas, inside the container that the safe area fits.
     GameObject& screensRoot = GameObject::Create("Screens");
     screensRoot.Rect().Stretch();
-    Tessory::Managers::BuildResultScreen(screens, screensRoot);
+    screensRoot.AddComponent<engine::CanvasScaler>();
+    GameObject& safeArea = Tessory::Utility::NotchSafeAreaBuilder::Build(screensRoot).gameObject();
+    Tessory::Managers::BuildDashboardScreen(screens, safeArea);
+    Tessory::Managers::BuildGameScreen(screens, safeArea);
+    Tessory::Managers::BuildResultScreen(screens, safeArea);
+    Tessory::Managers::BuildGameOverScreen(screens, safeArea);
+    Tessory::Managers::BuildNoCoinsScreen(screens, safeArea);
+    Tessory::Managers::BuildTutorialScreen(screens, safeArea);
 }
 
 void RegisterScenes() {

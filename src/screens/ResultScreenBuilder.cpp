@@ -8,6 +8,7 @@
 #include "platform/ParticleSystem.h"
 #include "platform/Text.h"
 #include "platform/VerticalLayoutGroup.h"
+#include "screens/CoinsGroupManager.h"
 #include "screens/FlyingItemsBuilder.h"
 #include "screens/MultiTargetButton.h"
 #include "screens/ParticlesManagerBuilder.h"
@@ -249,7 +250,10 @@ void BuildCoinsCounter(ResultScreen& p_screen, GameObject& p_content) {
         Theme::Panel(p_content, "CoinsGroup", {1, 1}, {-196, -104}, {320, 104}, Theme::SURFACE, 52);
     GameObject& coin = Theme::Coin(group, "CoinsIcon", CENTRE, {-108, 0}, 84);
     p_screen.flyingCoinsTargetPos = &coin.Rect();
-    Theme::PlacedLabel(group, "CoinsValueLabel", "", Theme::BODY_SIZE, CENTRE, {40, 0}, {210, 90});
+    auto& counter = group.AddComponent<CoinsGroupManager>();
+    counter.canvasGroup = &group.AddComponent<engine::CanvasGroup>();
+    counter.coinsValueLabel =
+        &Theme::PlacedLabel(group, "CoinsValueLabel", "", Theme::BODY_SIZE, CENTRE, {40, 0}, {210, 90});
 }
 } // namespace
 

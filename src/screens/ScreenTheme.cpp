@@ -140,8 +140,10 @@ GameObject& ScreenTheme::Sun(GameObject& p_parent, const std::string& p_name, Ve
     // Rays: a soft glow and a ring of dots, so the rays read without rotated shapes.
     GameObject& rays = GameObject::Create("Rays", &sun);
     rays.Rect().Place(CENTRE, {0, 0}, {d * 1.7f, d * 1.7f});
-    Circle(rays, "Glow", {0, 0}, d * 1.45f, SUN_GLOW, 0.22f);
-    Circle(rays, "Halo", {0, 0}, d * 1.15f, SUN_GLOW, 0.35f);
+    // Rings of rising alpha read as a soft glow fading into the background.
+    Circle(rays, "Glow", {0, 0}, d * 1.62f, SUN_GLOW, 0.06f);
+    Circle(rays, "Glow2", {0, 0}, d * 1.42f, SUN_GLOW, 0.09f);
+    Circle(rays, "Halo", {0, 0}, d * 1.2f, SUN_GLOW, 0.16f);
     constexpr int RAY_COUNT = 12;
     for (int i = 0; i < RAY_COUNT; ++i) {
         const float angle = static_cast<float>(i) * 2.0f * std::numbers::pi_v<float> / RAY_COUNT;
@@ -156,6 +158,31 @@ GameObject& ScreenTheme::Sun(GameObject& p_parent, const std::string& p_name, Ve
     Circle(core, "Face", {0, d * 0.02f}, d * 0.82f, SUN_FACE);
     Circle(core, "Shine", {-d * 0.18f, d * 0.2f}, d * 0.18f, 0xFFF1C4, 0.8f);
     return sun;
+}
+
+GameObject& ScreenTheme::Card(GameObject& p_parent, const std::string& p_name, Vec2 p_size, float p_offsetY) {
+    GameObject& card = GameObject::Create(p_name, &p_parent);
+    card.Rect().Place(CENTRE, {0, p_offsetY}, p_size);
+    // Taps on the card stay on the card instead of reaching the underlay.
+    AddImage(card, SURFACE_BORDER, Image::Shape::RoundedRectangle, PANEL_RADIUS, true);
+    GameObject& face = GameObject::Create("Face", &card);
+    face.Rect().Stretch(4);
+    AddImage(face, SURFACE, Image::Shape::RoundedRectangle, PANEL_RADIUS - 4);
+    return card;
+}
+
+GameObject& ScreenTheme::AdBadge(GameObject& p_button) {
+    // The caption moves over to keep clear of the tag.
+    if (GameObject* caption = p_button.Child("Label")) {
+        caption->Rect().Stretch();
+        caption->Rect().anchoredPosition = {-52, 0};
+        caption->Rect().sizeDelta = {-144, 0};
+    }
+    GameObject& badge = GameObject::Create("AdBadge", &p_button);
+    badge.Rect().Place({1, 0.5f}, {-62, 0}, {84, 56});
+    AddImage(badge, TEXT, Image::Shape::RoundedRectangle, 16).color.a = 0.92f;
+    Label(badge, "Label", "AD", CAPTION_SIZE * 0.9f, BUTTON_REWARD);
+    return badge;
 }
 
 GameObject& ScreenTheme::Tiles(GameObject& p_parent, const std::string& p_name, const std::string& p_letters,
@@ -197,11 +224,8 @@ GameObject& ScreenTheme::Tiles(GameObject& p_parent, const std::string& p_name, 
 
 GameObject& ScreenTheme::Background(GameObject& p_parent) {
     GameObject& background = GameObject::Create("Background", &p_parent);
-    background.Rect().Stretch();
+    background.Rect().Stretch(-SAFE_AREA_BLEED);
     AddImage(background, BACKGROUND, Image::Shape::Rectangle).raycastTarget = true;
-    GameObject& glow = GameObject::Create("Glow", &background);
-    glow.Rect().Place({0.5f, 1}, {0, -260}, {1500, 900});
-    AddImage(glow, BACKGROUND_GLOW, Image::Shape::Circle);
     return background;
 }
 

@@ -26,9 +26,8 @@ namespace Tessory::Managers {
 struct ScreenTheme {
     // Surfaces.
     static constexpr std::uint32_t BACKGROUND = BoardTheme::BACKGROUND;
-    static constexpr std::uint32_t BACKGROUND_GLOW = 0x1C1D22; // soft top glow over the background
-    static constexpr std::uint32_t SURFACE = 0x1F2024;         // cards and pop-up panels
-    static constexpr std::uint32_t SURFACE_RAISED = 0x2B2C31;  // inner panels, bar tracks
+    static constexpr std::uint32_t SURFACE = 0x1F2024;        // cards and pop-up panels
+    static constexpr std::uint32_t SURFACE_RAISED = 0x2B2C31; // inner panels, bar tracks
     static constexpr std::uint32_t SURFACE_BORDER = 0x3A3A3C;
     static constexpr std::uint32_t UNDERLAY = 0x000000;
     static constexpr float UNDERLAY_ALPHA = 0.72f;
@@ -87,6 +86,9 @@ struct ScreenTheme {
     static constexpr float ICON_BUTTON_SIZE = 120;
     // Kept free at the bottom of every screen for the banner advertisement.
     static constexpr float BANNER_HEIGHT = 168;
+    // How far full-screen backgrounds and underlays reach past their screen, so that they
+    // also cover what the safe area leaves out (notches, rounded corners).
+    static constexpr float SAFE_AREA_BLEED = 400;
     // Kept free at the top for a status bar when no safe area is reported.
     static constexpr float TOP_MARGIN = 40;
 
@@ -145,6 +147,13 @@ struct ScreenTheme {
     static engine::GameObject& Sun(engine::GameObject& p_parent, const std::string& p_name,
                                    engine::Vec2 p_anchor, engine::Vec2 p_position, float p_diameter);
 
+    // A pop-up card: a bordered surface panel centred on p_parent, lifted by p_offsetY.
+    static engine::GameObject& Card(engine::GameObject& p_parent, const std::string& p_name,
+                                    engine::Vec2 p_size, float p_offsetY = 0);
+
+    // A small "AD" tag on the right end of a button that plays a rewarded ad.
+    static engine::GameObject& AdBadge(engine::GameObject& p_button);
+
     // A row of letter tiles in the board's colours, "Tile0".."TileN" left to right. p_states
     // gives one code a letter: 'C' right place, 'I' in the word elsewhere, 'N' not in the
     // word, anything else an empty-bordered tile.
@@ -153,7 +162,7 @@ struct ScreenTheme {
                                      engine::Vec2 p_anchor, engine::Vec2 p_position, float p_tileSize,
                                      float p_gap);
 
-    // The full-screen background of a Full screen, with its soft top glow.
+    // The full-screen background of a Full screen; it takes the taps nothing else takes.
     static engine::GameObject& Background(engine::GameObject& p_parent);
 
     // The state colours of every themed button: tints over the face's own colour.

@@ -10,6 +10,7 @@
 #include "screens/ScreenBuilder.h"
 #include "screens/ScreensManager.h"
 #include "support/EngineTest.h"
+#include "support/ScratchFolder.h"
 
 using namespace engine;
 using namespace Tessory::Managers;
@@ -25,6 +26,8 @@ protected:
         Frames(1);
         ASSERT_NE(ScreensManager::Instance, nullptr);
         _screens = ScreensManager::Instance;
+        // The scene opened its own first screens; these tests bring two plain ones.
+        _screens->CloseAllScreens();
         _screens->dashboardScreen = &ScreenBuilder::Create<ScreenBase>(
             "DashboardScreen", {E_ScreenName::Dashboard, E_ScreenType::Full, 0, {}});
         _screens->gameScreen =
@@ -49,6 +52,7 @@ protected:
         return out;
     }
 
+    fivefold_test::ScratchFolder _data{true};
     ScreensManager* _screens = nullptr;
 };
 

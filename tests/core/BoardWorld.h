@@ -84,6 +84,7 @@ public:
         audio = std::dynamic_pointer_cast<engine::AudioRecordingBackend>(engine::Audio::Backend());
         engine::Haptics::SetRecording(true);
         InstallAdSdks();
+        world->KeepSceneScreens(false);
         world->Start();
         BuildAds();
         BuildScreens();

@@ -12,8 +12,8 @@
 #include "platform/ParticleSystem.h"
 #include "platform/Text.h"
 #include "platform/Tween.h"
-#include "screens/ParticlesManager.h"
 #include "platform/VerticalLayoutGroup.h"
+#include "screens/ParticlesManager.h"
 #include "screens/ResultScreen.h"
 #include "screens/ScreensManager.h"
 

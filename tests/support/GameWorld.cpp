@@ -2,35 +2,80 @@
 
 #include <stdexcept>
 
+#include "ads/AdmobManager.h"
+#include "ads/FacebookManager.h"
+#include "ads/FirebaseManager.h"
 #include "app/Scenes.h"
 #include "net/RequestAutoId.h"
+#include "platform/AdSdk.h"
+#include "platform/AnalyticsSdk.h"
 #include "platform/Audio.h"
-#include "platform/Haptics.h"
+#include "platform/AudioRecordingBackend.h"
 #include "platform/Engine.h"
 #include "platform/EventSystem.h"
 #include "platform/GameObject.h"
+#include "platform/Haptics.h"
+#include "platform/HouseAdsFullScreenView.h"
+#include "platform/HouseAdsNetwork.h"
 #include "platform/SceneManager.h"
 #include "platform/Settings.h"
+#include "platform/SocialSdk.h"
 #include "platform/Text.h"
+#include "platform/WallClock.h"
 #include "screens/ScreenBase.h"
 #include "screens/ScreensManager.h"
 
 namespace fivefold_test {
 
+namespace {
+// The ad managers' statics, which a new process starts without.
+void ResetAdStatics() {
+    Tessory::Managers::AdmobManager::ResetStatics();
+    Tessory::Managers::FirebaseManager::ResetStatics();
+    Tessory::Managers::FacebookManager::ResetStatics();
+}
+
+// No SDK installed, so that the play scene installs the game's own ones as at start-up.
+void ForgetAds() {
+    engine::AdSdk::Install(nullptr);
+    engine::AnalyticsSdk::Install(nullptr);
+    engine::SocialSdk::Install(nullptr);
+    ResetAdStatics();
+}
+
+engine::HouseAdsFullScreenView* ShownAd() {
+    for (const char* name : {"HouseAdsRewarded", "HouseAdsInterstitial"}) {
+        if (engine::GameObject* root = engine::GameObject::FindActive(name)) {
+            if (auto* view = root->GetComponent<engine::HouseAdsFullScreenView>()) {
+                return view;
+            }
+        }
+    }
+    return nullptr;
+}
+} // namespace
+
 GameWorld::GameWorld() : _log(std::make_unique<engine::LogCapture>()) {
     engine::Engine::Reset();
     engine::Audio::UseRecording();
     engine::Haptics::SetRecording(true);
+    ForgetAds();
     // Development values, as the shipped config holds them.
     engine::Settings::Override("FIVEFOLD_SAVE_PASSWORD", "test-password-017");
     engine::Settings::Override("FIVEFOLD_SIGNING_SECRET", "test-signing-secret-0024");
-    // Ad callbacks wait for the frame that delivers them, so every run is the same.
+    // Ads whose callbacks land on fixed frames, quick enough for flow tests.
     engine::Settings::Override("FIVEFOLD_ADS_WAIT_FOR_CALLBACKS", "true");
     // No game server: a host no address can hold, so every connection fails within the frame
     // it starts in, without touching the network, and the game plays offline. Server tests
     // point the host and port at their own server.
     engine::Settings::Override("FIVEFOLD_SERVER_HOST", "offline@127.0.0.1");
     Tessory::Networking::RequestAutoId::Reset();
+    engine::Settings::Override("FIVEFOLD_ADS_LOAD_SECONDS", "0.5");
+    engine::Settings::Override("FIVEFOLD_ADS_REWARDED_SECONDS", "3");
+    engine::Settings::Override("FIVEFOLD_ADS_CLOSE_SECONDS", "1");
+    // Calendar time moves with the game clock, so ad pacing follows the frames.
+    engine::WallClock::SetManual(std::chrono::sys_days{std::chrono::year{2025} / 3 / 14} +
+                                 std::chrono::hours{9});
     RegisterScenes();
 }
 
@@ -38,6 +83,8 @@ GameWorld::~GameWorld() {
     engine::Engine::Reset();
     engine::Haptics::SetRecording(false);
     engine::SceneManager::UnregisterAll();
+    ForgetAds();
+    engine::WallClock::UseReal();
     engine::Settings::Reset();
 }
 
@@ -49,6 +96,23 @@ void GameWorld::Start() {
     if (engine::SceneManager::ActiveSceneName() != GAME_SCENE) {
         throw std::runtime_error("GameWorld: the play scene did not load");
     }
+    if (!_keepSceneScreens) {
+        for (const char* name : {"Screens", "Managers/SceneGameManager"}) {
+            if (engine::GameObject* object = Find(name)) {
+                engine::GameObject::Destroy(*object);
+            }
+        }
+        if (engine::GameObject* object = Find("Managers/ScreensManager")) {
+            if (auto* screens = object->GetComponent<Tessory::Managers::ScreensManager>()) {
+                screens->dashboardScreen = nullptr;
+                screens->gameScreen = nullptr;
+                screens->resultScreen = nullptr;
+                screens->gameOverScreen = nullptr;
+                screens->noCoinsScreen = nullptr;
+                screens->tutorialScreen = nullptr;
+            }
+        }
+    }
     Frames(1); // the play scene's creation and first-frame steps
 }
 
@@ -57,6 +121,8 @@ void GameWorld::Restart() {
     engine::Engine::Reset();
     // A new process counts its request ids from 1 again.
     Tessory::Networking::RequestAutoId::Reset();
+    // NOTE: the installed SDKs stay: tests may have installed scripted ones for the restart.
+    ResetAdStatics();
     RegisterScenes();
     Start();
 }
@@ -64,6 +130,7 @@ void GameWorld::Restart() {
 void GameWorld::Frames(int p_count) {
     for (int i = 0; i < p_count; ++i) {
         engine::Engine::Frame(DT);
+        engine::WallClock::Advance(std::chrono::duration<double>(DT));
     }
 }
 
@@ -111,6 +178,105 @@ std::vector<std::string> GameWorld::OpenScreens() const {
         }
     }
     return names;
+}
+
+} // namespace fivefold_test
+
+namespace fivefold_test {
+
+engine::HouseAdsNetwork* GameWorld::HouseAds() const {
+    return dynamic_cast<engine::HouseAdsNetwork*>(engine::AdSdk::Current().get());
+}
+
+bool GameWorld::IsAdShown() const {
+    return ShownAd() != nullptr;
+}
+
+bool GameWorld::WatchAd() {
+    engine::HouseAdsFullScreenView* view = ShownAd();
+    if (view == nullptr) {
+        return false;
+    }
+    engine::GameObject& root = view->gameObject();
+    engine::GameObject* close = root.Child(engine::HouseAdsFullScreenView::CLOSE_BUTTON_NAME);
+    const engine::GameObject* card = root.Child("Card");
+    const engine::GameObject* countdown = card != nullptr ? card->Child("Countdown") : nullptr;
+    const auto finished = [&] {
+        const bool granted =
+            countdown == nullptr || countdown->GetComponent<engine::Text>()->text == "Reward granted";
+        return close != nullptr && close->ActiveSelf() && granted;
+    };
+    for (int i = 0; i < 60 * 60 && !finished(); ++i) {
+        Frames(1);
+    }
+    if (close == nullptr) {
+        return false;
+    }
+    engine::EventSystem::Tap(*close);
+    Frames(1);
+    return true;
+}
+
+bool GameWorld::CloseAdEarly() {
+    engine::HouseAdsFullScreenView* view = ShownAd();
+    if (view == nullptr) {
+        return false;
+    }
+    engine::GameObject* close = view->gameObject().Child(engine::HouseAdsFullScreenView::CLOSE_BUTTON_NAME);
+    for (int i = 0; i < 60 * 60 && close != nullptr && !close->ActiveSelf(); ++i) {
+        Frames(1);
+    }
+    if (close == nullptr) {
+        return false;
+    }
+    engine::EventSystem::Tap(*close);
+    Frames(1);
+    return true;
+}
+
+engine::AudioRecordingBackend& GameWorld::AudioLog() const {
+    auto recording = std::dynamic_pointer_cast<engine::AudioRecordingBackend>(engine::Audio::Backend());
+    if (!recording) {
+        throw std::runtime_error("GameWorld: the audio back end is not the recording one");
+    }
+    return *recording;
+}
+
+namespace {
+engine::GameObject* FindActiveBelow(engine::GameObject& p_object, std::string_view p_name) {
+    for (const auto& child : p_object.Children()) {
+        if (!child->ActiveSelf()) {
+            continue;
+        }
+        if (child->Name() == p_name) {
+            return child.get();
+        }
+        if (engine::GameObject* found = FindActiveBelow(*child, p_name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+} // namespace
+
+engine::GameObject* GameWorld::FindIn(std::string_view p_root, std::string_view p_name) const {
+    engine::GameObject* root = Find(p_root);
+    return root != nullptr ? FindActiveBelow(*root, p_name) : nullptr;
+}
+
+bool GameWorld::TapIn(std::string_view p_root, std::string_view p_name) {
+    engine::GameObject* object = FindIn(p_root, p_name);
+    if (object == nullptr) {
+        return false;
+    }
+    engine::EventSystem::Tap(*object);
+    return true;
+}
+
+std::string GameWorld::LabelIn(std::string_view p_root, std::string_view p_name) const {
+    engine::GameObject* object = FindIn(p_root, p_name);
+    auto* text = object != nullptr ? object->GetComponentInChildren<engine::Text>() : nullptr;
+    return text != nullptr ? text->text : std::string{};
 }
 
 } // namespace fivefold_test

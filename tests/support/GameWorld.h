@@ -9,8 +9,10 @@
 #include "support/ScratchFolder.h"
 
 namespace engine {
+class AudioRecordingBackend;
 class GameObject;
-}
+class HouseAdsNetwork;
+} // namespace engine
 
 namespace fivefold_test {
 
@@ -44,14 +46,37 @@ public:
     void Type(std::string_view p_letters);
     // The label's text on the object (or its first labelled child); empty when none.
     std::string Label(std::string_view p_nameOrPath) const;
+    // The first active object named p_name below the active object p_root (a name or path),
+    // for names that several screens use ("LevelButton", "IntelligenceLabel").
+    engine::GameObject* FindIn(std::string_view p_root, std::string_view p_name) const;
+    bool TapIn(std::string_view p_root, std::string_view p_name);
+    std::string LabelIn(std::string_view p_root, std::string_view p_name) const;
     // Root object names of the queued screens, bottom first.
     std::vector<std::string> OpenScreens() const;
+
+    // With false, Start removes the play scene's own screens (the "Screens" root) and its
+    // scene start before the scene's first frame, for tests that bring screens of their own.
+    void KeepSceneScreens(bool p_keep) { _keepSceneScreens = p_keep; }
+
+    // The game's own house-ads network, set for tests: callbacks at fixed frames, loads of
+    // 0.5 s, rewarded ads of 3 s, close buttons after 1 s. Null before Start.
+    engine::HouseAdsNetwork* HouseAds() const;
+    // A full-screen ad is drawn over the game.
+    bool IsAdShown() const;
+    // Watches the full-screen ad on screen to its end and taps its close button, as a player
+    // would; false when no ad is shown.
+    bool WatchAd();
+    // Taps the ad's close button as soon as it shows: a rewarded ad closed early earns
+    // nothing. False when no ad is shown.
+    bool CloseAdEarly();
+    engine::AudioRecordingBackend& AudioLog() const;
 
     const ScratchFolder& Data() const { return _data; }
     engine::LogCapture& Log() { return *_log; }
 
 private:
     ScratchFolder _data{true};
+    bool _keepSceneScreens = true;
     std::unique_ptr<engine::LogCapture> _log;
 };
 

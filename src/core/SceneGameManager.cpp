@@ -1,0 +1,24 @@
+#include "core/SceneGameManager.h"
+
+#include "audio/AudioManager.h"
+#include "core/GameplayData.h"
+#include "screens/ScreensManager.h"
+#include "storage/DataManager.h"
+
+namespace Tessory::Managers {
+
+void SceneGameManager::Start() {
+    if (ScreensManager* screens = ScreensManager::Instance) {
+        if (Data::DataManager::GameplayData().WasTutorialShown()) {
+            screens->ShowScreen(E_ScreenName::Dashboard);
+        } else {
+            screens->ShowScreen(E_ScreenName::Game);
+            screens->ShowScreen(E_ScreenName::Tutorial);
+        }
+    }
+    if (AudioManager* audio = AudioManager::Instance()) {
+        audio->PlayMusic(E_MusicClipType::Background);
+    }
+}
+
+} // namespace Tessory::Managers

@@ -1,0 +1,80 @@
+#include "screens/DashboardScreenBuilder.h"
+
+#include "platform/GameObject.h"
+#include "platform/VerticalLayoutGroup.h"
+#include "screens/DashboardScreen.h"
+#include "screens/MultiTargetButton.h"
+#include "screens/ScreenBuilder.h"
+#include "screens/ScreenTheme.h"
+#include "screens/ScreensManager.h"
+
+namespace Tessory::Managers {
+
+using engine::GameObject;
+using engine::Vec2;
+using Theme = ScreenTheme;
+
+namespace {
+constexpr Vec2 TOP{0.5f, 1};
+constexpr Vec2 TOP_RIGHT{1, 1};
+constexpr Vec2 CENTRE{0.5f, 0.5f};
+} // namespace
+
+DashboardScreen& BuildDashboardScreen(ScreensManager& p_screens, GameObject& p_parent) {
+    ScreenLayout layout;
+    layout.name = E_ScreenName::Dashboard;
+    layout.type = E_ScreenType::Full;
+    layout.sortOrder = Theme::SORT_DASHBOARD;
+    DashboardScreen& screen = ScreenBuilder::Create<DashboardScreen>("DashboardScreen", layout, &p_parent);
+    GameObject& content = *screen.screenObject;
+    Theme::Background(content);
+
+    // Coins, top right.
+    GameObject& coins =
+        Theme::Panel(content, "CoinsGroup", TOP_RIGHT, {-40 - 170, -40 - 56}, {340, 112}, Theme::SURFACE, 56);
+    Theme::Coin(coins, "Coin", {0, 0.5f}, {60, 0}, 80);
+    screen.coinsLabel = &Theme::PlacedLabel(coins, "CoinsLabel", "0", Theme::FIGURE_SIZE * 0.7f, {1, 0.5f},
+                                            {-120, 0}, {200, 90}, Theme::TEXT);
+
+    // The game's name in the board's tiles.
+    Theme::Tiles(content, "Logo", "FIVEFOLD", "CINCNINC", TOP, {0, -290}, 108, 12);
+    Theme::PlacedLabel(content, "Tagline", "ONE WORD. SIX TRIES.", Theme::CAPTION_SIZE, TOP, {0, -400},
+                       {900, 60}, Theme::TEXT_MUTED);
+
+    // The sun and the level stack in the middle, arranged by the layout at each opening.
+    GameObject& stack = GameObject::Create("Layout", &content);
+    stack.Rect().Place(TOP, {0, -480 - 580}, {1000, 1160});
+    auto& vertical = stack.AddComponent<engine::VerticalLayoutGroup>();
+    vertical.spacing = 70;
+    vertical.paddingTop = 40;
+    screen.verticalLayout = &vertical;
+
+    GameObject& sunGroup = GameObject::Create("SunGroup", &stack);
+    sunGroup.Rect().Place(TOP, {0, 0}, {900, 600});
+    GameObject& sun = Theme::Sun(sunGroup, "Sun", TOP, {0, -230}, 330);
+    screen.intelligenceLabel = &Theme::PlacedLabel(sun, "IntelligenceLabel", "0", Theme::FIGURE_SIZE, CENTRE,
+                                                   {0, 0}, {280, 120}, Theme::TEXT_ON_LIGHT);
+    Theme::PlacedLabel(sunGroup, "IntelligenceCaption", "INTELLIGENCE", Theme::BODY_SIZE, TOP, {0, -540},
+                       {900, 70}, Theme::TEXT_MUTED);
+    screen.sunGroupRectTransform = &sunGroup.Rect();
+
+    GameObject& levelGroup = GameObject::Create("LevelGroup", &stack);
+    levelGroup.Rect().Place(TOP, {0, 0}, {900, 380});
+    GameObject& levelCard = Theme::Panel(levelGroup, "Card", CENTRE, {0, 0}, {900, 380}, Theme::SURFACE);
+    screen.levelLabel = &Theme::PlacedLabel(levelCard, "LevelLabel", "LEVEL 1", Theme::HEADING_SIZE, TOP,
+                                            {0, -90}, {800, 100}, Theme::TEXT);
+    const Theme::ThemedButton play =
+        Theme::Button(levelCard, "LevelButton", "PLAY", {0.5f, 0}, {0, 40 + Theme::BUTTON_HEIGHT / 2 + 10},
+                      {Theme::WIDE_BUTTON_WIDTH, Theme::BUTTON_HEIGHT + 20}, Theme::BUTTON_PRIMARY,
+                      MultiTargetButtonConfigs::E_ButtonEffects::Bounce);
+    play.button->AddListener([&screen] { screen.LevelButton(); });
+    screen.levelGroupRectTransform = &levelGroup.Rect();
+    // Arranged once here, as the editor saves a layout's positions with the scene: the
+    // content is still switched off during the frame the layout runs at each opening.
+    vertical.Arrange();
+
+    p_screens.dashboardScreen = &screen;
+    return screen;
+}
+
+} // namespace Tessory::Managers

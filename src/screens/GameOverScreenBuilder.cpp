@@ -1,0 +1,47 @@
+#include "screens/GameOverScreenBuilder.h"
+
+#include "platform/GameObject.h"
+#include "screens/GameOverScreen.h"
+#include "screens/MultiTargetButton.h"
+#include "screens/ScreenBuilder.h"
+#include "screens/ScreenTheme.h"
+#include "screens/ScreensManager.h"
+
+namespace Tessory::Managers {
+
+using engine::GameObject;
+using engine::Vec2;
+using Theme = ScreenTheme;
+
+GameOverScreen& BuildGameOverScreen(ScreensManager& p_screens, GameObject& p_parent) {
+    constexpr Vec2 TOP{0.5f, 1};
+    constexpr Vec2 BOTTOM{0.5f, 0};
+    ScreenLayout layout;
+    layout.name = E_ScreenName::GameOver;
+    layout.type = E_ScreenType::Overlay;
+    layout.sortOrder = Theme::SORT_GAME_OVER;
+    layout.darkUnderlayColor = Theme::Of(Theme::UNDERLAY, Theme::UNDERLAY_ALPHA);
+    GameOverScreen& screen = ScreenBuilder::Create<GameOverScreen>("GameOverScreen", layout, &p_parent);
+    screen.darkUnderlayGameObject->Rect().Stretch(-Theme::SAFE_AREA_BLEED);
+
+    GameObject& card = Theme::Card(*screen.screenObject, "Card", {920, 880}, 80);
+    Theme::PlacedLabel(card, "Title", "OUT OF TRIES", Theme::HEADING_SIZE, TOP, {0, -110}, {820, 100});
+    Theme::PlacedLabel(card, "Message", "The word stayed hidden this time.", Theme::BODY_SIZE * 0.85f, TOP,
+                       {0, -200}, {820, 60}, Theme::TEXT_MUTED);
+    Theme::Tiles(card, "HiddenWord", "?????", "NNNNN", TOP, {0, -340}, 120, 12);
+
+    const Vec2 buttonSize{Theme::WIDE_BUTTON_WIDTH + 100, Theme::BUTTON_HEIGHT};
+    const Theme::ThemedButton reveal =
+        Theme::Button(card, "RevealAndNextButton", "REVEAL & NEXT", BOTTOM, {0, 290}, buttonSize,
+                      Theme::BUTTON_REWARD, MultiTargetButtonConfigs::E_ButtonEffects::Bounce);
+    Theme::AdBadge(*reveal.object);
+    reveal.button->AddListener([&screen] { screen.RevealAndNextButton(); });
+    const Theme::ThemedButton again = Theme::Button(card, "TryAgainButton", "TRY AGAIN", BOTTOM, {0, 120},
+                                                    buttonSize, Theme::BUTTON_NEUTRAL);
+    again.button->AddListener([&screen] { screen.TryAgainButton(); });
+
+    p_screens.gameOverScreen = &screen;
+    return screen;
+}
+
+} // namespace Tessory::Managers
