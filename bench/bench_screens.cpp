@@ -1,0 +1,292 @@
+// Per-frame CPU cost of the real play scene, headless: the update (Engine::Frame, no drawing)
+// and the draw (DrawList::Build + UiRenderer::Draw into a 540x960 software target) timed
+// apart, as median, 99th percentile and maximum, in two moments:
+//   result    the result screen of a chapter's last level (confetti, gift, flying coins),
+//             its whole show sequence;
+//   dashboard the idle dashboard, the tutorial already seen.
+// Every frame is drawn, changed or not; "changed" counts the frames a window would draw.
+//
+//   build/release/bench/bench_screens [--runs N] [--screenshots DIR]
+// N fresh starts of each moment (default 3); DIR gets the frame at 4 s of each (first run).
+
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ads/AdmobManager.h"
+#include "ads/FacebookManager.h"
+#include "ads/FirebaseManager.h"
+#include "app/Scenes.h"
+#include "core/LevelsDatabaseSO.h"
+#include "net/RequestAutoId.h"
+#include "platform/AdSdk.h"
+#include "platform/AnalyticsSdk.h"
+#include "platform/DrawList.h"
+#include "platform/Engine.h"
+#include "platform/EventSystem.h"
+#include "platform/GameObject.h"
+#include "platform/HouseAdsFullScreenView.h"
+#include "platform/Log.h"
+#include "platform/OffscreenTarget.h"
+#include "platform/Paths.h"
+#include "platform/SceneManager.h"
+#include "platform/Screen.h"
+#include "platform/Settings.h"
+#include "platform/SocialSdk.h"
+#include "platform/UiRenderer.h"
+#include "platform/WallClock.h"
+#include "screens/ScreenBase.h"
+#include "screens/ScreensManager.h"
+#include "storage/DataManager.h"
+
+namespace {
+constexpr double DT = 1.0 / 60.0;
+constexpr int WIDTH = 540;
+constexpr int HEIGHT = 960;
+// The result screen's show sequence runs about 8 s; the idle dashboard is timed as long.
+constexpr double MEASURED_SECONDS = 8.0;
+
+double ThreadCpuMicroseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
+struct Samples {
+    std::vector<double> update;
+    std::vector<double> draw;
+    std::size_t changed = 0;
+    std::size_t mostItems = 0;
+};
+
+double Percentile(std::vector<double> p_values, double p_fraction) {
+    if (p_values.empty()) {
+        return 0;
+    }
+    std::sort(p_values.begin(), p_values.end());
+    // Nearest rank.
+    const auto rank = static_cast<std::size_t>(std::ceil(p_fraction * static_cast<double>(p_values.size())));
+    return p_values[std::clamp<std::size_t>(rank, 1, p_values.size()) - 1];
+}
+
+void Report(const char* p_name, const Samples& p_samples) {
+    std::printf("%s: %zu frames, %zu changed, up to %zu draw items\n", p_name, p_samples.update.size(),
+                p_samples.changed, p_samples.mostItems);
+    for (const auto& [label, values] :
+         {std::pair{"update", &p_samples.update}, std::pair{"draw", &p_samples.draw}}) {
+        std::printf("  %-7s median %8.1f us   p99 %8.1f us   max %8.1f us\n", label, Percentile(*values, 0.5),
+                    Percentile(*values, 0.99), *std::max_element(values->begin(), values->end()));
+    }
+}
+
+// The game in this process, started on a fresh data folder with a saved progress: the real
+// start and play scenes, a 60 Hz manual clock, no server, no window.
+class Game {
+public:
+    explicit Game(const std::string& p_gameplayJson) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "fivefold-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("mkdtemp failed");
+        }
+        _data = pattern;
+        std::filesystem::create_directories(_data / "Data");
+        std::ofstream(_data / "Data" / "GameplayData.qdat.dev") << p_gameplayJson;
+        engine::Paths::SetPersistentDataPath(_data);
+        engine::Settings::LoadFromPaths();
+        // Offline, and ads whose callbacks land on fixed frames: every run the same.
+        engine::Settings::Override("FIVEFOLD_SERVER_HOST", "offline@127.0.0.1");
+        engine::Settings::Override("FIVEFOLD_ADS_WAIT_FOR_CALLBACKS", "true");
+        engine::Settings::Override("FIVEFOLD_ADS_LOAD_SECONDS", "0.5");
+        engine::Settings::Override("FIVEFOLD_ADS_CLOSE_SECONDS", "1");
+        engine::Engine::Reset();
+        engine::AdSdk::Install(nullptr);
+        engine::AnalyticsSdk::Install(nullptr);
+        engine::SocialSdk::Install(nullptr);
+        Tessory::Managers::AdmobManager::ResetStatics();
+        Tessory::Managers::FirebaseManager::ResetStatics();
+        Tessory::Managers::FacebookManager::ResetStatics();
+        Tessory::Networking::RequestAutoId::Reset();
+        engine::WallClock::SetManual(std::chrono::system_clock::now());
+        engine::Screen::SetSize(WIDTH, HEIGHT);
+        RegisterScenes();
+        engine::SceneManager::LoadScene(START_SCENE);
+        for (int i = 0; i < 10 && engine::SceneManager::ActiveSceneName() != GAME_SCENE; ++i) {
+            Frame();
+        }
+        if (engine::SceneManager::ActiveSceneName() != GAME_SCENE) {
+            throw std::runtime_error("the play scene did not load");
+        }
+    }
+    ~Game() {
+        engine::Engine::Reset();
+        engine::SceneManager::UnregisterAll();
+        engine::WallClock::UseReal();
+        engine::Settings::Reset();
+        engine::Paths::Reset();
+        std::error_code ec;
+        std::filesystem::remove_all(_data, ec);
+    }
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    static void Frame() {
+        engine::Engine::Frame(DT);
+        engine::WallClock::Advance(std::chrono::duration<double>(DT));
+    }
+    static void Seconds(double p_seconds) {
+        for (int i = 0; i < static_cast<int>(p_seconds / DT + 0.5); ++i) {
+            Frame();
+        }
+    }
+    static bool Tap(const std::string& p_name) {
+        engine::GameObject* object = engine::GameObject::FindActive(p_name);
+        if (object == nullptr) {
+            return false;
+        }
+        engine::EventSystem::Tap(*object);
+        return true;
+    }
+    static std::string TopScreen() {
+        auto* screens = Tessory::Managers::ScreensManager::Instance;
+        if (screens == nullptr || screens->_queuedScreensList.empty()) {
+            return {};
+        }
+        return screens->_queuedScreensList.back()->gameObject().Name();
+    }
+    // Runs frames until p_done, tapping an interstitial's close button on the way; false after
+    // p_seconds without it.
+    template <typename Done>
+    static bool Until(Done p_done, double p_seconds) {
+        for (int i = 0; i < static_cast<int>(p_seconds / DT); ++i) {
+            if (p_done()) {
+                return true;
+            }
+            Tap(engine::HouseAdsFullScreenView::CLOSE_BUTTON_NAME);
+            Frame();
+        }
+        return p_done();
+    }
+
+private:
+    std::filesystem::path _data;
+};
+
+// Where --screenshots saves one frame of each moment, to see what was timed; empty: none.
+std::filesystem::path s_screenshots;
+
+// Frames of p_seconds, each update and draw timed on this thread's CPU clock; the frame at
+// p_shotAt seconds goes to <screenshots>/p_shotName.
+void Measure(Samples& p_samples, engine::OffscreenTarget& p_target, engine::UiRenderer& p_renderer,
+             double p_seconds, double p_shotAt, const char* p_shotName) {
+    std::uint64_t lastHash = 0;
+    for (int i = 0; i < static_cast<int>(p_seconds / DT + 0.5); ++i) {
+        const double start = ThreadCpuMicroseconds();
+        engine::Engine::Frame(DT);
+        const double updated = ThreadCpuMicroseconds();
+        const engine::DrawList list = engine::DrawList::Build();
+        p_renderer.Draw(list, WIDTH, HEIGHT);
+        const double drawn = ThreadCpuMicroseconds();
+        engine::WallClock::Advance(std::chrono::duration<double>(DT));
+        p_samples.update.push_back(updated - start);
+        p_samples.draw.push_back(drawn - updated);
+        const std::uint64_t hash = list.Hash();
+        p_samples.changed += hash != lastHash ? 1 : 0;
+        lastHash = hash;
+        p_samples.mostItems = std::max(p_samples.mostItems, list.Items().size());
+        if (!s_screenshots.empty() && i == static_cast<int>(p_shotAt / DT)) {
+            std::string error;
+            if (!p_target.SavePng(s_screenshots / p_shotName, error)) {
+                std::fprintf(stderr, "bench_screens: %s\n", error.c_str());
+            }
+        }
+    }
+}
+
+void Fail(const std::string& p_message) {
+    std::fprintf(stderr, "bench_screens: %s\n", p_message.c_str());
+    std::exit(1);
+}
+
+void ResultRun(Samples& p_samples, engine::OffscreenTarget& p_target, engine::UiRenderer& p_renderer) {
+    Game game(R"({"_wasTutorialShown":true,"_currentLevel":5,"_currentChapter":1,"_chapterProgress":4,)"
+              R"("_coins":250,"_intelligence":400})");
+    const auto dashboardShown = [] {
+        return Game::TopScreen() == "DashboardScreen" &&
+               engine::GameObject::FindActive("LevelButton") != nullptr;
+    };
+    if (!Game::Until(dashboardShown, 5)) {
+        Fail("no dashboard with a level button");
+    }
+    Game::Seconds(1.5); // its entrance
+    Game::Tap("LevelButton");
+    if (!Game::Until(
+            [] { return Game::TopScreen() == "GameScreen" && engine::GameObject::FindActive("KeyA"); }, 10)) {
+        Fail("the game screen did not open");
+    }
+    const std::string word = Tessory::Data::DataManager::LevelsDatabase().GetLevelWord(5);
+    Game::Seconds(1); // the board's entrance
+    for (char letter : word) {
+        if (!Game::Tap("Key" + std::string(1, letter))) {
+            Fail("no key for " + std::string(1, letter));
+        }
+        Game::Frame();
+    }
+    if (!Game::Tap("SubmitButton")) {
+        Fail("no submit button");
+    }
+    if (!Game::Until([] { return Game::TopScreen() == "ResultScreen"; }, 10)) {
+        Fail("the result screen did not open after solving " + word);
+    }
+    Measure(p_samples, p_target, p_renderer, MEASURED_SECONDS, 4.0, "result.png");
+}
+
+void DashboardRun(Samples& p_samples, engine::OffscreenTarget& p_target, engine::UiRenderer& p_renderer) {
+    Game game(R"({"_wasTutorialShown":true,"_currentLevel":5,"_currentChapter":1,"_chapterProgress":4,)"
+              R"("_coins":1250,"_intelligence":1462})");
+    if (!Game::Until([] { return Game::TopScreen() == "DashboardScreen"; }, 5)) {
+        Fail("the dashboard did not open");
+    }
+    Game::Seconds(3); // its entrance and the coins counter settle
+    Measure(p_samples, p_target, p_renderer, MEASURED_SECONDS, 4.0, "dashboard.png");
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    int runs = 3;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--runs" && i + 1 < argc) {
+            runs = std::max(1, std::atoi(argv[++i]));
+        } else if (std::string(argv[i]) == "--screenshots" && i + 1 < argc) {
+            s_screenshots = argv[++i];
+        } else {
+            Fail("usage: bench_screens [--runs N] [--screenshots DIR]");
+        }
+    }
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    engine::Log::Init();
+    engine::OffscreenTarget target(WIDTH, HEIGHT);
+    if (!target.Ok()) {
+        Fail("cannot create the off-screen renderer");
+    }
+    engine::UiRenderer renderer(target.Renderer(), engine::Paths::StreamingAssetsPath());
+    Samples result;
+    Samples dashboard;
+    for (int i = 0; i < runs; ++i) {
+        ResultRun(result, target, renderer);
+        DashboardRun(dashboard, target, renderer);
+        s_screenshots.clear(); // the first run's frames are enough
+    }
+    std::printf("per-frame CPU time, %d runs, %dx%d software renderer\n", runs, WIDTH, HEIGHT);
+    Report("result screen of a chapter's last level", result);
+    Report("idle dashboard", dashboard);
+    return 0;
+}
