@@ -1,12 +1,25 @@
 #include "app/GameManager.h"
 
+#include <spdlog/spdlog.h>
+
+#include <limits>
 #include <locale>
+#include <string>
+#include <vector>
 
 #include "app/LocaleRegion.h"
 #include "app/Scenes.h"
+#include "net/ApiManager.h"
+#include "net/OfflineRequestsQueueSO.h"
+#include "net/RequestAutoId.h"
+#include "net/UserAuthRegisterAPI.h"
+#include "net/UserDataSO.h"
+#include "net/WebSocketsManager.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/SceneManager.h"
+#include "platform/Tasks.h"
+#include "storage/DataManager.h"
 
 namespace Tessory::Managers {
 
@@ -40,8 +53,76 @@ std::string GameManager::DeviceCountryISOCode() const {
 }
 
 void GameManager::ConnectToGameServer() {
-    // NOTE: nothing connects yet. The network layer starts its connect task from here, once
-    // it exists; the call stays in its place in the first frame.
+    engine::Tasks::Start(C_ConnectToGameServer());
+}
+
+engine::Task GameManager::C_ConnectToGameServer() {
+    using Data::DataManager;
+    using Networking::RequestAutoId;
+    // NOTE: this task belongs to no scene. The play scene's data and API managers are up by
+    // the time the socket has opened (that takes at least a frame); should the scene go while
+    // the task waits, there is nobody left to log in for and the task ends.
+    const auto sceneGone = [] {
+        return DataManager::Instance == nullptr || ApiManager::GetInstance() == nullptr;
+    };
+
+    WebSocketsManager::ConnectSocket();
+    co_await engine::WaitWhile{[] { return WebSocketsManager::WebSocketStatus() == 0; }};
+    if (sceneGone()) {
+        spdlog::error("GameManager::C_ConnectToGameServer(): the play scene has no data or API manager");
+        co_return;
+    }
+    if (!WebSocketsManager::IsConnected()) {
+        // New requests carry on from the queued ids instead of repeating them.
+        const auto& queued = DataManager::OfflineRequestsQueue().requestList;
+        if (!queued.empty()) {
+            const int last = queued.back().requestId;
+            RequestAutoId::Reset(last < std::numeric_limits<int>::max() ? last + 1 : last);
+        }
+        co_return;
+    }
+
+    if (!DataManager::UserData().IsPlayerRegistered()) {
+        ApiManager::UserAuthRegister().RegisterUser();
+        co_await engine::WaitUntil{
+            [&] { return sceneGone() || DataManager::UserData().IsPlayerRegistered(); }};
+        if (sceneGone()) {
+            co_return;
+        }
+    }
+    ApiManager::UserAuthRegister().AuthUser();
+    co_await engine::WaitUntil{[&] { return sceneGone() || DataManager::UserData().IsUserAuthed(); }};
+    if (sceneGone()) {
+        co_return;
+    }
+
+    DataManager::OfflineRequestsQueue().ClearProcessedRequests();
+    if (DataManager::OfflineRequestsQueue().requestList.empty()) {
+        ApiManager::UserAuthRegister().SendAPIRequest(E_WssEndPoint::user_reload);
+        co_return;
+    }
+    // Resent unchanged: the same ids, times and signatures as when they were queued.
+    std::vector<std::string> messages;
+    for (const Networking::WssRequest& request : DataManager::OfflineRequestsQueue().requestList) {
+        messages.push_back(request.requestMessage);
+    }
+    for (const std::string& message : messages) {
+        WebSocketsManager::SendRequest(message);
+    }
+    RequestAutoId::Reset();
+    // NOTE: an empty list means a reconnect has cleared the answered entries meanwhile.
+    co_await engine::WaitUntil{[&] {
+        if (sceneGone()) {
+            return true;
+        }
+        const auto& list = DataManager::OfflineRequestsQueue().requestList;
+        return list.empty() || list.back().isProcessed;
+    }};
+    if (sceneGone()) {
+        co_return;
+    }
+    DataManager::OfflineRequestsQueue().requestList.clear();
+    ApiManager::UserAuthRegister().SendAPIRequest(E_WssEndPoint::user_reload);
 }
 
 } // namespace Tessory::Managers

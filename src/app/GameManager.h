@@ -4,6 +4,7 @@
 
 #include "app/E_GameEnvironment.h"
 #include "platform/Component.h"
+#include "platform/Task.h"
 
 namespace Tessory::Managers {
 
@@ -26,6 +27,9 @@ public:
 
     // Starts the background connection to the game server; called once, on the first frame.
     void ConnectToGameServer();
+    // Connects, registers or authenticates, sends the requests an earlier run left unanswered
+    // and reloads the user. Bound to no object: it runs on across the load of the play scene.
+    static engine::Task C_ConnectToGameServer();
 
 private:
     void Awake() override;

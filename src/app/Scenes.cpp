@@ -3,8 +3,10 @@
 #include "ads/AdsBuilder.h"
 #include "app/DebugManager.h"
 #include "app/GameManager.h"
+#include "app/SoftCloseManager.h"
 #include "audio/AudioManagerBuilder.h"
 #include "core/SceneGameManager.h"
+#include "net/ServerLinkBuilder.h"
 #include "platform/CanvasScaler.h"
 #include "platform/GameObject.h"
 #include "platform/SceneManager.h"
@@ -23,6 +25,7 @@ namespace {
 using engine::GameObject;
 using Tessory::Managers::GameManager;
 using Tessory::Managers::ScreensManager;
+using Tessory::Managers::SoftCloseManager;
 
 // Every manager of the play scene sits on its own object, named after it, under the
 // scene's "Managers" root.
@@ -33,6 +36,10 @@ TManager& AddManager(GameObject& p_managers, const char* p_name) {
 
 ScreensManager& BuildScreensManager(GameObject& p_managers) {
     return AddManager<ScreensManager>(p_managers, "ScreensManager");
+}
+
+void BuildSoftCloseManager(GameObject& p_managers) {
+    AddManager<SoftCloseManager>(p_managers, "SoftCloseManager");
 }
 
 void BuildDebugManager(GameObject& p_managers) {
@@ -56,6 +63,9 @@ void BuildGameScene() {
     Tessory::Managers::BuildAdsManagers(managers);
     Tessory::Managers::BuildAudioManager(managers);
     ScreensManager& screens = BuildScreensManager(managers);
+    BuildSoftCloseManager(managers);
+    Tessory::Managers::BuildApiManager(managers);
+    Tessory::Managers::BuildInternetCheck(managers);
     BuildDebugManager(managers);
     BuildSceneGameManager(managers);
     // The screens, each on its own canvas, inside the container that the safe area fits.

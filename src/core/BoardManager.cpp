@@ -4,8 +4,8 @@
 
 #include "ads/AdmobManager.h"
 #include "ads/FirebaseManager.h"
+#include "app/SoftCloseManager.h"
 #include "audio/AudioManager.h"
-#include "core/BoardLinks.h"
 #include "core/GameplayData.h"
 #include "core/GuessEvaluation.h"
 #include "core/KeyboardManager.h"
@@ -36,7 +36,8 @@ void BoardManager::Awake() {
     });
     _rewardedAdLoadedSubscription =
         AdmobManager::OnRewardedAdLoaded.Join([this] { UpdateSkipButtonStatusHandle(); });
-    _beforeSoftCloseSubscription = BoardLinks::JoinBeforeSoftClose([this] { BeforeSoftCloseHandle(); });
+    _beforeSoftCloseSubscription =
+        SoftCloseManager::OnBeforeSoftClose.Join([this] { BeforeSoftCloseHandle(); });
 
     const std::size_t positions = MAX_WORD_LENGHT + 1;
     bool boxesComplete = wordBoxesList.size() == MAX_ROWS + 1;

@@ -66,6 +66,13 @@ bool AppLoop::Open(std::string& p_error) {
         SDL_EventState(SDL_FINGERMOTION, SDL_IGNORE);
         _renderer = std::make_unique<UiRenderer>(_window->Renderer(), _options.assetsDir);
         _events.SetWindow(_window.get());
+        // Network and ad threads post work; an event ends the idle wait at once.
+        static const Uint32 wakeEvent = SDL_RegisterEvents(1);
+        MainThread::SetWakeHook([] {
+            SDL_Event event{};
+            event.type = wakeEvent;
+            SDL_PushEvent(&event);
+        });
     }
     int w = 0;
     int h = 0;
@@ -233,7 +240,7 @@ void AppLoop::Idle(double p_until) {
     if (deadline <= _lastFrame) {
         return;
     }
-    // Chunks of at most POLL_INTERVAL: signals and posted work cannot wake SDL's wait.
+    // Chunks of at most POLL_INTERVAL: signals cannot wake SDL's wait (posted work can).
     for (double now = _realClock.Now(); now < deadline; now = _realClock.Now()) {
         const double remaining = std::min(deadline - now, POLL_INTERVAL);
         const int timeout = std::max(1, static_cast<int>(std::ceil(remaining * 1000.0)));
@@ -332,6 +339,7 @@ void AppLoop::Close() {
     }
     Engine::pumpEvents = nullptr;
     Engine::draw = nullptr;
+    MainThread::SetWakeHook(nullptr);
     // Components release what they hold (audio channels, sockets) while SDL still runs.
     Engine::Reset();
     _offscreenRenderer.reset();

@@ -1,5 +1,6 @@
 #include "platform/MainThread.h"
 
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -7,11 +8,24 @@ namespace engine {
 namespace {
 std::mutex s_mutex;
 std::vector<std::function<void()>> s_pending;
+std::shared_ptr<const std::function<void()>> s_wake;
 } // namespace
 
 void MainThread::Post(std::function<void()> p_work) {
+    std::shared_ptr<const std::function<void()>> wake;
+    {
+        std::lock_guard lock(s_mutex);
+        s_pending.push_back(std::move(p_work));
+        wake = s_wake;
+    }
+    if (wake) {
+        (*wake)();
+    }
+}
+
+void MainThread::SetWakeHook(std::function<void()> p_wake) {
     std::lock_guard lock(s_mutex);
-    s_pending.push_back(std::move(p_work));
+    s_wake = p_wake ? std::make_shared<const std::function<void()>>(std::move(p_wake)) : nullptr;
 }
 
 void MainThread::Drain() {

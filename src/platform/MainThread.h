@@ -19,6 +19,10 @@ public:
     static void Clear();
 
     static std::size_t PendingCount();
+
+    // Called after every Post, on the posting thread, so a sleeping frame loop wakes at once
+    // (the window pushes an event). Must be thread-safe; set on the main thread only.
+    static void SetWakeHook(std::function<void()> p_wake);
 };
 
 } // namespace engine

@@ -8,6 +8,8 @@
 #include "core/LevelsDatabaseSO.h"
 #include "core/SavedGameSO.h"
 #include "core/WordsDictionarySO.h"
+#include "net/OfflineRequestsQueueSO.h"
+#include "net/UserDataSO.h"
 #include "platform/FileIO.h"
 #include "platform/JsonText.h"
 #include "platform/Paths.h"
@@ -35,9 +37,16 @@ GameplayData& DataManager::GameplayData() {
 SavedGameSO& DataManager::SavedGame() {
     return *Instance->_savedGameSO;
 }
+OfflineRequestsQueueSO& DataManager::OfflineRequestsQueue() {
+    return *Instance->_offlineRequestsQueueSO;
+}
+UserDataSO& DataManager::UserData() {
+    return *Instance->_userDataSO;
+}
 
 std::vector<ISaveFile*> DataManager::SavedAssets() const {
-    std::vector<ISaveFile*> assets{_gameplayDataSO.get(), _savedGameSO.get()};
+    std::vector<ISaveFile*> assets{_gameplayDataSO.get(), _savedGameSO.get(), _offlineRequestsQueueSO.get(),
+                                   _userDataSO.get()};
     std::erase(assets, nullptr);
     return assets;
 }

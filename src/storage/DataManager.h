@@ -13,6 +13,8 @@ class LevelsDatabaseSO;
 class WordsDictionarySO;
 class GameplayData;
 class SavedGameSO;
+class OfflineRequestsQueueSO;
+class UserDataSO;
 
 // The one owner of the game's data assets and the only code that touches their files.
 // Runs its creation step before every other component, so the assets are loaded before
@@ -36,6 +38,8 @@ public:
     static ::Tessory::Data::WordsDictionarySO& WordsDictionary();
     static ::Tessory::Data::GameplayData& GameplayData();
     static ::Tessory::Data::SavedGameSO& SavedGame();
+    static ::Tessory::Data::OfflineRequestsQueueSO& OfflineRequestsQueue();
+    static ::Tessory::Data::UserDataSO& UserData();
 
     static E_EncryptType EncryptType() { return s_encryptType; }
     static void SetEncryptType(E_EncryptType p_type) { s_encryptType = p_type; }
@@ -63,6 +67,8 @@ public:
     std::unique_ptr<::Tessory::Data::WordsDictionarySO> _wordsDictionarySO;
     std::unique_ptr<::Tessory::Data::GameplayData> _gameplayDataSO;
     std::unique_ptr<::Tessory::Data::SavedGameSO> _savedGameSO;
+    std::unique_ptr<::Tessory::Data::OfflineRequestsQueueSO> _offlineRequestsQueueSO;
+    std::unique_ptr<::Tessory::Data::UserDataSO> _userDataSO;
     // The saved assets in load order, for loading and erasing.
     std::vector<ISaveFile*> SavedAssets() const;
 

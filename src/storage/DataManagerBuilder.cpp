@@ -4,6 +4,8 @@
 #include "core/LevelsDatabaseSO.h"
 #include "core/SavedGameSO.h"
 #include "core/WordsDictionarySO.h"
+#include "net/OfflineRequestsQueueSO.h"
+#include "net/UserDataSO.h"
 #include "platform/GameObject.h"
 #include "storage/DataManager.h"
 
@@ -17,6 +19,8 @@ DataManager& BuildDataManager(engine::GameObject& p_parent) {
     manager._wordsDictionarySO->fileName = "English";
     manager._gameplayDataSO = std::make_unique<GameplayData>();
     manager._savedGameSO = std::make_unique<SavedGameSO>();
+    manager._offlineRequestsQueueSO = std::make_unique<OfflineRequestsQueueSO>();
+    manager._userDataSO = std::make_unique<UserDataSO>();
     return manager;
 }
 

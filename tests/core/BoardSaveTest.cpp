@@ -107,7 +107,7 @@ TEST_F(BoardSaveTest, SixFullRowsComeBackWithTheLastOneReadyToSubmitAgain) {
     }
     Seconds(0.6);
     ASSERT_EQ(RequestCount("GameOver"), 1);
-    beforeSoftClose.Raise(); // paused with the game-over screen over the board
+    SoftCloseManager::OnBeforeSoftClose.Raise(); // paused with the game-over screen over the board
     ASSERT_TRUE(SavedFile().has_value());
 
     RestartAndStart();
@@ -170,7 +170,7 @@ TEST_F(BoardSaveTest, AfterAWinTheOldRecordIsNoSavedGameAndTheNextLevelStartsFre
     EXPECT_NE(file->find("\"rowsData\":[]"), std::string::npos);
 
     // A pause before the result screen opens must not save the won board.
-    beforeSoftClose.Raise();
+    SoftCloseManager::OnBeforeSoftClose.Raise();
     board->SaveBoardData();
     EXPECT_EQ(SavedFile(), file);
     Seconds(1.5);
@@ -189,15 +189,15 @@ TEST_F(BoardSaveTest, SoftCloseSavesOnlyWhileTheGameScreenIsOpen) {
     Type("CR");
     ScreensManager::Instance->CloseCurrentScreen();
     Frames(6);
-    beforeSoftClose.Raise(); // still fading out: the screen counts as open
+    SoftCloseManager::OnBeforeSoftClose.Raise(); // still fading out: the screen counts as open
     ASSERT_TRUE(SavedFile().has_value());
     std::filesystem::remove(world->Data() / "Data" / "SavedGameSO.qdat.dev");
     Seconds(0.5);
-    beforeSoftClose.Raise();
+    SoftCloseManager::OnBeforeSoftClose.Raise();
     EXPECT_FALSE(SavedFile().has_value());
     ScreensManager::Instance->ShowScreen(E_ScreenName::Game);
     Seconds(0.5);
-    beforeSoftClose.Raise();
+    SoftCloseManager::OnBeforeSoftClose.Raise();
     const std::optional<std::string> file = SavedFile();
     ASSERT_TRUE(file.has_value());
     EXPECT_NE(
@@ -212,6 +212,9 @@ TEST_F(BoardSaveTest, ABrokenRecordIsReportedAndTheLevelStartsAnew) {
         R"({"levelWord":"CRANE","hintStatus":[{"isHint":false},{"isHint":false},{"isHint":false},)"
         R"({"isHint":false},{"isHint":false}],"boardStatus":{"rowsData":[{"wordData":[)"
         R"({"letterString":"S","letterCode":11}]},{"wordData":[]}]}})";
+    // Off the game screen, so the pause of the restart saves nothing over the record.
+    ScreensManager::Instance->CloseCurrentScreen();
+    Seconds(0.5);
     std::ofstream(world->Data() / "Data" / "SavedGameSO.qdat.dev", std::ios::binary) << broken;
     Progress().ReadJson({{"_currentLevel", 2}});
     Progress().SaveData();

@@ -16,7 +16,7 @@
 #include "ads/FirebaseManager.h"
 #include "ads/RecordingAnalytics.h"
 #include "ads/ScriptedAdSdk.h"
-#include "core/BoardLinks.h"
+#include "app/SoftCloseManager.h"
 #include "core/BoardManager.h"
 #include "core/BoardWidgets.h"
 #include "core/GameplayData.h"
@@ -83,9 +83,6 @@ public:
         world = std::make_unique<fivefold_test::GameWorld>();
         audio = std::dynamic_pointer_cast<engine::AudioRecordingBackend>(engine::Audio::Backend());
         engine::Haptics::SetRecording(true);
-        BoardLinks::joinBeforeSoftClose = [this](std::function<void()> p_handler) {
-            return beforeSoftClose.Join(std::move(p_handler));
-        };
         InstallAdSdks();
         world->KeepSceneScreens(false);
         world->Start();
@@ -95,7 +92,6 @@ public:
 
     void TearDown() override {
         world.reset();
-        BoardLinks::Clear();
         engine::Haptics::SetRecording(false);
         engine::AdSdk::Install(nullptr);
         engine::AnalyticsSdk::Install(nullptr);
@@ -163,7 +159,6 @@ public:
                                                 "SLATE", "TRACE", "CRATE", "REACT", "TESTS",
                                                 "FLUSH", "BRICK", "MOUNT", "PLUMB"};
     std::vector<Request> requests;
-    engine::Event<> beforeSoftClose;
 
     // The word lists of the test, the game screen with the play area, open and idle.
     void BuildScreens() {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
@@ -172,4 +174,15 @@ TEST_F(LifecycleTest, FindActiveMatchesNamesAndPathSuffixes) {
     EXPECT_EQ(GameObject::FindActive("Row1/Box1"), nullptr);
     EXPECT_EQ(GameObject::FindActive("Board/Row0/Box1")->Name(), "Box1");
     EXPECT_EQ(GameObject::FindActive(""), nullptr);
+}
+
+TEST_F(LifecycleTest, PostingFromAnotherThreadWakesTheLoop) {
+    std::atomic<int> wakes{0};
+    MainThread::SetWakeHook([&] { ++wakes; });
+    std::thread poster([] { MainThread::Post([] {}); });
+    poster.join();
+    MainThread::SetWakeHook(nullptr);
+    MainThread::Post([] {});
+    EXPECT_EQ(wakes.load(), 1);
+    EXPECT_EQ(MainThread::PendingCount(), 2u);
 }

@@ -6,6 +6,7 @@
 #include "ads/FacebookManager.h"
 #include "ads/FirebaseManager.h"
 #include "app/Scenes.h"
+#include "net/RequestAutoId.h"
 #include "platform/AdSdk.h"
 #include "platform/AnalyticsSdk.h"
 #include "platform/Audio.h"
@@ -70,6 +71,11 @@ GameWorld::GameWorld() : _log(std::make_unique<engine::LogCapture>()) {
     // Calendar time moves with the game clock, so ad pacing follows the frames.
     engine::WallClock::SetManual(std::chrono::sys_days{std::chrono::year{2025} / 3 / 14} +
                                  std::chrono::hours{9});
+    // No game server: a host no address can hold, so every connection fails within the frame
+    // it starts in, without touching the network, and the game plays offline. Server tests
+    // point the host and port at their own server.
+    engine::Settings::Override("FIVEFOLD_SERVER_HOST", "offline@127.0.0.1");
+    Tessory::Networking::RequestAutoId::Reset();
     RegisterScenes();
 }
 
@@ -115,6 +121,8 @@ void GameWorld::Restart() {
     engine::Engine::Reset();
     // NOTE: the installed SDKs stay: tests may have installed scripted ones for the restart.
     ResetAdStatics();
+    // A new process counts its request ids from 1 again.
+    Tessory::Networking::RequestAutoId::Reset();
     RegisterScenes();
     Start();
 }

@@ -1,0 +1,23 @@
+#include "net/ServerLinkBuilder.h"
+
+#include "net/ApiManager.h"
+#include "net/InternetCheck.h"
+#include "net/UserAuthRegisterAPI.h"
+#include "net/WebSocketsManager.h"
+#include "platform/GameObject.h"
+
+namespace Tessory::Managers {
+
+ApiManager& BuildApiManager(engine::GameObject& p_parent) {
+    engine::GameObject& object = engine::GameObject::Create("ApiManager", &p_parent);
+    object.AddComponent<WebSocketsManager>();
+    auto& manager = object.AddComponent<ApiManager>();
+    manager._userAuthRegisterModule = &object.AddComponent<Networking::UserAuthRegisterAPI>();
+    return manager;
+}
+
+InternetCheck& BuildInternetCheck(engine::GameObject& p_parent) {
+    return engine::GameObject::Create("InternetCheck", &p_parent).AddComponent<InternetCheck>();
+}
+
+} // namespace Tessory::Managers

@@ -1,0 +1,18 @@
+#pragma once
+
+namespace engine {
+class GameObject;
+}
+
+class InternetCheck;
+
+namespace Tessory::Managers {
+
+class ApiManager;
+
+// A child "ApiManager" of p_parent carrying the connection, the dispatcher and the user module.
+ApiManager& BuildApiManager(engine::GameObject& p_parent);
+// A child "InternetCheck" of p_parent.
+InternetCheck& BuildInternetCheck(engine::GameObject& p_parent);
+
+} // namespace Tessory::Managers

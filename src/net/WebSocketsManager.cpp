@@ -1,0 +1,146 @@
+#include "net/WebSocketsManager.h"
+
+#include <fmt/format.h>
+#include <spdlog/spdlog.h>
+
+#include <stdexcept>
+
+#include "app/GameManager.h"
+#include "net/SecretRedactor.h"
+#include "platform/Settings.h"
+#include "platform/Tasks.h"
+
+namespace Tessory::Managers {
+namespace {
+
+std::string ServerUri() {
+    std::string host = engine::Settings::Text(WebSocketsManager::HOST_SETTING);
+    const int port = engine::Settings::Int(WebSocketsManager::PORT_SETTING, WebSocketsManager::DEFAULT_PORT);
+    if (host.find(':') != std::string::npos && host.front() != '[') {
+        host = "[" + host + "]"; // an IPv6 address
+    }
+    return "wss://" + host + ":" + std::to_string(port) + "/";
+}
+
+} // namespace
+
+std::string WebSocketsManager::DEV_URI() {
+    return ServerUri();
+}
+
+std::string WebSocketsManager::LIVE_URI() {
+    return ServerUri();
+}
+
+bool WebSocketsManager::IsConnected() {
+    return _webSocket != nullptr && _webSocket->State() == engine::WebSocketState::Open;
+}
+
+int WebSocketsManager::WebSocketStatus() {
+    return static_cast<int>(_webSocket != nullptr ? _webSocket->State() : engine::WebSocketState::Unknown);
+}
+
+void WebSocketsManager::ConnectSocket() {
+    const bool development = GameManager::Instance == nullptr ||
+                             GameManager::Instance->gameEnvironmentType == E_GameEnvironment::Development;
+    const std::string uri = development ? DEV_URI() : LIVE_URI();
+
+    // NOTE: the earlier connection is kept, open or not, with its handlers: answers still
+    // arriving on it reach the dispatcher. Only the ones that have closed are let go.
+    if (_webSocket != nullptr) {
+        _previousSockets.push_back(std::move(_webSocket));
+    }
+    std::erase_if(_previousSockets,
+                  [](const auto& p_socket) { return p_socket->State() == engine::WebSocketState::Closed; });
+
+    engine::WebSocketOptions options;
+    options.caFile = engine::Settings::Text(CA_FILE_SETTING);
+    _webSocket = std::make_unique<engine::WebSocketClient>(uri, std::move(options));
+    engine::WebSocketClient* socket = _webSocket.get();
+    socket->SetOnOpen([socket] { OnWebsSocketOpen(*socket); });
+    socket->SetOnMessage([socket](const std::string& p_message) { OnMessageReceived(*socket, p_message); });
+    socket->SetOnClosed([socket](std::uint16_t p_code, const std::string& p_message) {
+        OnWebSocketClosed(*socket, p_code, p_message);
+    });
+    socket->SetOnError([socket](const std::string& p_error) { OnError(*socket, p_error); });
+    socket->Connect();
+    StartResponseTimeOut(RESPONSE_TIME_OUT, nullptr);
+}
+
+void WebSocketsManager::CloseSocket() {
+    if (_webSocket != nullptr) {
+        _webSocket->Close();
+        spdlog::debug("[WSS] WebSocket Closed");
+    }
+}
+
+void WebSocketsManager::SendRequest(const std::string& p_requestMessage) {
+    if (_webSocket == nullptr) {
+        throw std::logic_error("WebSocketsManager::SendRequest(): there is no connection");
+    }
+    _webSocket->Send(p_requestMessage);
+    StartResponseTimeOut(RESPONSE_TIME_OUT, nullptr);
+}
+
+void WebSocketsManager::SendInternetRequiredRequest(const std::string& p_requestMessage,
+                                                    std::function<void()> p_TimeOutAction) {
+    if (_webSocket == nullptr) {
+        throw std::logic_error("WebSocketsManager::SendInternetRequiredRequest(): there is no connection");
+    }
+    _webSocket->Send(p_requestMessage);
+    StartResponseTimeOut(INTERNET_REQUIRED_TIME_OUT, std::move(p_TimeOutAction));
+}
+
+void WebSocketsManager::StartResponseTimeOut(float p_TimeOut, std::function<void()> p_TimeOutCallback) {
+    _responseTimeOutHandle.Start(engine::StartRule::KillRunning, nullptr,
+                                 [p_TimeOut, callback = std::move(p_TimeOutCallback)]() mutable {
+                                     return C_ResponseTimeOut(p_TimeOut, std::move(callback));
+                                 });
+}
+
+engine::Task WebSocketsManager::C_ResponseTimeOut(float p_TimeOut, std::function<void()> p_TimeOutCallback) {
+    co_await engine::WaitForSeconds{p_TimeOut};
+    if (_webSocket != nullptr) {
+        _webSocket->Close();
+    }
+    if (p_TimeOutCallback) {
+        p_TimeOutCallback();
+    }
+}
+
+void WebSocketsManager::OnWebsSocketOpen(engine::WebSocketClient&) {
+    spdlog::debug("[WSS] WebSocket is Open");
+}
+
+void WebSocketsManager::OnMessageReceived(engine::WebSocketClient&, const std::string& p_message) {
+    if (_responseTimeOutHandle.IsRunning()) {
+        _responseTimeOutHandle.Kill();
+    }
+    if (OnWebSocketMessageReceived.Count() > 0) {
+        // NOTE: a handler's failure (a save that cannot be written) must not take the frame
+        // down with it; the message is still logged below.
+        try {
+            OnWebSocketMessageReceived.Raise(p_message);
+        } catch (const std::exception& e) {
+            spdlog::error("[WSS] Handling a message failed: {}", e.what());
+        }
+    }
+    spdlog::debug("[WSS] MessageReceived : {}", Networking::SecretRedactor::Redact(p_message));
+}
+
+void WebSocketsManager::OnWebSocketClosed(engine::WebSocketClient&, std::uint16_t p_code,
+                                          const std::string& p_message) {
+    spdlog::debug("[WSS] WebSocket Closed!\nCode: {}\nMessage: {}", p_code, p_message);
+}
+
+void WebSocketsManager::OnError(engine::WebSocketClient&, const std::string& p_error) {
+    spdlog::debug("[WSS] WebSocket Error: {}", p_error);
+}
+
+void WebSocketsManager::OnDestroy() {
+    _responseTimeOutHandle.Kill();
+    _webSocket.reset();
+    _previousSockets.clear();
+}
+
+} // namespace Tessory::Managers

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Event.h"
+#include "platform/Task.h"
+#include "platform/TaskHandle.h"
+#include "platform/WebSocketClient.h"
+
+namespace Tessory::Managers {
+
+// The one connection to the game server. Every member is static; the component sits on the
+// API manager's object and drops the connections when the play scene goes.
+//
+// One response time-out watches the whole connection: every connect and send restarts it,
+// any received message stops it, and when it fires the connection is closed.
+class WebSocketsManager : public engine::Component {
+public:
+    static constexpr float RESPONSE_TIME_OUT = 4.0f;
+    static constexpr float INTERNET_REQUIRED_TIME_OUT = 2.0f;
+    static constexpr int DEFAULT_PORT = 8443;
+    static constexpr const char* HOST_SETTING = "FIVEFOLD_SERVER_HOST";
+    static constexpr const char* PORT_SETTING = "FIVEFOLD_SERVER_PORT";
+    static constexpr const char* CA_FILE_SETTING = "FIVEFOLD_CA_FILE";
+
+    // Raised once per received text, before it is logged.
+    static inline engine::Event<const std::string&> OnWebSocketMessageReceived;
+
+    // "wss://<host>:8443/" with the host (and, for tests, the port) from the settings. Both
+    // environments use the same server.
+    static std::string DEV_URI();
+    static std::string LIVE_URI();
+
+    static bool IsConnected();
+    // 0 Connecting, 1 Open, 2 Closing, 3 Closed, 4 Unknown (also with no connection).
+    static int WebSocketStatus();
+
+    // Opens a new connection. An earlier one is left as it is: it keeps its handlers.
+    static void ConnectSocket();
+    static void CloseSocket();
+    // Sends one text and restarts the response time-out. Throws std::logic_error before the
+    // first ConnectSocket.
+    static void SendRequest(const std::string& p_requestMessage);
+    static void SendInternetRequiredRequest(const std::string& p_requestMessage,
+                                            std::function<void()> p_TimeOutAction);
+    static engine::Task C_ResponseTimeOut(float p_TimeOut, std::function<void()> p_TimeOutCallback);
+
+    static void OnWebsSocketOpen(engine::WebSocketClient& p_webSocket);
+    static void OnMessageReceived(engine::WebSocketClient& p_webSocket, const std::string& p_message);
+    static void OnWebSocketClosed(engine::WebSocketClient& p_webSocket, std::uint16_t p_code,
+                                  const std::string& p_message);
+    static void OnError(engine::WebSocketClient& p_webSocket, const std::string& p_error);
+
+    // Whether the response time-out is running (tests and the bench).
+    static bool IsResponseTimeOutRunning() { return _responseTimeOutHandle.IsRunning(); }
+
+private:
+    void OnDestroy() override;
+
+    static void StartResponseTimeOut(float p_TimeOut, std::function<void()> p_TimeOutCallback);
+
+    static inline std::unique_ptr<engine::WebSocketClient> _webSocket;
+    // Connections replaced by a newer one while still open; they live on until they close.
+    static inline std::vector<std::unique_ptr<engine::WebSocketClient>> _previousSockets;
+    static inline engine::TaskHandle _responseTimeOutHandle;
+};
+
+} // namespace Tessory::Managers
