@@ -34,6 +34,12 @@ TEST_F(PlaySceneTest, ScreensKeepClearOfANotchWhileTheirBackgroundsFillTheDispla
     const engine::Rect bottom = RectOf("GameScreen/ScreenObject/BottomGroupSlot");
     EXPECT_GE(bottom.y, 60 + Tessory::Managers::ScreenTheme::BANNER_HEIGHT);
     EXPECT_LE(RectOf("GameScreen/ScreenObject/LevelGroup").y + 120, 1920 - 120);
+    // The board gives way to the keyboard: drawn smaller, never under it.
+    const engine::Rect board = RectOf("GameScreen/ScreenObject/BoardSlot/BoardFit/Board");
+    const engine::Rect keyboard = RectOf("GameScreen/ScreenObject/KeyboardSlot/Keyboard");
+    EXPECT_GT(board.height, 600);
+    EXPECT_GE(board.y, keyboard.y + keyboard.height);
+    EXPECT_LE(board.y + board.height, RectOf("GameScreen/ScreenObject/LevelGroup").y);
 }
 
 } // namespace
