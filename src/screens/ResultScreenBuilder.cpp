@@ -101,8 +101,11 @@ void BuildGift(ResultScreen& p_screen, GameObject& p_bar) {
         Group(p_bar, "Gift", {size, size}, {ResultScreen::GIFT_START_X, ResultScreen::GIFT_START_Y});
     p_screen.giftGroupRectTransform = &gift.Rect();
     p_screen.giftCanvasGroup = &gift.AddComponent<engine::CanvasGroup>();
-    p_screen.giftShineVFX =
-        &ParticlesManagerBuilder::BuildEffect(gift, "GiftShine", engine::ParticleSettings::Shine(), CENTRE);
+    // Rays about twice the gift's size, so that they stay around it when it grows.
+    engine::ParticleSettings shine = engine::ParticleSettings::Shine();
+    shine.width = {22, 34};
+    shine.height = {2.2f * size, 2.6f * size};
+    p_screen.giftShineVFX = &ParticlesManagerBuilder::BuildEffect(gift, "GiftShine", shine, CENTRE);
 
     // Drawn at twice its size and shown at half, so that the lid's lift of 100 units is
     // half the box's height.

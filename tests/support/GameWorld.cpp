@@ -65,17 +65,17 @@ GameWorld::GameWorld() : _log(std::make_unique<engine::LogCapture>()) {
     engine::Settings::Override("FIVEFOLD_SIGNING_SECRET", "test-signing-secret-0024");
     // Ads whose callbacks land on fixed frames, quick enough for flow tests.
     engine::Settings::Override("FIVEFOLD_ADS_WAIT_FOR_CALLBACKS", "true");
+    // No game server: a host no address can hold, so every connection fails within the frame
+    // it starts in, without touching the network, and the game plays offline. Server tests
+    // point the host and port at their own server.
+    engine::Settings::Override("FIVEFOLD_SERVER_HOST", "offline@127.0.0.1");
+    Tessory::Networking::RequestAutoId::Reset();
     engine::Settings::Override("FIVEFOLD_ADS_LOAD_SECONDS", "0.5");
     engine::Settings::Override("FIVEFOLD_ADS_REWARDED_SECONDS", "3");
     engine::Settings::Override("FIVEFOLD_ADS_CLOSE_SECONDS", "1");
     // Calendar time moves with the game clock, so ad pacing follows the frames.
     engine::WallClock::SetManual(std::chrono::sys_days{std::chrono::year{2025} / 3 / 14} +
                                  std::chrono::hours{9});
-    // No game server: a host no address can hold, so every connection fails within the frame
-    // it starts in, without touching the network, and the game plays offline. Server tests
-    // point the host and port at their own server.
-    engine::Settings::Override("FIVEFOLD_SERVER_HOST", "offline@127.0.0.1");
-    Tessory::Networking::RequestAutoId::Reset();
     RegisterScenes();
 }
 
@@ -119,10 +119,10 @@ void GameWorld::Start() {
 void GameWorld::Restart() {
     engine::Engine::SendApplicationPause(true);
     engine::Engine::Reset();
-    // NOTE: the installed SDKs stay: tests may have installed scripted ones for the restart.
-    ResetAdStatics();
     // A new process counts its request ids from 1 again.
     Tessory::Networking::RequestAutoId::Reset();
+    // NOTE: the installed SDKs stay: tests may have installed scripted ones for the restart.
+    ResetAdStatics();
     RegisterScenes();
     Start();
 }
