@@ -8,6 +8,7 @@
 #include "platform/ParticleSystem.h"
 #include "platform/Text.h"
 #include "platform/VerticalLayoutGroup.h"
+#include "screens/CoinsGroupBuilder.h"
 #include "screens/CoinsGroupManager.h"
 #include "screens/FlyingItemsBuilder.h"
 #include "screens/MultiTargetButton.h"
@@ -229,17 +230,12 @@ void BuildAdOffer(ResultScreen& p_screen, GameObject& p_column) {
     GameObject& coin = Theme::Coin(*offer.object, "AdRewardCoin", CENTRE, {78, 0}, 84);
     p_screen.adRewardCoinsInitialPos = &coin.Rect();
 
-    // The "AD" tag at the button's right end.
-    const Vec2 badgePosition{-62, 0};
-    const Vec2 badgeSize{84, 56};
-    GameObject& badge = GameObject::Create("AdBadge", offer.object);
-    badge.Rect().Place({1, 0.5f}, badgePosition, badgeSize);
-    Theme::AddImage(badge, Theme::TEXT, Image::Shape::RoundedRectangle, 16).color.a = 0.92f;
-    Theme::Label(badge, "Label", "AD", Theme::CAPTION_SIZE * 0.9f, Theme::BUTTON_REWARD);
-
-    // In the tag's place while no rewarded ad is loaded: three dots on a dark pill.
+    // The "AD" tag at the button's right end; the loader takes its place while no rewarded
+    // ad is loaded.
+    const engine::RectTransform& badge = Theme::AdBadge(*offer.object).Rect();
+    // Three dots on a dark pill.
     GameObject& loader = GameObject::Create("ClaimAdLoader", offer.object);
-    loader.Rect().Place({1, 0.5f}, badgePosition, badgeSize);
+    loader.Rect().Place(badge.anchorMin, badge.anchoredPosition, badge.sizeDelta);
     Theme::AddImage(loader, Theme::SURFACE, Image::Shape::RoundedRectangle, 16);
     for (int i = 0; i < 3; ++i) {
         Shape(loader, "Dot" + std::to_string(i), {static_cast<float>(i - 1) * 22, 0}, {14, 14}, Theme::TEXT,
@@ -248,15 +244,13 @@ void BuildAdOffer(ResultScreen& p_screen, GameObject& p_column) {
     p_screen.claimAdLoaderObject = &loader;
 }
 
-void BuildCoinsCounter(ResultScreen& p_screen, GameObject& p_content) {
-    GameObject& group =
-        Theme::Panel(p_content, "CoinsGroup", {1, 1}, {-196, -104}, {320, 104}, Theme::SURFACE, 52);
-    GameObject& coin = Theme::Coin(group, "CoinsIcon", CENTRE, {-108, 0}, 84);
-    p_screen.flyingCoinsTargetPos = &coin.Rect();
-    auto& counter = group.AddComponent<CoinsGroupManager>();
-    counter.canvasGroup = &group.AddComponent<engine::CanvasGroup>();
-    counter.coinsValueLabel =
-        &Theme::PlacedLabel(group, "CoinsValueLabel", "", Theme::BODY_SIZE, CENTRE, {40, 0}, {210, 90});
+// NOTE: beside the content rather than in it, so that the counter starts with the scene and
+// follows every coin change from then on. Inside the content it would start only at the
+// screen's first opening, already showing the chapter's coins that are about to fly in.
+// It is hidden and shown with the screen's canvas all the same.
+void BuildCoinsCounter(ResultScreen& p_screen, GameObject& p_root) {
+    CoinsGroupManager& counter = BuildCoinsGroup(p_root, {1, 1}, {-190, -100});
+    p_screen.flyingCoinsTargetPos = &counter.gameObject().Child("Coin")->Rect();
 }
 } // namespace
 
@@ -271,7 +265,6 @@ ResultScreen& BuildResultScreen(ScreensManager& p_screens, GameObject& p_parent)
     GameObject& content = *screen.screenObject;
 
     Theme::Background(content);
-    BuildCoinsCounter(screen, content);
 
     GameObject& column = GameObject::Create("Column", &content);
     column.Rect().Stretch();
@@ -292,6 +285,7 @@ ResultScreen& BuildResultScreen(ScreensManager& p_screens, GameObject& p_parent)
     screen.confettiManager = &ParticlesManagerBuilder::BuildConfetti(content);
     // Last, so the coins fly over everything else.
     screen.flyingCoins = &FlyingItemsBuilder::Build(content);
+    BuildCoinsCounter(screen, screen.gameObject());
     return screen;
 }
 

@@ -112,6 +112,9 @@ TEST_F(ResultScreenButtonsTest, ChapterRewardFliesFiveCoinsRollsTheCounterAndOpe
     RunToFrame(opening + SEQUENCE_DONE);
     ASSERT_TRUE(AdmobManager::Instance()->IsInterstitialAdAvailable());
 
+    // The screen's counter still shows the coins before the chapter's reward.
+    EXPECT_EQ(World().Label("ResultScreen/CoinsGroup/CoinsValueLabel"), "500");
+
     const std::int64_t tap = FrameCount();
     ASSERT_TRUE(Tap("ClaimChapterRewardButton"));
     EXPECT_FALSE(Screen().gameObject().GetComponent<engine::CanvasGroup>()->blocksRaycasts)
@@ -126,6 +129,9 @@ TEST_F(ResultScreenButtonsTest, ChapterRewardFliesFiveCoinsRollsTheCounterAndOpe
     EXPECT_EQ(coinEvents[0].coins, 550);
     EXPECT_EQ(Audio().PlayFrames("CollectCoins").size(), 5u) << "one sound per landed coin";
     EXPECT_EQ(World().OpenScreens(), Screens{"GameScreen"}) << "half a second later the next level opens";
+    RunToFrame(tap + 60 + 70);
+    EXPECT_EQ(World().Label("ResultScreen/CoinsGroup/CoinsValueLabel"), "550")
+        << "rolled up to the new amount";
     World().Seconds(1);
     EXPECT_EQ(World().Find("HouseAdsInterstitial"), nullptr) << "no interstitial on this path";
     EXPECT_EQ(Progress().Coins(), 550);

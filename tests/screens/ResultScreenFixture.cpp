@@ -19,7 +19,6 @@
 #include "platform/ParticleSystem.h"
 #include "platform/SocialSdk.h"
 #include "platform/Time.h"
-#include "screens/ScreenBuilder.h"
 #include "screens/ScreensManager.h"
 #include "storage/DataManager.h"
 
@@ -71,14 +70,6 @@ void ResultScreenTest::StartGame(const SavedProgress& p_progress) {
         throw std::runtime_error("ResultScreenTest: the play scene has no ad manager");
     }
     ScreensManager& screens = *ScreensManager::Instance;
-    if (screens.gameScreen == nullptr) {
-        // Until the play scene builds its game screen: an empty Full screen of that name.
-        ScreenLayout layout;
-        layout.name = E_ScreenName::Game;
-        layout.type = E_ScreenType::Full;
-        layout.sortOrder = 10;
-        screens.gameScreen = &ScreenBuilder::Create<ScreenBase>("GameScreen", layout);
-    }
     // Whatever the scene opened first goes; each test opens the result screen itself.
     screens.CloseAllScreens();
     _world->Seconds(0.6);
