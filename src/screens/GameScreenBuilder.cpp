@@ -8,6 +8,7 @@
 #include "screens/CoinsGroupBuilder.h"
 #include "screens/GameScreen.h"
 #include "screens/MultiTargetButton.h"
+#include "screens/ScaleToFit.h"
 #include "screens/ScreenBuilder.h"
 #include "screens/ScreenTheme.h"
 #include "screens/ScreensManager.h"
@@ -32,6 +33,7 @@ constexpr float KEYBOARD_BOTTOM = Theme::BANNER_HEIGHT + 152;
 constexpr float BOTTOM_GROUP_BOTTOM = Theme::BANNER_HEIGHT + 16;
 constexpr float BOTTOM_GROUP_WIDTH = 1040;
 constexpr float BOTTOM_GAP = 12;
+constexpr float BOARD_GAP = 16;
 constexpr float SMALL_BUTTON_WIDTH = 120;
 constexpr float SIDE_BUTTON_WIDTH = 220;
 
@@ -77,8 +79,19 @@ GameScreen& BuildGameScreen(ScreensManager& p_screens, GameObject& p_parent) {
     constexpr float COLUMNS = BoardManager::MAX_WORD_LENGHT + 1;
     constexpr float STEP = BoardWidgets::BOX_SIZE + BoardWidgets::BOX_GAP;
     const Vec2 boardSize{COLUMNS * STEP - BoardWidgets::BOX_GAP, ROWS * STEP - BoardWidgets::BOX_GAP};
-    GameObject& board = GameObject::Create("Board", &content);
-    board.Rect().Place(TOP, {0, -BOARD_TOP - boardSize.y / 2}, boardSize);
+    // Between the level group and the keyboard; a notch or a home bar may leave less room
+    // than the board needs, and then the board is drawn smaller.
+    constexpr float keyboardTop =
+        KEYBOARD_BOTTOM + 3 * BoardWidgets::KEY_HEIGHT + 2 * BoardWidgets::KEY_ROW_GAP;
+    GameObject& boardSlot = GameObject::Create("BoardSlot", &content);
+    boardSlot.Rect().Stretch();
+    boardSlot.Rect().sizeDelta = {0, -(BOARD_TOP + keyboardTop + BOARD_GAP)};
+    boardSlot.Rect().anchoredPosition = {0, (keyboardTop + BOARD_GAP - BOARD_TOP) / 2};
+    GameObject& boardFit = GameObject::Create("BoardFit", &boardSlot);
+    boardFit.Rect().Place(CENTRE, {0, 0}, boardSize);
+    boardFit.AddComponent<ScaleToFit>();
+    GameObject& board = GameObject::Create("Board", &boardFit);
+    board.Rect().Stretch();
     screen.boardCanvasGroup = &board.AddComponent<engine::CanvasGroup>();
     screen.boardRectTransform = &board.Rect();
     std::vector<WordBoxes> boxes = BoardWidgets::BuildBoxes(board);
@@ -114,8 +127,8 @@ GameScreen& BuildGameScreen(ScreensManager& p_screens, GameObject& p_parent) {
         GameObject& cost = Theme::Panel(buttons.hintButton->gameObject(), "HintCost", {1, 1}, {-46, -2},
                                         {112, 48}, Theme::SURFACE, 24);
         Theme::Coin(cost, "Coin", {0, 0.5f}, {24, 0}, 34);
-        Theme::PlacedLabel(cost, "Cost", std::to_string(Data::GameplayData::HINT_COST), Theme::CAPTION_SIZE * 0.85f,
-                           {1, 0.5f}, {-36, 0}, {60, 40}, Theme::COIN_FACE);
+        Theme::PlacedLabel(cost, "Cost", std::to_string(Data::GameplayData::HINT_COST),
+                           Theme::CAPTION_SIZE * 0.85f, {1, 0.5f}, {-36, 0}, {60, 40}, Theme::COIN_FACE);
     }
 
     const Vec2 smallSize{SMALL_BUTTON_WIDTH, BoardWidgets::BUTTON_HEIGHT};

@@ -6,8 +6,11 @@
 
 #include "core/BoardManager.h"
 #include "core/GameplayData.h"
+#include "core/LetterBox.h"
 #include "core/WordsDictionarySO.h"
 #include "platform/GameObject.h"
+#include "platform/Input.h"
+#include "platform/PlatformEvents.h"
 #include "storage/DataManager.h"
 #include "support/GameWorld.h"
 
@@ -38,6 +41,13 @@ public:
             }
         }
         return {};
+    }
+    static std::string RowStates(int p_row) {
+        std::string text;
+        for (int c = 0; c < 5; ++c) {
+            text += "BNIC"[static_cast<int>(BoardManager::Instance->Box(p_row, c)->ShownState())];
+        }
+        return text;
     }
     static std::string RowLetters(int p_row) {
         const auto& rows = BoardManager::Instance->boardStatus->rowsData;
@@ -187,6 +197,7 @@ TEST(PlayThroughTest, FromAFreshFolderToTheChapterGiftAndBackAfterARestart) {
     // Level 6: one row and two letters, then back to the dashboard, which saves the board.
     const std::string wrong = Player::WrongWord(0);
     player.Guess(wrong);
+    const std::string judged = Player::RowStates(0);
     world.Type("AB");
     player.Tap("BackButton");
     player.PassInterstitial();
@@ -205,10 +216,42 @@ TEST(PlayThroughTest, FromAFreshFolderToTheChapterGiftAndBackAfterARestart) {
     player.PassInterstitial();
     EXPECT_EQ(player.Screens(), "GameScreen");
     EXPECT_EQ(Player::RowLetters(0), wrong);
+    EXPECT_EQ(Player::RowStates(0), judged);
     EXPECT_EQ(Player::RowLetters(1), "AB");
     EXPECT_EQ(BoardManager::Instance->CurrentRow(), 1);
     world.Type("C");
     EXPECT_EQ(Player::RowLetters(1), "ABC");
+}
+
+// The physical keyboard presses the on-screen keys a finger could reach: nothing under the
+// tutorial's backdrop, and once it is closed, letters, Backspace and Enter play the level.
+TEST(PlayThroughTest, APhysicalKeyboardPlaysTheLevelLikeTaps) {
+    GameWorld world;
+    Player player(world);
+    engine::PlatformEvents keys;
+    const auto press = [&](const std::string& p_letters) {
+        for (const char letter : p_letters) {
+            keys.PressKey(*engine::PlatformEvents::KeyFromName(std::string(1, letter)));
+            world.Frames(1);
+        }
+    };
+    world.Start();
+    world.Seconds(0.5);
+    press("AB");
+    EXPECT_EQ(Player::RowLetters(0), "");
+    player.Tap("CloseTutorialScreenButton");
+    world.Seconds(0.5);
+
+    const std::string word = Player::LevelWord();
+    press(word.substr(0, 4) + "Q");
+    keys.PressKey(engine::KeyCode::Backspace);
+    world.Frames(1);
+    press(word.substr(4));
+    EXPECT_EQ(Player::RowLetters(0), word);
+    keys.PressKey(engine::KeyCode::Return);
+    world.Seconds(2.6);
+    EXPECT_EQ(player.Screens(), "ResultScreen");
+    EXPECT_EQ(DataManager::GameplayData().CurrentLevel(), 2);
 }
 
 } // namespace
