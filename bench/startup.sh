@@ -3,10 +3,21 @@
 # window with the same renderer settings (bench/baseline), in turns, median of RUNS runs.
 # Needs an X display; without DISPLAY it starts its own under xvfb-run.
 #   cmake --preset release && cmake --build --preset release && bench/startup.sh
+# A first start opens the game screen under the tutorial; with --dashboard every run starts
+# from a saved progress past the tutorial, so the dashboard is the first screen.
+# The game opens its audio device before the first frame (the baseline opens none): on a
+# machine without a sound card SDL_AUDIODRIVER=dummy leaves that out of the figure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${BUILD:-build/release}
 RUNS=${RUNS:-15}
+first_screen="game + tutorial"
+if [ "${1:-}" = "--dashboard" ]; then
+  first_screen=dashboard
+elif [ -n "${1:-}" ]; then
+  echo "usage: bench/startup.sh [--dashboard]" >&2
+  exit 2
+fi
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
@@ -42,7 +53,14 @@ median() {
   sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-run_game() { measure "$game" --script "$work/quit.txt" --data-dir "$work/data"; }
+run_game() {
+  if [ "$first_screen" = dashboard ]; then
+    mkdir -p "$work/data/Data"
+    printf '{"_wasTutorialShown":true,"_currentLevel":5,"_currentChapter":1,"_chapterProgress":4,"_coins":1250,"_intelligence":1462}' \
+      > "$work/data/Data/GameplayData.qdat.dev"
+  fi
+  measure "$game" --script "$work/quit.txt" --data-dir "$work/data"
+}
 
 # One of each first, so that both start from a warm file cache.
 measure "$baseline" >/dev/null
@@ -57,8 +75,8 @@ done
 base=$(cut -d' ' -f1 "$work/baseline" | median)
 ours=$(cut -d' ' -f1 "$work/game" | median)
 kind=$(cut -d' ' -f2 "$work/game" | sort | uniq -c | sort -rn | awk 'NR == 1 { print $2 }')
-awk -v b="$base" -v g="$ours" -v n="$RUNS" -v k="$kind" 'BEGIN {
-  printf "first presented frame, median of %d runs\n", n
+awk -v b="$base" -v g="$ours" -v n="$RUNS" -v k="$kind" -v s="$first_screen" 'BEGIN {
+  printf "first presented frame (%s), median of %d runs\n", s, n
   printf "  baseline (bare SDL window, one rectangle, one label): %7.1f ms\n", b / 1000
   printf "  fivefold (%s frame):%*s%7.1f ms\n", k, 34 - length(k), "", g / 1000
   printf "  ratio: %.2f\n", g / b
