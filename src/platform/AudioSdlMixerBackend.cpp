@@ -21,7 +21,8 @@ AudioSdlMixerBackend::AudioSdlMixerBackend() {
     if (Mix_OpenAudio(FREQUENCY, MIX_DEFAULT_FORMAT, MIX_DEFAULT_CHANNELS, BUFFER_FRAMES) != 0) {
         spdlog::warn("Audio: no audio device ({}); running silent", Mix_GetError());
         Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        // NOTE: the audio subsystem stays initialised: quitting it here waits for SDL's
+        // device-watching thread (about 100 ms) before the first frame; SDL_Quit ends it.
         return;
     }
     _open = true;
