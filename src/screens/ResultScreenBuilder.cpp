@@ -14,6 +14,7 @@
 #include "screens/MultiTargetButton.h"
 #include "screens/ParticlesManagerBuilder.h"
 #include "screens/ResultScreen.h"
+#include "screens/ScaleToFit.h"
 #include "screens/ScreenBuilder.h"
 #include "screens/ScreenTheme.h"
 #include "screens/ScreensManager.h"
@@ -266,8 +267,12 @@ ResultScreen& BuildResultScreen(ScreensManager& p_screens, GameObject& p_parent)
 
     Theme::Background(content);
 
+    // The column is laid out for the whole reference canvas; where a notch or a home bar
+    // leaves less room, it is drawn smaller instead of running under the banner.
     GameObject& column = GameObject::Create("Column", &content);
-    column.Rect().Stretch();
+    column.Rect().Place(CENTRE, {0, 0},
+                        {engine::RectTransform::s_rootRect.width, engine::RectTransform::s_rootRect.height});
+    column.AddComponent<ScaleToFit>();
     auto& verticalLayout = column.AddComponent<engine::VerticalLayoutGroup>();
     verticalLayout.paddingTop = TOP_PADDING;
     verticalLayout.paddingBottom = BOTTOM_PADDING;

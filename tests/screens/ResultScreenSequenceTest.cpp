@@ -10,11 +10,13 @@
 #include "platform/CanvasGroup.h"
 #include "platform/GameObject.h"
 #include "platform/ParticleSystem.h"
+#include "platform/Settings.h"
 #include "platform/Text.h"
 #include "platform/Tween.h"
 #include "platform/VerticalLayoutGroup.h"
 #include "screens/ParticlesManager.h"
 #include "screens/ResultScreen.h"
+#include "screens/ScreenTheme.h"
 #include "screens/ScreensManager.h"
 
 using namespace Tessory::Managers;
@@ -312,6 +314,24 @@ TEST_F(ResultScreenSequenceTest, OpeningShowsTheBannerAndThrowsConfettiForTwoSec
     // The banner is requested 2 s after the activation and loads in 0.1 s.
     RunToFrame(opening + 140);
     EXPECT_NE(World().Find("HouseAdsBanner"), nullptr);
+}
+
+// A phone with a notch of 120 canvas units at the top and a home bar of 60 at the bottom.
+TEST_F(ResultScreenSequenceTest, ContentKeepsClearOfANotchAndOfTheBannersRoom) {
+    engine::Settings::Override("FIVEFOLD_SAFE_AREA_TOP", "120");
+    engine::Settings::Override("FIVEFOLD_SAFE_AREA_BOTTOM", "60");
+    StartGame({.level = 5, .chapter = 1, .chapterProgress = 4});
+    const std::int64_t opening = CompleteAndOpen();
+    RunToFrame(opening + 480);
+    const auto rectOf = [](const engine::RectTransform* p_rect) { return p_rect->CanvasRect(); };
+    const engine::Rect coins = World().Find("ResultScreen/CoinsGroup")->Rect().CanvasRect();
+    EXPECT_LE(coins.y + coins.height, 1920 - 120);
+    const engine::Rect title = rectOf(Screen().levelCompletedRectTransform);
+    EXPECT_LE(title.y + title.height, coins.y) << "the title sits under the counter";
+    const engine::Rect offer = rectOf(Screen().claimAdGroupRectTransform);
+    EXPECT_GE(offer.y, 60 + ScreenTheme::BANNER_HEIGHT);
+    const engine::Rect claim = rectOf(Screen().claimRewardGroupRectTransform);
+    EXPECT_GE(claim.y, offer.y + offer.height);
 }
 
 TEST_F(ResultScreenSequenceTest, EveryOpeningStartsTheSequenceAgainFromScaleZero) {
