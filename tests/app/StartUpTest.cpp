@@ -13,6 +13,7 @@
 #include "platform/World.h"
 #include "screens/ScreensManager.h"
 #include "support/EngineTest.h"
+#include "support/ScratchFolder.h"
 
 using namespace engine;
 using Tessory::Managers::GameManager;
@@ -69,6 +70,8 @@ protected:
         SceneManager::UnregisterAll();
         std::locale::global(std::locale::classic());
     }
+    // The play scene loads and saves; never in the user's own data folder.
+    fivefold_test::ScratchFolder data{true};
 };
 
 TEST_F(StartUpTest, GameManagerLoadsThePlaySceneOnItsFirstFrameAndAloneSurvivesIt) {
