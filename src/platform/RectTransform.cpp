@@ -53,6 +53,15 @@ Rect RectTransform::PlaceInParent(const Rect& p_parentCanvasRect, Vec2 p_parentS
             local.width * scale.x, local.height * scale.y};
 }
 
+Vec2 RectTransform::UnscaledSize() const {
+    const GameObject* parent = _owner.Parent();
+    if (parent == nullptr) {
+        return LocalRect(s_rootRect).Size();
+    }
+    const Vec2 parentSize = parent->Rect().UnscaledSize();
+    return LocalRect(Rect{0, 0, parentSize.x, parentSize.y}).Size();
+}
+
 Vec2 RectTransform::CanvasScale() const {
     Vec2 scale{1, 1};
     for (const GameObject* o = &_owner; o != nullptr; o = o->Parent()) {

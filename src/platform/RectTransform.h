@@ -35,6 +35,8 @@ public:
     Rect LocalRect(const Rect& p_parentRect) const;
     // The rectangle in canvas space, with the scales of every parent applied around pivots.
     Rect CanvasRect() const;
+    // Width and height laid out in the parent, before any scale.
+    Vec2 UnscaledSize() const;
     // One step of CanvasRect: this object's canvas rectangle inside a parent whose canvas
     // rectangle, unscaled size and accumulated scale are given.
     Rect PlaceInParent(const Rect& p_parentCanvasRect, Vec2 p_parentSize, Vec2 p_parentScale) const;

@@ -19,8 +19,7 @@ void VerticalLayoutGroup::Arrange() {
     if (children.empty()) {
         return;
     }
-    const Rect parent = self.Rect().LocalRect(RectTransform::s_rootRect);
-    const float inner = parent.height - paddingTop - paddingBottom;
+    const float inner = self.Rect().UnscaledSize().y - paddingTop - paddingBottom;
     float gap = spacing;
     if (distribute && children.size() > 1) {
         gap = (inner - total) / static_cast<float>(children.size() - 1);
