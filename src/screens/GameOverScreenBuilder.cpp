@@ -16,13 +16,8 @@ using Theme = ScreenTheme;
 GameOverScreen& BuildGameOverScreen(ScreensManager& p_screens, GameObject& p_parent) {
     constexpr Vec2 TOP{0.5f, 1};
     constexpr Vec2 BOTTOM{0.5f, 0};
-    ScreenLayout layout;
-    layout.name = E_ScreenName::GameOver;
-    layout.type = E_ScreenType::Overlay;
-    layout.sortOrder = Theme::SORT_GAME_OVER;
-    layout.darkUnderlayColor = Theme::Of(Theme::UNDERLAY, Theme::UNDERLAY_ALPHA);
-    GameOverScreen& screen = ScreenBuilder::Create<GameOverScreen>("GameOverScreen", layout, &p_parent);
-    screen.darkUnderlayGameObject->Rect().Stretch(-Theme::SAFE_AREA_BLEED);
+    GameOverScreen& screen = Theme::Popup<GameOverScreen>("GameOverScreen", E_ScreenName::GameOver,
+                                                          Theme::SORT_GAME_OVER, p_parent);
 
     GameObject& card = Theme::Card(*screen.screenObject, "Card", {920, 880}, 80);
     Theme::PlacedLabel(card, "Title", "OUT OF TRIES", Theme::HEADING_SIZE, TOP, {0, -110}, {820, 100});

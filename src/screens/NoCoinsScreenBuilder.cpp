@@ -16,13 +16,8 @@ using Theme = ScreenTheme;
 NoCoinsScreen& BuildNoCoinsScreen(ScreensManager& p_screens, GameObject& p_parent) {
     constexpr Vec2 TOP{0.5f, 1};
     constexpr Vec2 BOTTOM{0.5f, 0};
-    ScreenLayout layout;
-    layout.name = E_ScreenName::NoCoins;
-    layout.type = E_ScreenType::Overlay;
-    layout.sortOrder = Theme::SORT_NO_COINS;
-    layout.darkUnderlayColor = Theme::Of(Theme::UNDERLAY, Theme::UNDERLAY_ALPHA);
-    NoCoinsScreen& screen = ScreenBuilder::Create<NoCoinsScreen>("NoCoinsScreen", layout, &p_parent);
-    screen.darkUnderlayGameObject->Rect().Stretch(-Theme::SAFE_AREA_BLEED);
+    NoCoinsScreen& screen =
+        Theme::Popup<NoCoinsScreen>("NoCoinsScreen", E_ScreenName::NoCoins, Theme::SORT_NO_COINS, p_parent);
 
     GameObject& card = Theme::Card(*screen.screenObject, "Card", {920, 960}, 80);
     Theme::Coin(card, "Coin", TOP, {0, -170}, 180);

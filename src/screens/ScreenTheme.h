@@ -11,6 +11,7 @@
 #include "platform/Text.h"
 #include "platform/Vector.h"
 #include "screens/MultiTargetButtonConfigs.h"
+#include "screens/ScreenBuilder.h"
 
 class MultiTargetButton;
 
@@ -167,6 +168,21 @@ struct ScreenTheme {
 
     // The state colours of every themed button: tints over the face's own colour.
     static engine::ColorBlock ButtonColors();
+
+    // A pop-up screen over the one beneath: Overlay, with the theme's dark backdrop reaching
+    // past the safe area so that a notch never shows the game through it.
+    template <typename TScreen>
+    static TScreen& Popup(const char* p_className, E_ScreenName p_name, int p_sortOrder,
+                          engine::GameObject& p_parent) {
+        ScreenLayout layout;
+        layout.name = p_name;
+        layout.type = E_ScreenType::Overlay;
+        layout.sortOrder = p_sortOrder;
+        layout.darkUnderlayColor = Of(UNDERLAY, UNDERLAY_ALPHA);
+        TScreen& screen = ScreenBuilder::Create<TScreen>(p_className, layout, &p_parent);
+        screen.darkUnderlayGameObject->Rect().Stretch(-SAFE_AREA_BLEED);
+        return screen;
+    }
 };
 
 } // namespace Tessory::Managers

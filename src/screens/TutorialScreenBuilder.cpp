@@ -32,13 +32,8 @@ void Legend(GameObject& p_card, const std::string& p_name, char p_letter, char p
 } // namespace
 
 TutorialScreen& BuildTutorialScreen(ScreensManager& p_screens, GameObject& p_parent) {
-    ScreenLayout layout;
-    layout.name = E_ScreenName::Tutorial;
-    layout.type = E_ScreenType::Overlay;
-    layout.sortOrder = Theme::SORT_TUTORIAL;
-    layout.darkUnderlayColor = Theme::Of(Theme::UNDERLAY, Theme::UNDERLAY_ALPHA);
-    TutorialScreen& screen = ScreenBuilder::Create<TutorialScreen>("TutorialScreen", layout, &p_parent);
-    screen.darkUnderlayGameObject->Rect().Stretch(-Theme::SAFE_AREA_BLEED);
+    TutorialScreen& screen = Theme::Popup<TutorialScreen>("TutorialScreen", E_ScreenName::Tutorial,
+                                                          Theme::SORT_TUTORIAL, p_parent);
 
     GameObject& card = Theme::Card(*screen.screenObject, "Card", {960, 1560}, 60);
     Theme::PlacedLabel(card, "Title", "HOW TO PLAY", Theme::HEADING_SIZE, TOP, {0, -100}, {860, 100});
