@@ -14,26 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "audio/E_AudioClipType.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 // Every value of the game's sound enum, in enum order, and its music track.
-const char* const EFFECT_NAMES[] = {"None",
-                                    "Click",
-                                    "Submit",
-                                    "Erase",
-                                    "Win",
-                                    "GameOver",
-                                    "CollectCoins",
-                                    "Key",
-                                    "IntelligenceIncreaseStart",
-                                    "IntelligenceIncreaseEnd",
-                                    "ProgressBarFill",
-                                    "Hint",
-                                    "ShowLevelButton",
-                                    "LevelUpButtonUpdate",
-                                    "CollectReward"};
+const std::vector<std::string> EFFECT_NAMES(AUDIO_CLIP_TYPE_NAMES.begin(), AUDIO_CLIP_TYPE_NAMES.end());
 const char* const MUSIC_NAME = "Background";
 
 constexpr int SAMPLE_RATE = 44100;
@@ -221,7 +209,7 @@ std::string SeamProblem(const std::vector<std::int16_t>& p_channel) {
 } // namespace
 
 TEST(SoundClipsTest, EverySoundAndTheMusicHaveAClipInThePlayableFormat) {
-    std::vector<std::string> names(std::begin(EFFECT_NAMES), std::end(EFFECT_NAMES));
+    std::vector<std::string> names = EFFECT_NAMES;
     names.push_back(MUSIC_NAME);
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
@@ -249,7 +237,7 @@ TEST(SoundClipsTest, ShippedSoundsStayWithinTheirSizeBudget) {
     EXPECT_LE(total, SOUNDS_BUDGET_BYTES);
 }
 
-class EffectClipTest : public ::testing::TestWithParam<const char*> {};
+class EffectClipTest : public ::testing::TestWithParam<std::string> {};
 
 // Peak-normalised to about -3 dBFS, no clipped or offset samples, and edges that start from and
 // return to silence: no click when the clip starts, ends or is restarted.
@@ -275,7 +263,7 @@ TEST_P(EffectClipTest, IsNormalisedCentredAndClickFree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllSounds, EffectClipTest, ::testing::ValuesIn(EFFECT_NAMES),
-                         [](const ::testing::TestParamInfo<const char*>& p_info) { return p_info.param; });
+                         [](const ::testing::TestParamInfo<std::string>& p_info) { return p_info.param; });
 
 // The counter restarts the tick every 65 ms; a longer clip would be cut mid-wave on every restart.
 TEST(SoundClipsTest, IntelligenceTickIsOverBeforeItsNextRestart) {
