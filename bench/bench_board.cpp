@@ -15,19 +15,19 @@
 #include <string>
 #include <vector>
 
+#include "assets/DataManager.h"
+#include "assets/DataManagerBuilder.h"
 #include "core/BoardManager.h"
-#include "core/BoardWidgets.h"
 #include "core/GuessEvaluation.h"
 #include "core/LevelsDatabaseSO.h"
-#include "platform/Engine.h"
-#include "platform/EventSystem.h"
-#include "platform/GameObject.h"
-#include "platform/Paths.h"
+#include "platform/io/Paths.h"
+#include "platform/loop/Engine.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/EventSystem.h"
+#include "screens/BoardWidgets.h"
 #include "screens/ScreenBase.h"
 #include "screens/ScreenBuilder.h"
 #include "screens/ScreensManager.h"
-#include "storage/DataManager.h"
-#include "storage/DataManagerBuilder.h"
 
 namespace {
 

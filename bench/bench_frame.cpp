@@ -5,17 +5,17 @@
 
 #include <string>
 
-#include "platform/Canvas.h"
-#include "platform/DrawList.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Image.h"
-#include "platform/OffscreenTarget.h"
-#include "platform/Paths.h"
-#include "platform/Tasks.h"
-#include "platform/Text.h"
-#include "platform/Tween.h"
-#include "platform/UiRenderer.h"
+#include "platform/io/Paths.h"
+#include "platform/loop/Engine.h"
+#include "platform/render/DrawList.h"
+#include "platform/render/OffscreenTarget.h"
+#include "platform/render/UiRenderer.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Tasks.h"
+#include "platform/scene/Tween.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 
 namespace {
 using namespace engine;

@@ -16,17 +16,17 @@
 
 #include "DevServer.h"
 #include "app/Scenes.h"
+#include "assets/DataManager.h"
 #include "net/Encrypt.h"
 #include "net/RequestAutoId.h"
 #include "net/UserDataSO.h"
 #include "net/WebSocketsManager.h"
 #include "net/WssRequest.h"
-#include "platform/Audio.h"
-#include "platform/Engine.h"
-#include "platform/Paths.h"
-#include "platform/SceneManager.h"
-#include "platform/Settings.h"
-#include "storage/DataManager.h"
+#include "platform/audio/Audio.h"
+#include "platform/io/Paths.h"
+#include "platform/io/Settings.h"
+#include "platform/loop/Engine.h"
+#include "platform/scene/SceneManager.h"
 
 namespace {
 

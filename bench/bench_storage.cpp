@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/FileIO.h"
-#include "platform/JsonFields.h"
-#include "platform/Settings.h"
+#include "platform/io/FileIO.h"
+#include "platform/io/JsonFields.h"
+#include "platform/io/Settings.h"
 #include "storage/EncryptionUtility.h"
 
 namespace {

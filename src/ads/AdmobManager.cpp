@@ -8,15 +8,15 @@
 
 #include "ads/PaidImpression.h"
 #include "ads/ProductionAdUnitIds.h"
+#include "assets/DataManager.h"
 #include "audio/AudioManager.h"
 #include "core/GameplayData.h"
-#include "platform/DateTimeText.h"
-#include "platform/GameObject.h"
-#include "platform/PlayerPrefs.h"
-#include "platform/RuntimePlatform.h"
-#include "platform/Tasks.h"
-#include "platform/WallClock.h"
-#include "storage/DataManager.h"
+#include "platform/io/DateTimeText.h"
+#include "platform/io/PlayerPrefs.h"
+#include "platform/io/RuntimePlatform.h"
+#include "platform/io/WallClock.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Tasks.h"
 
 namespace Tessory::Managers {
 namespace {

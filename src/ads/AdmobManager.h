@@ -11,11 +11,11 @@
 #include "ads/E_AdType.h"
 #include "ads/E_AdsEnvironment.h"
 #include "ads/ProductionAdUnitIds.h"
-#include "platform/AdSdk.h"
-#include "platform/Component.h"
-#include "platform/Event.h"
-#include "platform/Task.h"
-#include "platform/TaskHandle.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Event.h"
+#include "platform/scene/Task.h"
+#include "platform/scene/TaskHandle.h"
+#include "platform/sdk/AdSdk.h"
 
 namespace Tessory::Managers {
 

@@ -5,12 +5,12 @@
 #include "ads/AdmobManager.h"
 #include "ads/FacebookManager.h"
 #include "ads/FirebaseManager.h"
-#include "platform/AnalyticsJournal.h"
-#include "platform/GameObject.h"
-#include "platform/HouseAdsNetwork.h"
-#include "platform/LocalAnalyticsSdk.h"
-#include "platform/LocalSocialSdk.h"
-#include "platform/Settings.h"
+#include "platform/io/Settings.h"
+#include "platform/scene/GameObject.h"
+#include "platform/sdk/AnalyticsJournal.h"
+#include "platform/sdk/HouseAdsNetwork.h"
+#include "platform/sdk/LocalAnalyticsSdk.h"
+#include "platform/sdk/LocalSocialSdk.h"
 
 namespace Tessory::Managers {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "platform/SocialSdk.h"
+#include "platform/sdk/SocialSdk.h"
 
 namespace Tessory::Managers {
 

@@ -2,9 +2,9 @@
 
 #include <spdlog/spdlog.h>
 
+#include "assets/DataManager.h"
 #include "core/GameplayData.h"
-#include "platform/AnalyticsSdk.h"
-#include "storage/DataManager.h"
+#include "platform/sdk/AnalyticsSdk.h"
 
 namespace Tessory::Managers {
 

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 namespace Tessory::Managers {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/AdTypes.h"
-#include "platform/AnalyticsSdk.h"
+#include "platform/sdk/AdTypes.h"
+#include "platform/sdk/AnalyticsSdk.h"
 
 namespace Tessory::Managers {
 

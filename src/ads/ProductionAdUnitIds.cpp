@@ -4,7 +4,7 @@
 
 #include <regex>
 
-#include "platform/Settings.h"
+#include "platform/io/Settings.h"
 
 namespace Tessory::Managers {
 

@@ -1,6 +1,6 @@
 #include "app/DebugManager.h"
 
-#include "platform/Input.h"
+#include "platform/loop/Input.h"
 #include "screens/ScreensManager.h"
 
 void DebugManager::Update() {

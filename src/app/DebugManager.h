@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 // Debug keys: O opens the dashboard on top, P closes the screen on top. Both are tested
 // every frame, O first.

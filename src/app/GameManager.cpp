@@ -9,17 +9,17 @@
 
 #include "app/LocaleRegion.h"
 #include "app/Scenes.h"
+#include "assets/DataManager.h"
 #include "net/ApiManager.h"
 #include "net/OfflineRequestsQueueSO.h"
 #include "net/RequestAutoId.h"
 #include "net/UserAuthRegisterAPI.h"
 #include "net/UserDataSO.h"
 #include "net/WebSocketsManager.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/SceneManager.h"
-#include "platform/Tasks.h"
-#include "storage/DataManager.h"
+#include "platform/loop/Engine.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/scene/Tasks.h"
 
 namespace Tessory::Managers {
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "app/E_GameEnvironment.h"
-#include "platform/Component.h"
-#include "platform/Task.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Task.h"
 
 namespace Tessory::Managers {
 

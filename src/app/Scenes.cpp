@@ -4,12 +4,13 @@
 #include "app/DebugManager.h"
 #include "app/GameManager.h"
 #include "app/SoftCloseManager.h"
+#include "assets/DataManagerBuilder.h"
 #include "audio/AudioManagerBuilder.h"
 #include "core/SceneGameManager.h"
 #include "net/ServerLinkBuilder.h"
-#include "platform/CanvasScaler.h"
-#include "platform/GameObject.h"
-#include "platform/SceneManager.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/ui/CanvasScaler.h"
 #include "screens/DashboardScreenBuilder.h"
 #include "screens/GameOverScreenBuilder.h"
 #include "screens/GameScreenBuilder.h"
@@ -19,7 +20,6 @@
 #include "screens/ResultScreenBuilder.h"
 #include "screens/ScreensManager.h"
 #include "screens/TutorialScreenBuilder.h"
-#include "storage/DataManagerBuilder.h"
 
 namespace {
 using engine::GameObject;

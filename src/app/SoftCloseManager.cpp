@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "app/AdManagerBridge.h"
-#include "platform/PlayerPrefs.h"
-#include "platform/WallClock.h"
+#include "platform/io/PlayerPrefs.h"
+#include "platform/io/WallClock.h"
 #include "screens/ScreensManager.h"
 
 namespace Tessory::Managers {

@@ -2,9 +2,9 @@
 
 #include <functional>
 
-#include "platform/Component.h"
-#include "platform/DateTimeText.h"
-#include "platform/Event.h"
+#include "platform/io/DateTimeText.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Event.h"
 
 namespace Tessory::Managers {
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "platform/AudioMixer.h"
-#include "platform/AudioSource.h"
-#include "platform/AudioTweens.h"
-#include "platform/GameObject.h"
-#include "platform/Tasks.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioTweens.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Tasks.h"
 
 namespace Tessory::Managers {
 namespace {

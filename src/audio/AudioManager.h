@@ -8,8 +8,8 @@
 #include "audio/E_MusicClipType.h"
 #include "audio/MusicData.h"
 #include "audio/SoundData.h"
-#include "platform/Component.h"
-#include "platform/Task.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Task.h"
 
 namespace engine {
 class AudioMixer;

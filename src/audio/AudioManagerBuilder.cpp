@@ -3,10 +3,10 @@
 #include <string>
 
 #include "audio/AudioManager.h"
-#include "platform/AudioClip.h"
-#include "platform/AudioMixer.h"
-#include "platform/GameObject.h"
-#include "platform/Paths.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/io/Paths.h"
+#include "platform/scene/GameObject.h"
 
 namespace Tessory::Managers {
 namespace {

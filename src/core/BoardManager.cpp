@@ -5,6 +5,7 @@
 #include "ads/AdmobManager.h"
 #include "ads/FirebaseManager.h"
 #include "app/SoftCloseManager.h"
+#include "assets/DataManager.h"
 #include "audio/AudioManager.h"
 #include "core/GameplayData.h"
 #include "core/GuessEvaluation.h"
@@ -14,11 +15,10 @@
 #include "core/SavedGameSO.h"
 #include "core/WordListFile.h"
 #include "core/WordsDictionarySO.h"
-#include "platform/GameObject.h"
-#include "platform/Haptics.h"
+#include "platform/scene/GameObject.h"
+#include "platform/sdk/Haptics.h"
 #include "screens/MultiTargetButton.h"
 #include "screens/ScreensManager.h"
-#include "storage/DataManager.h"
 
 namespace Tessory::Managers {
 

@@ -13,10 +13,10 @@
 #include "core/LetterCounter.h"
 #include "core/WordBoxes.h"
 #include "core/WordIndex.h"
-#include "platform/Component.h"
-#include "platform/Event.h"
-#include "platform/Task.h"
-#include "platform/TaskHandle.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Event.h"
+#include "platform/scene/Task.h"
+#include "platform/scene/TaskHandle.h"
 
 class MultiTargetButton;
 

@@ -2,15 +2,15 @@
 #include <spdlog/spdlog.h>
 
 #include "ads/AdmobManager.h"
+#include "assets/DataManager.h"
 #include "audio/AudioManager.h"
 #include "core/BoardManager.h"
 #include "core/GameplayData.h"
 #include "core/LetterBox.h"
-#include "platform/GameObject.h"
+#include "platform/scene/GameObject.h"
 #include "screens/MultiTargetButton.h"
 #include "screens/ScreenBase.h"
 #include "screens/ScreensManager.h"
-#include "storage/DataManager.h"
 
 namespace Tessory::Managers {
 

@@ -1,14 +1,14 @@
 // Saving and restoring the unfinished board.
 #include <spdlog/spdlog.h>
 
+#include "assets/DataManager.h"
 #include "core/BoardManager.h"
 #include "core/LetterBox.h"
 #include "core/SavedGameSO.h"
-#include "platform/GameObject.h"
+#include "platform/scene/GameObject.h"
 #include "screens/MultiTargetButton.h"
 #include "screens/ScreenBase.h"
 #include "screens/ScreensManager.h"
-#include "storage/DataManager.h"
 
 namespace Tessory::Managers {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Event.h"
+#include "platform/scene/Event.h"
 #include "storage/IDataContainer.h"
 #include "storage/ISaveFile.h"
 

@@ -4,10 +4,10 @@
 
 #include "core/BoardManager.h"
 #include "core/KeyboardManager.h"
-#include "platform/GameObject.h"
-#include "platform/Image.h"
-#include "platform/Tween.h"
-#include "platform/UiTweens.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Tween.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/UiTweens.h"
 
 namespace Tessory::Managers {
 

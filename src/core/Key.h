@@ -2,9 +2,9 @@
 
 #include "core/E_KeyCode.h"
 #include "core/E_LetterState.h"
-#include "platform/Color.h"
-#include "platform/Component.h"
-#include "platform/Event.h"
+#include "platform/scene/Color.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Event.h"
 
 namespace engine {
 class Image;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/E_KeyCode.h"
-#include "platform/Component.h"
-#include "platform/Event.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Event.h"
 
 namespace Tessory::Managers {
 

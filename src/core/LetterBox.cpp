@@ -1,10 +1,10 @@
 #include "core/LetterBox.h"
 
-#include "platform/CanvasGroup.h"
-#include "platform/GameObject.h"
-#include "platform/Text.h"
-#include "platform/Tween.h"
-#include "platform/UiTweens.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Tween.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiTweens.h"
 
 namespace Tessory::Managers {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/E_LetterState.h"
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 namespace engine {
 class CanvasGroup;

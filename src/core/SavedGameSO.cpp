@@ -4,9 +4,9 @@
 
 #include <fmt/format.h>
 
+#include "assets/DataManager.h"
 #include "core/WordListFile.h"
-#include "platform/JsonText.h"
-#include "storage/DataManager.h"
+#include "platform/io/JsonText.h"
 
 namespace Tessory::Data {
 

@@ -1,9 +1,9 @@
 #include "core/SceneGameManager.h"
 
+#include "assets/DataManager.h"
 #include "audio/AudioManager.h"
 #include "core/GameplayData.h"
 #include "screens/ScreensManager.h"
-#include "storage/DataManager.h"
 
 namespace Tessory::Managers {
 

@@ -4,13 +4,13 @@
 
 #include <stdexcept>
 
+#include "assets/DataManager.h"
 #include "net/OfflineRequestsQueueSO.h"
 #include "net/ResponseMessage.h"
 #include "net/UserAuthRegisterAPI.h"
 #include "net/UserDataSO.h"
 #include "net/WebSocketsManager.h"
-#include "platform/JsonText.h"
-#include "storage/DataManager.h"
+#include "platform/io/JsonText.h"
 
 namespace Tessory::Managers {
 

@@ -2,11 +2,11 @@
 
 #include <spdlog/spdlog.h>
 
+#include "assets/DataManager.h"
 #include "net/ApiManager.h"
 #include "net/OfflineRequestsQueueSO.h"
 #include "net/SecretRedactor.h"
 #include "net/WebSocketsManager.h"
-#include "storage/DataManager.h"
 
 namespace Tessory::Networking {
 

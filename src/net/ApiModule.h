@@ -7,8 +7,8 @@
 
 #include "net/E_WssEndPoint.h"
 #include "net/WssRequest.h"
-#include "platform/Component.h"
-#include "platform/Event.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Event.h"
 
 namespace Tessory::Networking {
 

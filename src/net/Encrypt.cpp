@@ -5,7 +5,7 @@
 #include <array>
 #include <stdexcept>
 
-#include "platform/Settings.h"
+#include "platform/io/Settings.h"
 
 namespace Tessory::Networking {
 

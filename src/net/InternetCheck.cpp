@@ -4,9 +4,9 @@
 #include <filesystem>
 
 #include "net/WebSocketsManager.h"
-#include "platform/HttpGet.h"
-#include "platform/Settings.h"
-#include "platform/Tasks.h"
+#include "platform/io/Settings.h"
+#include "platform/net/HttpGet.h"
+#include "platform/scene/Tasks.h"
 
 namespace {
 

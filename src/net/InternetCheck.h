@@ -4,8 +4,8 @@
 #include <string>
 
 #include "net/E_CheckURI.h"
-#include "platform/Component.h"
-#include "platform/Task.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Task.h"
 
 // Tells whether the internet is reachable by fetching a well-known public address over
 // HTTPS, then runs one of two callbacks. Each call is a check of its own.

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/JsonFields.h"
-#include "storage/DataManager.h"
+#include "assets/DataManager.h"
+#include "platform/io/JsonFields.h"
 
 namespace Tessory::Data {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/JsonText.h"
+#include "platform/io/JsonText.h"
 
 namespace Tessory::Networking {
 namespace {

@@ -4,7 +4,7 @@
 #include "net/InternetCheck.h"
 #include "net/UserAuthRegisterAPI.h"
 #include "net/WebSocketsManager.h"
-#include "platform/GameObject.h"
+#include "platform/scene/GameObject.h"
 
 namespace Tessory::Managers {
 

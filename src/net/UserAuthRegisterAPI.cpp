@@ -7,13 +7,13 @@
 #include "app/LocaleRegion.h"
 #include "app/Scenes.h"
 #include "app/SoftCloseManager.h"
+#include "assets/DataManager.h"
 #include "net/OfflineRequestsQueueSO.h"
 #include "net/ResponseMessage.h"
 #include "net/UserDataSO.h"
 #include "net/WebSocketsManager.h"
-#include "platform/Device.h"
-#include "platform/SceneManager.h"
-#include "storage/DataManager.h"
+#include "platform/io/Device.h"
+#include "platform/scene/SceneManager.h"
 
 namespace Tessory::Networking {
 namespace {

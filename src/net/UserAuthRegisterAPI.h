@@ -3,9 +3,9 @@
 #include <functional>
 
 #include "net/ApiModule.h"
-#include "platform/Event.h"
-#include "platform/Task.h"
-#include "platform/TaskHandle.h"
+#include "platform/scene/Event.h"
+#include "platform/scene/Task.h"
+#include "platform/scene/TaskHandle.h"
 
 namespace Tessory::Networking {
 

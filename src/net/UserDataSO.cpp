@@ -1,7 +1,7 @@
 #include "net/UserDataSO.h"
 
-#include "platform/JsonFields.h"
-#include "storage/DataManager.h"
+#include "assets/DataManager.h"
+#include "platform/io/JsonFields.h"
 
 namespace Tessory::Data {
 

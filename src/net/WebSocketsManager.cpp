@@ -7,8 +7,8 @@
 
 #include "app/GameManager.h"
 #include "net/SecretRedactor.h"
-#include "platform/Settings.h"
-#include "platform/Tasks.h"
+#include "platform/io/Settings.h"
+#include "platform/scene/Tasks.h"
 
 namespace Tessory::Managers {
 namespace {

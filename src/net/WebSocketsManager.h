@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Event.h"
-#include "platform/Task.h"
-#include "platform/TaskHandle.h"
-#include "platform/WebSocketClient.h"
+#include "platform/net/WebSocketClient.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Event.h"
+#include "platform/scene/Task.h"
+#include "platform/scene/TaskHandle.h"
 
 namespace Tessory::Managers {
 

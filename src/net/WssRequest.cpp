@@ -6,8 +6,8 @@
 
 #include "net/Encrypt.h"
 #include "net/RequestAutoId.h"
-#include "platform/DateTimeText.h"
-#include "platform/WallClock.h"
+#include "platform/io/DateTimeText.h"
+#include "platform/io/WallClock.h"
 
 namespace Tessory::Networking {
 namespace {

@@ -1,7 +1,7 @@
 #include "screens/CoinsGroupBuilder.h"
 
-#include "platform/CanvasGroup.h"
-#include "platform/GameObject.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/CanvasGroup.h"
 #include "screens/CoinsGroupManager.h"
 #include "screens/ScreenTheme.h"
 

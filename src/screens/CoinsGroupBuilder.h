@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Vector.h"
+#include "platform/scene/Vector.h"
 
 namespace engine {
 class GameObject;

@@ -1,12 +1,12 @@
 #include "screens/CoinsGroupManager.h"
 
+#include "assets/DataManager.h"
 #include "core/GameplayData.h"
-#include "platform/CanvasGroup.h"
-#include "platform/Ease.h"
-#include "platform/Text.h"
-#include "platform/UiTweens.h"
+#include "platform/scene/Ease.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiTweens.h"
 #include "screens/Notation.h"
-#include "storage/DataManager.h"
 
 namespace Tessory::Managers {
 

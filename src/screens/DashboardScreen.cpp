@@ -1,16 +1,16 @@
 #include "screens/DashboardScreen.h"
 
+#include "assets/DataManager.h"
 #include "core/GameplayData.h"
-#include "platform/Ease.h"
-#include "platform/GameObject.h"
-#include "platform/Tasks.h"
-#include "platform/Text.h"
-#include "platform/Tween.h"
-#include "platform/VerticalLayoutGroup.h"
+#include "platform/scene/Ease.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Tasks.h"
+#include "platform/scene/Tween.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/VerticalLayoutGroup.h"
 #include "screens/Notation.h"
 #include "screens/ScreenAds.h"
 #include "screens/ScreensManager.h"
-#include "storage/DataManager.h"
 
 namespace Tessory::Managers {
 

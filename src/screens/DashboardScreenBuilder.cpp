@@ -1,7 +1,7 @@
 #include "screens/DashboardScreenBuilder.h"
 
-#include "platform/GameObject.h"
-#include "platform/VerticalLayoutGroup.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/VerticalLayoutGroup.h"
 #include "screens/DashboardScreen.h"
 #include "screens/MultiTargetButton.h"
 #include "screens/ScreenBuilder.h"

@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "audio/AudioManager.h"
-#include "platform/GameObject.h"
-#include "platform/RectTransform.h"
-#include "platform/Time.h"
-#include "platform/Tween.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/RectTransform.h"
+#include "platform/scene/Time.h"
+#include "platform/scene/Tween.h"
 
 namespace Tessory::Utility {
 namespace {

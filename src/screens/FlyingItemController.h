@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <random>
 
-#include "platform/Component.h"
-#include "platform/Task.h"
-#include "platform/TaskHandle.h"
-#include "platform/Vector.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Task.h"
+#include "platform/scene/TaskHandle.h"
+#include "platform/scene/Vector.h"
 
 namespace engine {
 class RectTransform;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/GameObject.h"
-#include "platform/Image.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/Image.h"
 #include "screens/FlyingItemController.h"
 #include "screens/FlyingItemsManager.h"
 

@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/Color.h"
-#include "platform/Vector.h"
+#include "platform/scene/Color.h"
+#include "platform/scene/Vector.h"
 
 namespace engine {
 class GameObject;

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/GameObject.h"
-#include "platform/RectTransform.h"
-#include "platform/Tasks.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/RectTransform.h"
+#include "platform/scene/Tasks.h"
 #include "screens/FlyingItemController.h"
 
 namespace Tessory::Managers {

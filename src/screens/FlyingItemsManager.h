@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Task.h"
-#include "platform/Vector.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Task.h"
+#include "platform/scene/Vector.h"
 
 namespace engine {
 class RectTransform;

@@ -1,11 +1,11 @@
 #include "screens/GameOverScreen.h"
 
+#include "assets/DataManager.h"
 #include "audio/AudioManager.h"
 #include "core/BoardManager.h"
 #include "core/SavedGameSO.h"
 #include "screens/ScreenAds.h"
 #include "screens/ScreensManager.h"
-#include "storage/DataManager.h"
 
 namespace Tessory::Managers {
 

@@ -1,6 +1,6 @@
 #include "screens/GameOverScreenBuilder.h"
 
-#include "platform/GameObject.h"
+#include "platform/scene/GameObject.h"
 #include "screens/GameOverScreen.h"
 #include "screens/MultiTargetButton.h"
 #include "screens/ScreenBuilder.h"

@@ -2,18 +2,18 @@
 
 #include <string>
 
+#include "assets/DataManager.h"
 #include "core/BoardManager.h"
 #include "core/GameplayData.h"
-#include "platform/CanvasGroup.h"
-#include "platform/Ease.h"
-#include "platform/GameObject.h"
-#include "platform/Tasks.h"
-#include "platform/Text.h"
-#include "platform/Tween.h"
-#include "platform/UiTweens.h"
+#include "platform/scene/Ease.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Tasks.h"
+#include "platform/scene/Tween.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiTweens.h"
 #include "screens/ScreenAds.h"
 #include "screens/ScreensManager.h"
-#include "storage/DataManager.h"
 
 namespace Tessory::Managers {
 

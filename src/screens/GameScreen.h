@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Task.h"
+#include "platform/scene/Task.h"
 #include "screens/ScreenBase.h"
 
 namespace engine {

@@ -1,10 +1,10 @@
 #include "screens/GameScreenBuilder.h"
 
 #include "core/BoardManager.h"
-#include "core/BoardWidgets.h"
 #include "core/GameplayData.h"
-#include "platform/CanvasGroup.h"
-#include "platform/GameObject.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/CanvasGroup.h"
+#include "screens/BoardWidgets.h"
 #include "screens/CoinsGroupBuilder.h"
 #include "screens/GameScreen.h"
 #include "screens/MultiTargetButton.h"

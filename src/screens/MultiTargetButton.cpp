@@ -1,9 +1,9 @@
 #include "screens/MultiTargetButton.h"
 
-#include "platform/GameObject.h"
-#include "platform/Image.h"
-#include "platform/Text.h"
-#include "platform/UiTweens.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiTweens.h"
 #include "screens/MultiTargetButtonConfigs.h"
 
 void MultiTargetButton::Awake() {

@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include "audio/AudioManager.h"
-#include "platform/GameObject.h"
-#include "platform/Tween.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Tween.h"
 #include "screens/MultiTargetButton.h"
 
 using engine::Ease;

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "audio/E_AudioClipType.h"
-#include "platform/Component.h"
-#include "platform/PointerHandlers.h"
-#include "platform/Task.h"
-#include "platform/TaskHandle.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Task.h"
+#include "platform/scene/TaskHandle.h"
+#include "platform/ui/PointerHandlers.h"
 
 namespace engine {
 class Image;

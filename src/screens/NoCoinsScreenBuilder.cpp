@@ -1,6 +1,6 @@
 #include "screens/NoCoinsScreenBuilder.h"
 
-#include "platform/GameObject.h"
+#include "platform/scene/GameObject.h"
 #include "screens/MultiTargetButton.h"
 #include "screens/NoCoinsScreen.h"
 #include "screens/ScreenBuilder.h"

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/GameObject.h"
-#include "platform/Tasks.h"
-#include "platform/Text.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Tasks.h"
+#include "platform/ui/Text.h"
 
 namespace {
 constexpr int SPACED_GROUPS = 2;         // "### ###"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/Task.h"
-#include "platform/Vector.h"
+#include "platform/scene/Task.h"
+#include "platform/scene/Vector.h"
 
 namespace engine {
 class Text;

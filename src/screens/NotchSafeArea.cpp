@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/CanvasScaler.h"
-#include "platform/GameObject.h"
-#include "platform/Screen.h"
-#include "platform/Settings.h"
+#include "platform/io/Settings.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/CanvasScaler.h"
+#include "platform/ui/Screen.h"
 
 namespace Tessory::Utility {
 namespace {

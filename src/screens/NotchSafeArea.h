@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/RectTransform.h"
-#include "platform/Vector.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/RectTransform.h"
+#include "platform/scene/Vector.h"
 
 namespace engine {
 class CanvasScaler;

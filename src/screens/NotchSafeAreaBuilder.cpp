@@ -1,7 +1,7 @@
 #include "screens/NotchSafeAreaBuilder.h"
 
-#include "platform/CanvasScaler.h"
-#include "platform/GameObject.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/CanvasScaler.h"
 #include "screens/NotchSafeArea.h"
 
 namespace Tessory::Utility {

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "platform/GameObject.h"
-#include "platform/ParticleSystem.h"
-#include "platform/Tasks.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Tasks.h"
+#include "platform/ui/ParticleSystem.h"
 
 void ParticlesManager::TriggerByTime(float p_time) {
     if (_particleSystem == nullptr) {

@@ -1,7 +1,7 @@
 #include "screens/ParticlesManagerBuilder.h"
 
-#include "platform/GameObject.h"
-#include "platform/ParticleSystem.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/ParticleSystem.h"
 #include "screens/ParticlesManager.h"
 
 engine::ParticleSystem& ParticlesManagerBuilder::BuildEffect(engine::GameObject& p_parent, std::string p_name,

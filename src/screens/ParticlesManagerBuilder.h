@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/ParticleSettings.h"
-#include "platform/Vector.h"
+#include "platform/scene/Vector.h"
+#include "platform/ui/ParticleSettings.h"
 
 namespace engine {
 class GameObject;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/AnimationCurve.h"
-#include "platform/Event.h"
-#include "platform/Task.h"
+#include "platform/scene/AnimationCurve.h"
+#include "platform/scene/Event.h"
+#include "platform/scene/Task.h"
 #include "screens/ScreenBase.h"
 
 class MultiTargetButton;

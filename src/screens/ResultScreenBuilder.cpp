@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "platform/CanvasGroup.h"
-#include "platform/GameObject.h"
-#include "platform/ParticleSettings.h"
-#include "platform/ParticleSystem.h"
-#include "platform/Text.h"
-#include "platform/VerticalLayoutGroup.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/ParticleSettings.h"
+#include "platform/ui/ParticleSystem.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/VerticalLayoutGroup.h"
 #include "screens/CoinsGroupBuilder.h"
 #include "screens/CoinsGroupManager.h"
 #include "screens/FlyingItemsBuilder.h"

@@ -2,13 +2,13 @@
 
 #include <spdlog/spdlog.h>
 
-#include "platform/Canvas.h"
-#include "platform/CanvasGroup.h"
-#include "platform/Ease.h"
-#include "platform/GameObject.h"
-#include "platform/GraphicRaycaster.h"
-#include "platform/Image.h"
-#include "platform/UiTweens.h"
+#include "platform/scene/Ease.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/GraphicRaycaster.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/UiTweens.h"
 
 namespace Tessory::Managers {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Tween.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Tween.h"
 #include "screens/E_ScreenName.h"
 #include "screens/E_ScreenType.h"
 

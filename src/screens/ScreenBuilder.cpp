@@ -1,10 +1,10 @@
 #include "screens/ScreenBuilder.h"
 
-#include "platform/Canvas.h"
-#include "platform/CanvasGroup.h"
-#include "platform/CanvasScaler.h"
-#include "platform/GraphicRaycaster.h"
-#include "platform/Image.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/CanvasScaler.h"
+#include "platform/ui/GraphicRaycaster.h"
+#include "platform/ui/Image.h"
 
 namespace Tessory::Managers {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <type_traits>
 
-#include "platform/Color.h"
-#include "platform/GameObject.h"
+#include "platform/scene/Color.h"
+#include "platform/scene/GameObject.h"
 #include "screens/E_ScreenName.h"
 #include "screens/E_ScreenType.h"
 #include "screens/ScreenBase.h"

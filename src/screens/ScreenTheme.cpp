@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/GameObject.h"
+#include "platform/scene/GameObject.h"
 #include "screens/MultiTargetButton.h"
 
 namespace Tessory::Managers {

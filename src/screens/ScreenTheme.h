@@ -4,12 +4,12 @@
 #include <string>
 
 #include "audio/E_AudioClipType.h"
-#include "core/BoardTheme.h"
-#include "platform/Button.h"
-#include "platform/Color.h"
-#include "platform/Image.h"
-#include "platform/Text.h"
-#include "platform/Vector.h"
+#include "platform/scene/Color.h"
+#include "platform/scene/Vector.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "screens/BoardTheme.h"
 #include "screens/MultiTargetButtonConfigs.h"
 #include "screens/ScreenBuilder.h"
 

@@ -1,8 +1,8 @@
 #include "screens/TutorialScreen.h"
 
+#include "assets/DataManager.h"
 #include "core/GameplayData.h"
 #include "screens/ScreensManager.h"
-#include "storage/DataManager.h"
 
 namespace Tessory::Managers {
 

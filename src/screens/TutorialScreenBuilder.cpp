@@ -1,6 +1,6 @@
 #include "screens/TutorialScreenBuilder.h"
 
-#include "platform/GameObject.h"
+#include "platform/scene/GameObject.h"
 #include "screens/MultiTargetButton.h"
 #include "screens/ScreenBuilder.h"
 #include "screens/ScreenTheme.h"

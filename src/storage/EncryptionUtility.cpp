@@ -2,10 +2,10 @@
 
 #include <stdexcept>
 
-#include "platform/Crypto.h"
-#include "platform/Device.h"
-#include "platform/Settings.h"
-#include "platform/Utf8.h"
+#include "platform/io/Crypto.h"
+#include "platform/io/Device.h"
+#include "platform/io/Settings.h"
+#include "platform/io/Utf8.h"
 
 namespace Tessory::Data {
 namespace {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "AdsTest.h"
-#include "platform/Settings.h"
-#include "platform/Tasks.h"
+#include "platform/io/Settings.h"
+#include "platform/scene/Tasks.h"
 
 using namespace ads_test;
 using Tessory::Managers::AdmobManager;

@@ -3,9 +3,9 @@
 #include "AdsTest.h"
 #include "JsonLines.h"
 #include "ads/AdsBuilder.h"
-#include "platform/HouseAdsNetwork.h"
-#include "platform/LocalAnalyticsSdk.h"
-#include "platform/Settings.h"
+#include "platform/io/Settings.h"
+#include "platform/sdk/HouseAdsNetwork.h"
+#include "platform/sdk/LocalAnalyticsSdk.h"
 
 using namespace ads_test;
 using Tessory::Managers::AdmobManager;

@@ -8,16 +8,16 @@
 
 #include "AdsTest.h"
 #include "JsonLines.h"
-#include "platform/AppLoop.h"
-#include "platform/Canvas.h"
-#include "platform/EventSystem.h"
-#include "platform/GraphicRaycaster.h"
-#include "platform/HouseAdsNetwork.h"
-#include "platform/Image.h"
-#include "platform/LocalAnalyticsSdk.h"
-#include "platform/Paths.h"
-#include "platform/Text.h"
-#include "platform/Window.h"
+#include "platform/io/Paths.h"
+#include "platform/loop/AppLoop.h"
+#include "platform/loop/Window.h"
+#include "platform/sdk/HouseAdsNetwork.h"
+#include "platform/sdk/LocalAnalyticsSdk.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/GraphicRaycaster.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 
 using namespace ads_test;
 using Tessory::Managers::AdmobManager;

@@ -6,9 +6,9 @@
 
 #include "AdsTest.h"
 #include "JsonLines.h"
-#include "platform/EventSystem.h"
-#include "platform/HouseAdsNetwork.h"
-#include "platform/LocalAnalyticsSdk.h"
+#include "platform/sdk/HouseAdsNetwork.h"
+#include "platform/sdk/LocalAnalyticsSdk.h"
+#include "platform/ui/EventSystem.h"
 
 using namespace ads_test;
 using Tessory::Managers::AdmobManager;

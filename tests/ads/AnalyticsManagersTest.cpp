@@ -5,9 +5,9 @@
 
 #include "AdsTest.h"
 #include "JsonLines.h"
-#include "platform/LocalAnalyticsSdk.h"
-#include "platform/LocalSocialSdk.h"
-#include "platform/MainThread.h"
+#include "platform/io/MainThread.h"
+#include "platform/sdk/LocalAnalyticsSdk.h"
+#include "platform/sdk/LocalSocialSdk.h"
 
 using namespace ads_test;
 using Tessory::Managers::FacebookManager;

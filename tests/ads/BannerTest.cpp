@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "AdsTest.h"
-#include "platform/Screen.h"
+#include "platform/ui/Screen.h"
 
 using namespace ads_test;
 using Tessory::Managers::AdmobManager;

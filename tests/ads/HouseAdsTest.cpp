@@ -6,16 +6,16 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Button.h"
-#include "platform/Canvas.h"
-#include "platform/EventSystem.h"
-#include "platform/GameObject.h"
-#include "platform/GraphicRaycaster.h"
-#include "platform/HouseAdsBanner.h"
-#include "platform/HouseAdsNetwork.h"
-#include "platform/Image.h"
-#include "platform/Screen.h"
-#include "platform/Text.h"
+#include "platform/scene/GameObject.h"
+#include "platform/sdk/HouseAdsBanner.h"
+#include "platform/sdk/HouseAdsNetwork.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/GraphicRaycaster.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Text.h"
 #include "support/EngineTest.h"
 
 using namespace engine;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "AdsTest.h"
-#include "platform/PlayerPrefs.h"
+#include "platform/io/PlayerPrefs.h"
 
 using namespace ads_test;
 using engine::PlayerPrefs;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/LogCapture.h"
+#include "platform/io/LogCapture.h"
 
 namespace ads_test {
 

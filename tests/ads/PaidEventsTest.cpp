@@ -9,8 +9,8 @@
 
 #include "AdsTest.h"
 #include "JsonLines.h"
-#include "platform/LocalAnalyticsSdk.h"
-#include "platform/PlayerPrefs.h"
+#include "platform/io/PlayerPrefs.h"
+#include "platform/sdk/LocalAnalyticsSdk.h"
 
 using namespace ads_test;
 using Tessory::Managers::AdmobManager;

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/AnalyticsSdk.h"
+#include "platform/sdk/AnalyticsSdk.h"
 
 namespace ads_test {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "AdsTest.h"
-#include "platform/Tasks.h"
+#include "platform/scene/Tasks.h"
 
 using namespace ads_test;
 using Tessory::Managers::AdmobManager;

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/AdSdk.h"
+#include "platform/sdk/AdSdk.h"
 
 namespace ads_test {
 

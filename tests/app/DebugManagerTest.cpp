@@ -4,8 +4,8 @@
 
 #include "app/DebugManager.h"
 #include "app/Scenes.h"
-#include "platform/GameObject.h"
-#include "platform/Input.h"
+#include "platform/loop/Input.h"
+#include "platform/scene/GameObject.h"
 #include "screens/ScreenBase.h"
 #include "screens/ScreenBuilder.h"
 #include "screens/ScreensManager.h"

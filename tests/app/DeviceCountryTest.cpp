@@ -7,8 +7,8 @@
 #include "app/GameManager.h"
 #include "app/LocaleRegion.h"
 #include "app/Scenes.h"
-#include "platform/GameObject.h"
-#include "platform/SceneManager.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/SceneManager.h"
 #include "support/EngineTest.h"
 
 using Tessory::Managers::GameManager;

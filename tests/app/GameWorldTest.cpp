@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
+#include "assets/DataManager.h"
 #include "core/GameplayData.h"
-#include "platform/SceneManager.h"
-#include "storage/DataManager.h"
+#include "platform/scene/SceneManager.h"
 #include "support/GameWorld.h"
 
 using Tessory::Data::DataManager;

@@ -4,14 +4,14 @@
 #include <fstream>
 #include <string>
 
+#include "assets/DataManager.h"
 #include "core/BoardManager.h"
 #include "core/GameplayData.h"
 #include "core/LetterBox.h"
 #include "core/WordsDictionarySO.h"
-#include "platform/GameObject.h"
-#include "platform/Input.h"
-#include "platform/PlatformEvents.h"
-#include "storage/DataManager.h"
+#include "platform/loop/Input.h"
+#include "platform/loop/PlatformEvents.h"
+#include "platform/scene/GameObject.h"
 #include "support/GameWorld.h"
 
 using fivefold_test::GameWorld;

@@ -5,14 +5,14 @@
 #include "AudioFixture.h"
 #include "audio/AudioManager.h"
 #include "audio/AudioManagerBuilder.h"
-#include "platform/AudioClip.h"
-#include "platform/AudioMixer.h"
-#include "platform/AudioSdlMixerBackend.h"
-#include "platform/AudioSource.h"
-#include "platform/AudioTweens.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/LogCapture.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/AudioSdlMixerBackend.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioTweens.h"
+#include "platform/io/LogCapture.h"
+#include "platform/loop/Engine.h"
+#include "platform/scene/GameObject.h"
 
 using namespace engine;
 using Kind = AudioRecordingBackend::Kind;

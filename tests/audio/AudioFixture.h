@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Audio.h"
-#include "platform/AudioRecordingBackend.h"
+#include "platform/audio/Audio.h"
+#include "platform/audio/AudioRecordingBackend.h"
 #include "support/EngineTest.h"
 
 namespace fivefold_test {

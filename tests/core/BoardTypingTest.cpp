@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/BoardWorld.h"
-#include "platform/LogCapture.h"
+#include "platform/io/LogCapture.h"
 
 using namespace Tessory::Managers;
 using engine::HapticPreset;

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <string>
 
+#include "assets/DataManager.h"
 #include "core/GameplayData.h"
-#include "platform/FileIO.h"
-#include "storage/DataManager.h"
+#include "platform/io/FileIO.h"
 #include "support/ScratchFolder.h"
 
 using Tessory::Data::DataManager;

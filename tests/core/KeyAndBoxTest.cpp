@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "core/BoardTheme.h"
 #include "core/BoardWorld.h"
+#include "screens/BoardTheme.h"
 
 using namespace Tessory::Managers;
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/JsonText.h"
+#include "platform/io/JsonText.h"
 #include "support/ScratchFolder.h"
 
 using Tessory::Data::SavedGameSO;

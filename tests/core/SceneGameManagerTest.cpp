@@ -4,8 +4,8 @@
 #include <fstream>
 
 #include "core/BoardManager.h"
-#include "platform/AudioRecordingBackend.h"
-#include "platform/Time.h"
+#include "platform/audio/AudioRecordingBackend.h"
+#include "platform/scene/Time.h"
 #include "support/GameWorld.h"
 
 using fivefold_test::GameWorld;

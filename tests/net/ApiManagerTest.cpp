@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "LinkTestSupport.h"
+#include "assets/DataManager.h"
+#include "assets/DataManagerBuilder.h"
 #include "net/ApiManager.h"
 #include "net/OfflineRequestsQueueSO.h"
 #include "net/RequestAutoId.h"
@@ -15,11 +17,9 @@
 #include "net/UserDataSO.h"
 #include "net/WebSocketsManager.h"
 #include "net/WssRequest.h"
-#include "platform/GameObject.h"
-#include "platform/LogCapture.h"
-#include "platform/WebSocketClient.h"
-#include "storage/DataManager.h"
-#include "storage/DataManagerBuilder.h"
+#include "platform/io/LogCapture.h"
+#include "platform/net/WebSocketClient.h"
+#include "platform/scene/GameObject.h"
 #include "support/EngineTest.h"
 #include "support/ScratchFolder.h"
 

@@ -9,7 +9,7 @@
 #include <map>
 
 #include "NetTestSupport.h"
-#include "platform/HttpGet.h"
+#include "platform/net/HttpGet.h"
 
 using namespace net_test;
 using engine::HttpGet;

@@ -5,8 +5,8 @@
 
 #include "LinkTestSupport.h"
 #include "net/InternetCheck.h"
-#include "platform/GameObject.h"
-#include "platform/HttpGet.h"
+#include "platform/net/HttpGet.h"
+#include "platform/scene/GameObject.h"
 #include "support/EngineTest.h"
 
 using namespace link_test;

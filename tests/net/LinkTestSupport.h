@@ -12,11 +12,11 @@
 #include "NetTestSupport.h"
 #include "net/Encrypt.h"
 #include "net/WebSocketsManager.h"
-#include "platform/Engine.h"
-#include "platform/FileIO.h"
-#include "platform/LogCapture.h"
-#include "platform/Paths.h"
-#include "platform/Settings.h"
+#include "platform/io/FileIO.h"
+#include "platform/io/LogCapture.h"
+#include "platform/io/Paths.h"
+#include "platform/io/Settings.h"
+#include "platform/loop/Engine.h"
 
 namespace link_test {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "DevServer.h"
-#include "platform/MainThread.h"
-#include "platform/WebSocketClient.h"
+#include "platform/io/MainThread.h"
+#include "platform/net/WebSocketClient.h"
 
 namespace net_test {
 

@@ -6,13 +6,13 @@
 #include <string>
 
 #include "LinkTestSupport.h"
+#include "assets/DataManager.h"
 #include "net/OfflineRequestsQueueSO.h"
 #include "net/RequestAutoId.h"
 #include "net/UserDataSO.h"
 #include "net/WssRequest.h"
-#include "platform/FileIO.h"
-#include "platform/LogCapture.h"
-#include "storage/DataManager.h"
+#include "platform/io/FileIO.h"
+#include "platform/io/LogCapture.h"
 #include "support/ScratchFolder.h"
 
 using namespace link_test;

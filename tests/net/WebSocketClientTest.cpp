@@ -11,9 +11,9 @@
 #include "net/Encrypt.h"
 #include "net/RequestAutoId.h"
 #include "net/WssRequest.h"
-#include "platform/MainThread.h"
-#include "platform/Settings.h"
-#include "platform/WebSocketClient.h"
+#include "platform/io/MainThread.h"
+#include "platform/io/Settings.h"
+#include "platform/net/WebSocketClient.h"
 
 using namespace net_test;
 using engine::WebSocketClient;

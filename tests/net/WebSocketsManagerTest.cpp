@@ -8,9 +8,9 @@
 #include "net/RequestAutoId.h"
 #include "net/WebSocketsManager.h"
 #include "net/WssRequest.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/LogCapture.h"
+#include "platform/io/LogCapture.h"
+#include "platform/loop/Engine.h"
+#include "platform/scene/GameObject.h"
 #include "support/EngineTest.h"
 
 using namespace link_test;

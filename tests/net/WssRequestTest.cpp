@@ -7,8 +7,8 @@
 #include "net/Encrypt.h"
 #include "net/RequestAutoId.h"
 #include "net/WssRequest.h"
-#include "platform/Settings.h"
-#include "platform/WallClock.h"
+#include "platform/io/Settings.h"
+#include "platform/io/WallClock.h"
 
 using namespace Tessory::Networking;
 using namespace std::chrono;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Crypto.h"
+#include "platform/io/Crypto.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <clocale>
 #include <locale>
 
-#include "platform/DateTimeText.h"
+#include "platform/io/DateTimeText.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <sys/stat.h>
 
-#include "platform/Device.h"
-#include "platform/FileIO.h"
-#include "platform/LogCapture.h"
+#include "platform/io/Device.h"
+#include "platform/io/FileIO.h"
+#include "platform/io/LogCapture.h"
 #include "support/ScopedEnv.h"
 #include "support/ScratchFolder.h"
 

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "UiSceneHelpers.h"
-#include "platform/Button.h"
-#include "platform/CanvasGroup.h"
-#include "platform/EventSystem.h"
-#include "platform/PointerHandlers.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/PointerHandlers.h"
 #include "support/EngineTest.h"
 
 using namespace engine;

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/Event.h"
+#include "platform/scene/Event.h"
 
 using engine::Event;
 using engine::Subscription;

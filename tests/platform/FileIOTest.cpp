@@ -7,7 +7,7 @@
 
 #include <fstream>
 
-#include "platform/FileIO.h"
+#include "platform/io/FileIO.h"
 #include "support/ScratchFolder.h"
 
 namespace {

@@ -10,16 +10,16 @@
 #include <string>
 
 #include "UiSceneHelpers.h"
-#include "platform/AppLoop.h"
-#include "platform/Button.h"
-#include "platform/EventSystem.h"
-#include "platform/Input.h"
-#include "platform/Screen.h"
-#include "platform/ScriptRunner.h"
-#include "platform/SignalFlags.h"
-#include "platform/Time.h"
-#include "platform/UiDump.h"
-#include "platform/WallClock.h"
+#include "platform/io/WallClock.h"
+#include "platform/loop/AppLoop.h"
+#include "platform/loop/Input.h"
+#include "platform/loop/ScriptRunner.h"
+#include "platform/loop/SignalFlags.h"
+#include "platform/scene/Time.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/UiDump.h"
 #include "support/EngineTest.h"
 
 using namespace engine;

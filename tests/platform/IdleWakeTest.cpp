@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "platform/Engine.h"
-#include "platform/Tasks.h"
-#include "platform/Time.h"
+#include "platform/loop/Engine.h"
+#include "platform/scene/Tasks.h"
+#include "platform/scene/Time.h"
 #include "support/EngineTest.h"
 
 using namespace engine;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/JsonFields.h"
-#include "platform/JsonText.h"
+#include "platform/io/JsonFields.h"
+#include "platform/io/JsonText.h"
 
 namespace {
 

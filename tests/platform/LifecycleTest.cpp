@@ -4,10 +4,10 @@
 #include <string>
 #include <thread>
 
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/MainThread.h"
-#include "platform/SceneManager.h"
+#include "platform/io/MainThread.h"
+#include "platform/loop/Engine.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/SceneManager.h"
 #include "support/EngineTest.h"
 
 using namespace engine;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/Log.h"
-#include "platform/LogCapture.h"
+#include "platform/io/Log.h"
+#include "platform/io/LogCapture.h"
 
 namespace {
 

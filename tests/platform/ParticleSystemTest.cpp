@@ -4,9 +4,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/GameObject.h"
-#include "platform/ParticleSettings.h"
-#include "platform/ParticleSystem.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/ParticleSettings.h"
+#include "platform/ui/ParticleSystem.h"
 #include "support/EngineTest.h"
 
 using namespace engine;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/Paths.h"
+#include "platform/io/Paths.h"
 #include "support/ScopedEnv.h"
 
 namespace {

@@ -2,10 +2,10 @@
 
 #include <sys/stat.h>
 
-#include "platform/FileIO.h"
-#include "platform/LogCapture.h"
-#include "platform/PlayerPrefs.h"
-#include "platform/WallClock.h"
+#include "platform/io/FileIO.h"
+#include "platform/io/LogCapture.h"
+#include "platform/io/PlayerPrefs.h"
+#include "platform/io/WallClock.h"
 #include "support/ScratchFolder.h"
 
 namespace {

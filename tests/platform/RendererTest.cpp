@@ -5,14 +5,14 @@
 #include <filesystem>
 
 #include "UiSceneHelpers.h"
-#include "platform/CanvasGroup.h"
-#include "platform/DrawList.h"
-#include "platform/Letterbox.h"
-#include "platform/MaskCache.h"
-#include "platform/OffscreenTarget.h"
-#include "platform/ParticleSystem.h"
-#include "platform/UiRenderer.h"
-#include "platform/UiWalk.h"
+#include "platform/render/DrawList.h"
+#include "platform/render/Letterbox.h"
+#include "platform/render/MaskCache.h"
+#include "platform/render/OffscreenTarget.h"
+#include "platform/render/UiRenderer.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/ParticleSystem.h"
+#include "platform/ui/UiWalk.h"
 #include "support/EngineTest.h"
 
 using namespace engine;

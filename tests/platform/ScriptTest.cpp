@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Script.h"
+#include "platform/loop/Script.h"
 
 using namespace engine;
 using Kind = ScriptCommand::Kind;

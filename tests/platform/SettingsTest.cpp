@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/FileIO.h"
-#include "platform/LogCapture.h"
-#include "platform/Settings.h"
+#include "platform/io/FileIO.h"
+#include "platform/io/LogCapture.h"
+#include "platform/io/Settings.h"
 #include "support/ScopedEnv.h"
 #include "support/ScratchFolder.h"
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/GameObject.h"
-#include "platform/TaskHandle.h"
-#include "platform/Tasks.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/TaskHandle.h"
+#include "platform/scene/Tasks.h"
 #include "support/EngineTest.h"
 
 using namespace engine;

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "platform/AnimationCurve.h"
-#include "platform/Ease.h"
-#include "platform/GameObject.h"
-#include "platform/Tween.h"
+#include "platform/scene/AnimationCurve.h"
+#include "platform/scene/Ease.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Tween.h"
 #include "support/EngineTest.h"
 
 using namespace engine;

@@ -3,12 +3,12 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Canvas.h"
-#include "platform/GameObject.h"
-#include "platform/GraphicRaycaster.h"
-#include "platform/Image.h"
-#include "platform/Paths.h"
-#include "platform/Text.h"
+#include "platform/io/Paths.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/GraphicRaycaster.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 
 // Small builders for user-interface tests: a full-screen canvas and boxes placed on it.
 namespace ui_test {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Utf8.h"
+#include "platform/io/Utf8.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/GameObject.h"
-#include "platform/VerticalLayoutGroup.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/VerticalLayoutGroup.h"
 #include "support/EngineTest.h"
 
 using namespace engine;

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "UiSceneHelpers.h"
-#include "platform/AppLoop.h"
-#include "platform/Button.h"
-#include "platform/Window.h"
+#include "platform/loop/AppLoop.h"
+#include "platform/loop/Window.h"
+#include "platform/ui/Button.h"
 #include "support/EngineTest.h"
 
 using namespace engine;

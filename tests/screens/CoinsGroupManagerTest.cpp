@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/CanvasGroup.h"
-#include "platform/Text.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Text.h"
 #include "screens/CoinsGroupManager.h"
 
 using namespace fivefold_test;

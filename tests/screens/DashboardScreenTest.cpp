@@ -1,7 +1,7 @@
 #include "PlaySceneTest.h"
 
-#include "platform/HouseAdsNetwork.h"
-#include "platform/VerticalLayoutGroup.h"
+#include "platform/sdk/HouseAdsNetwork.h"
+#include "platform/ui/VerticalLayoutGroup.h"
 #include "screens/DashboardScreen.h"
 
 using namespace fivefold_test;

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "audio/AudioManagerBuilder.h"
-#include "platform/Audio.h"
-#include "platform/AudioRecordingBackend.h"
-#include "platform/GameObject.h"
-#include "platform/LogCapture.h"
-#include "platform/RectTransform.h"
+#include "platform/audio/Audio.h"
+#include "platform/audio/AudioRecordingBackend.h"
+#include "platform/io/LogCapture.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/RectTransform.h"
 #include "screens/FlyingItemController.h"
 #include "screens/FlyingItemsBuilder.h"
 #include "screens/FlyingItemsManager.h"

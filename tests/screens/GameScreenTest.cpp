@@ -1,8 +1,8 @@
 #include "PlaySceneTest.h"
 
 #include "core/SavedGameSO.h"
-#include "platform/CanvasGroup.h"
-#include "platform/RectTransform.h"
+#include "platform/scene/RectTransform.h"
+#include "platform/ui/CanvasGroup.h"
 #include "screens/GameScreen.h"
 
 using namespace fivefold_test;

@@ -8,16 +8,16 @@
 #include <vector>
 
 #include "audio/AudioManagerBuilder.h"
-#include "platform/Audio.h"
-#include "platform/AudioRecordingBackend.h"
-#include "platform/Canvas.h"
-#include "platform/EventSystem.h"
-#include "platform/GameObject.h"
-#include "platform/GraphicRaycaster.h"
-#include "platform/Image.h"
-#include "platform/Tasks.h"
-#include "platform/Text.h"
-#include "platform/Tween.h"
+#include "platform/audio/Audio.h"
+#include "platform/audio/AudioRecordingBackend.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Tasks.h"
+#include "platform/scene/Tween.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/GraphicRaycaster.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 #include "support/EngineTest.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/GameObject.h"
-#include "platform/Tasks.h"
-#include "platform/Text.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Tasks.h"
+#include "platform/ui/Text.h"
 #include "screens/Notation.h"
 #include "support/EngineTest.h"
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "platform/CanvasScaler.h"
-#include "platform/GameObject.h"
-#include "platform/LogCapture.h"
-#include "platform/Screen.h"
-#include "platform/Settings.h"
+#include "platform/io/LogCapture.h"
+#include "platform/io/Settings.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/CanvasScaler.h"
+#include "platform/ui/Screen.h"
 #include "screens/NotchSafeArea.h"
 #include "screens/NotchSafeAreaBuilder.h"
 #include "support/EngineTest.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/GameObject.h"
-#include "platform/ParticleSystem.h"
-#include "platform/Tasks.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Tasks.h"
+#include "platform/ui/ParticleSystem.h"
 #include "screens/ParticlesManager.h"
 #include "screens/ParticlesManagerBuilder.h"
 #include "support/EngineTest.h"

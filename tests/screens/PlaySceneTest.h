@@ -8,15 +8,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "assets/DataManager.h"
 #include "core/BoardManager.h"
 #include "core/GameplayData.h"
 #include "core/LetterBox.h"
 #include "core/WordsDictionarySO.h"
-#include "platform/GameObject.h"
-#include "platform/Time.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Time.h"
 #include "screens/ScreenBase.h"
 #include "screens/ScreensManager.h"
-#include "storage/DataManager.h"
 #include "support/GameWorld.h"
 
 namespace fivefold_test {

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "core/SavedGameSO.h"
-#include "platform/AudioRecordingBackend.h"
+#include "platform/audio/AudioRecordingBackend.h"
 #include "screens/GameScreen.h"
 
 using namespace fivefold_test;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/GameplayData.h"
-#include "platform/HouseAdsConfig.h"
+#include "platform/sdk/HouseAdsConfig.h"
 #include "screens/ResultScreen.h"
 #include "support/GameWorld.h"
 

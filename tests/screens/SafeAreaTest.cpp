@@ -1,7 +1,7 @@
 #include "PlaySceneTest.h"
 
-#include "platform/RectTransform.h"
-#include "platform/Settings.h"
+#include "platform/io/Settings.h"
+#include "platform/scene/RectTransform.h"
 #include "screens/ScreenTheme.h"
 
 using namespace fivefold_test;

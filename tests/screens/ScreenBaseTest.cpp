@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "ScreensFixture.h"
-#include "platform/Canvas.h"
-#include "platform/CanvasGroup.h"
-#include "platform/EventSystem.h"
-#include "platform/GameObject.h"
-#include "platform/GraphicRaycaster.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/GraphicRaycaster.h"
 
 using namespace Tessory::Managers;
 using fivefold_test::ProbeScreen;

@@ -1,6 +1,6 @@
 #include "ScreensFixture.h"
 
-#include "platform/Color.h"
+#include "platform/scene/Color.h"
 
 using namespace Tessory::Managers;
 

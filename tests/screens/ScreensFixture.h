@@ -3,8 +3,8 @@
 #include <array>
 #include <string>
 
-#include "platform/GameObject.h"
-#include "platform/Image.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/Image.h"
 #include "screens/E_ScreenName.h"
 #include "screens/ScreenBase.h"
 #include "screens/ScreenBuilder.h"

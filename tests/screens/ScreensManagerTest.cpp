@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "ScreensFixture.h"
-#include "platform/Button.h"
-#include "platform/Canvas.h"
-#include "platform/CanvasGroup.h"
-#include "platform/EventSystem.h"
-#include "platform/GameObject.h"
-#include "platform/GraphicRaycaster.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/GraphicRaycaster.h"
 #include "screens/CloseScreenHelper.h"
 
 using namespace Tessory::Managers;

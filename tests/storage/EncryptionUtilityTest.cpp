@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "platform/Crypto.h"
-#include "platform/Device.h"
-#include "platform/FileIO.h"
-#include "platform/LogCapture.h"
-#include "platform/Settings.h"
-#include "platform/Utf8.h"
+#include "platform/io/Crypto.h"
+#include "platform/io/Device.h"
+#include "platform/io/FileIO.h"
+#include "platform/io/LogCapture.h"
+#include "platform/io/Settings.h"
+#include "platform/io/Utf8.h"
 #include "storage/EncryptionUtility.h"
 #include "support/ScopedEnv.h"
 #include "support/ScratchFolder.h"

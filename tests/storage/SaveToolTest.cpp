@@ -5,12 +5,12 @@
 
 #include <cstdlib>
 
+#include "assets/DataManager.h"
 #include "core/GameplayData.h"
-#include "platform/Device.h"
-#include "platform/FileIO.h"
-#include "platform/JsonText.h"
-#include "platform/Settings.h"
-#include "storage/DataManager.h"
+#include "platform/io/Device.h"
+#include "platform/io/FileIO.h"
+#include "platform/io/JsonText.h"
+#include "platform/io/Settings.h"
 #include "storage/EncryptionUtility.h"
 #include "support/ScratchFolder.h"
 

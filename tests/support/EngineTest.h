@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "platform/Engine.h"
-#include "platform/Time.h"
+#include "platform/loop/Engine.h"
+#include "platform/scene/Time.h"
 
 namespace fivefold_test {
 

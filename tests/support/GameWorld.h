@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/LogCapture.h"
+#include "platform/io/LogCapture.h"
 #include "support/ScratchFolder.h"
 
 namespace engine {

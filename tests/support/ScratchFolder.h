@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/Paths.h"
+#include "platform/io/Paths.h"
 
 namespace fivefold_test {
 

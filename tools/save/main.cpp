@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/FileIO.h"
-#include "platform/JsonText.h"
-#include "platform/Paths.h"
-#include "platform/Settings.h"
+#include "platform/io/FileIO.h"
+#include "platform/io/JsonText.h"
+#include "platform/io/Paths.h"
+#include "platform/io/Settings.h"
 #include "storage/EncryptionUtility.h"
 
 namespace {

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/scene/Component.h"
+#include "storage/ISaveFile.h"
+
+namespace Tessory::Data {
+
+class LevelsDatabaseSO;
+class WordsDictionarySO;
+class GameplayData;
+class SavedGameSO;
+class OfflineRequestsQueueSO;
+class UserDataSO;
+
+// The one owner of the game's data assets and the only code that touches their files.
+// Runs its creation step before every other component, so the assets are loaded before
+// anybody reads them.
+class DataManager : public engine::Component {
+public:
+    enum class E_EncryptType { NoEncrypt = 0, Encrypt = 1 };
+
+    static constexpr const char* DATA_FOLDER = "Data";
+    static constexpr const char* FILE_EXTENSION = ".qdat";
+    static constexpr const char* PLAIN_SUFFIX = ".dev";
+    // A save file larger than this is damage, not progress.
+    static constexpr std::size_t MAX_FILE_BYTES = 64u << 20;
+
+    DataManager();
+    ~DataManager() override;
+
+    static inline DataManager* Instance = nullptr;
+
+    static ::Tessory::Data::LevelsDatabaseSO& LevelsDatabase();
+    static ::Tessory::Data::WordsDictionarySO& WordsDictionary();
+    static ::Tessory::Data::GameplayData& GameplayData();
+    static ::Tessory::Data::SavedGameSO& SavedGame();
+    static ::Tessory::Data::OfflineRequestsQueueSO& OfflineRequestsQueue();
+    static ::Tessory::Data::UserDataSO& UserData();
+
+    static E_EncryptType EncryptType() { return s_encryptType; }
+    static void SetEncryptType(E_EncryptType p_type) { s_encryptType = p_type; }
+
+    // Writes the whole file crash-safely, readable by the owner only. Threaded writes run on
+    // one background writer in the order they were asked for.
+    static void SaveToFile(const ISaveFile& p_object, bool p_isThreaded);
+    // Reads the file over the object's fields if there is one. An unreadable file (damaged,
+    // wrong shape, undecryptable, huge) is moved aside and logged; the object keeps its values.
+    // Returns whether the file was read.
+    static bool LoadFromFile(ISaveFile& p_object);
+    static void DeleteFile(const ISaveFile& p_object, bool p_isThreaded);
+    // <data>/Data/<p_fileName>.qdat; creates the folder when missing.
+    static std::string GetFilePath(const std::string& p_fileName);
+    // The path of p_object's file under the current encryption mode.
+    static std::string FilePathOf(const ISaveFile& p_object);
+
+    // Deletes the four save files and every preference.
+    void EraseAllLocalFiles();
+
+    int ExecutionOrder() const override { return -25; }
+
+    // Set by the scene builder: the assets this manager holds.
+    std::unique_ptr<::Tessory::Data::LevelsDatabaseSO> _levelsDatabaseSO;
+    std::unique_ptr<::Tessory::Data::WordsDictionarySO> _wordsDictionarySO;
+    std::unique_ptr<::Tessory::Data::GameplayData> _gameplayDataSO;
+    std::unique_ptr<::Tessory::Data::SavedGameSO> _savedGameSO;
+    std::unique_ptr<::Tessory::Data::OfflineRequestsQueueSO> _offlineRequestsQueueSO;
+    std::unique_ptr<::Tessory::Data::UserDataSO> _userDataSO;
+    // The saved assets in load order, for loading and erasing.
+    std::vector<ISaveFile*> SavedAssets() const;
+
+private:
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+    static inline E_EncryptType s_encryptType = E_EncryptType::NoEncrypt;
+};
+
+} // namespace Tessory::Data

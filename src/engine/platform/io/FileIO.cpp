@@ -1,0 +1,194 @@
+#include "platform/io/FileIO.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+namespace engine {
+namespace {
+
+std::atomic<unsigned long> s_tempCounter{0};
+
+[[noreturn]] void Fail(const std::string& p_what, const std::filesystem::path& p_path, int p_errno) {
+    throw FileError("FileIO: " + p_what + " " + p_path.string() + ": " + std::strerror(p_errno));
+}
+
+// Closes on every path; Close() reports the error that close(2) can carry for buffered writes.
+class Descriptor {
+public:
+    explicit Descriptor(int p_fd) : _fd(p_fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (_fd >= 0) {
+            ::close(_fd);
+        }
+    }
+    int Get() const { return _fd; }
+    int Close() {
+        const int result = ::close(_fd);
+        _fd = -1;
+        return result;
+    }
+
+private:
+    int _fd;
+};
+
+void SyncFolder(const std::filesystem::path& p_folder) {
+    const std::filesystem::path folder = p_folder.empty() ? std::filesystem::path(".") : p_folder;
+    Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.Get() < 0) {
+        Fail("cannot open the folder", folder, errno);
+    }
+    if (::fsync(dir.Get()) != 0 && errno != EINVAL) { // some file systems cannot sync folders
+        Fail("cannot flush the folder", folder, errno);
+    }
+}
+
+void WriteAll(int p_fd, std::string_view p_content, const std::filesystem::path& p_path) {
+    std::size_t done = 0;
+    while (done < p_content.size()) {
+        const ssize_t n = ::write(p_fd, p_content.data() + done, p_content.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            Fail("cannot write", p_path, errno);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+std::string UtcStamp(std::chrono::system_clock::time_point p_utc) {
+    const std::time_t t = std::chrono::system_clock::to_time_t(p_utc);
+    std::tm parts{};
+    gmtime_r(&t, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &parts);
+    return text;
+}
+
+} // namespace
+
+void FileIO::WriteAtomic(const std::filesystem::path& p_path, std::string_view p_content, bool p_ownerOnly) {
+    const std::filesystem::path folder = p_path.parent_path();
+    if (!folder.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        if (ec) {
+            Fail("cannot create the folder", folder, ec.value());
+        }
+    }
+    std::filesystem::path temp = p_path;
+    temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++s_tempCounter);
+
+    const mode_t mode = p_ownerOnly ? 0600 : 0666;
+    Descriptor file(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+    if (file.Get() < 0) {
+        Fail("cannot create", temp, errno);
+    }
+    try {
+        // The umask can only remove bits, but an inherited ACL default could add some.
+        if (p_ownerOnly && ::fchmod(file.Get(), 0600) != 0) {
+            Fail("cannot restrict the permissions of", temp, errno);
+        }
+        WriteAll(file.Get(), p_content, temp);
+        if (::fsync(file.Get()) != 0) {
+            Fail("cannot flush", temp, errno);
+        }
+        if (file.Close() != 0) {
+            Fail("cannot close", temp, errno);
+        }
+        if (::rename(temp.c_str(), p_path.c_str()) != 0) {
+            Fail("cannot rename the new file over", p_path, errno);
+        }
+    } catch (...) {
+        ::unlink(temp.c_str());
+        throw;
+    }
+    SyncFolder(folder);
+}
+
+std::string FileIO::ReadAll(const std::filesystem::path& p_path, std::size_t p_maxBytes) {
+    Descriptor file(::open(p_path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.Get() < 0) {
+        Fail("cannot open", p_path, errno);
+    }
+    struct stat info {};
+    if (::fstat(file.Get(), &info) != 0) {
+        Fail("cannot read the status of", p_path, errno);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        throw FileError("FileIO: " + p_path.string() + " is not a regular file");
+    }
+    const auto tooLarge = [&] {
+        return FileError("FileIO: " + p_path.string() + " is larger than " + std::to_string(p_maxBytes) +
+                         " bytes");
+    };
+    if (static_cast<std::uintmax_t>(info.st_size) > p_maxBytes) {
+        throw tooLarge();
+    }
+    std::string content;
+    content.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(file.Get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            Fail("cannot read", p_path, errno);
+        }
+        if (n == 0) {
+            break;
+        }
+        // The file may grow while we read it.
+        if (static_cast<std::size_t>(n) > p_maxBytes - content.size()) {
+            throw tooLarge();
+        }
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+    return content;
+}
+
+std::filesystem::path FileIO::MoveAside(const std::filesystem::path& p_path,
+                                        std::chrono::system_clock::time_point p_utcNow) {
+    const std::string base = p_path.string() + ".corrupt-" + UtcStamp(p_utcNow);
+    std::filesystem::path target = base;
+    for (int n = 2; std::filesystem::symlink_status(target).type() != std::filesystem::file_type::not_found;
+         ++n) {
+        target = base + "-" + std::to_string(n);
+    }
+    // link + unlink instead of rename: rename would replace a file that appeared in between.
+    if (::link(p_path.c_str(), target.c_str()) != 0) {
+        if (errno != EPERM && errno != ENOTSUP && errno != EXDEV) {
+            Fail("cannot move aside", p_path, errno);
+        }
+        if (::rename(p_path.c_str(), target.c_str()) != 0) {
+            Fail("cannot move aside", p_path, errno);
+        }
+    } else if (::unlink(p_path.c_str()) != 0) {
+        Fail("cannot remove the moved", p_path, errno);
+    }
+    SyncFolder(p_path.parent_path());
+    return target;
+}
+
+bool FileIO::Remove(const std::filesystem::path& p_path) {
+    if (::unlink(p_path.c_str()) != 0) {
+        if (errno == ENOENT) {
+            return false;
+        }
+        Fail("cannot delete", p_path, errno);
+    }
+    SyncFolder(p_path.parent_path());
+    return true;
+}
+
+} // namespace engine

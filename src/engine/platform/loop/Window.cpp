@@ -1,0 +1,92 @@
+#include "platform/loop/Window.h"
+
+#include <SDL2/SDL_hints.h>
+#include <SDL2/SDL_image.h>
+#include <spdlog/spdlog.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace engine {
+
+std::unique_ptr<Window> Window::Open(int p_width, int p_height, std::string& p_error) {
+    std::unique_ptr<Window> window(new Window);
+    const char* wanted = std::getenv("SDL_RENDER_DRIVER");
+    const bool software = wanted == nullptr || *wanted == '\0' || std::strcmp(wanted, "software") == 0;
+    if (software) {
+        // Otherwise SDL backs the window surface with an OpenGL context: several times
+        // slower to start and many times the memory, for nothing.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
+    // A window among others: the desktop keeps compositing while the game runs.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    window->_window = SDL_CreateWindow(TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, p_width,
+                                       p_height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window->_window == nullptr) {
+        p_error = std::string("cannot open the window: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_SetWindowMinimumSize(window->_window, 180, 320);
+    window->_renderer = SDL_CreateRenderer(window->_window, -1, software ? SDL_RENDERER_SOFTWARE : 0);
+    if (window->_renderer == nullptr && !software) {
+        spdlog::warn("Window: renderer {} unavailable ({}); using the software renderer", wanted,
+                     SDL_GetError());
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        window->_renderer = SDL_CreateRenderer(window->_window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (window->_renderer == nullptr) {
+        p_error = std::string("cannot create a renderer: ") + SDL_GetError();
+        return nullptr;
+    }
+    return window;
+}
+
+Window::~Window() {
+    if (_renderer != nullptr) {
+        SDL_DestroyRenderer(_renderer);
+    }
+    if (_window != nullptr) {
+        SDL_DestroyWindow(_window);
+    }
+}
+
+Vec2 Window::PointSize() const {
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(_window, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+void Window::PixelSize(int& p_width, int& p_height) const {
+    if (SDL_GetRendererOutputSize(_renderer, &p_width, &p_height) != 0) {
+        SDL_GetWindowSize(_window, &p_width, &p_height);
+    }
+}
+
+bool Window::IsHidden() const {
+    return (SDL_GetWindowFlags(_window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+}
+
+bool Window::SavePng(const std::filesystem::path& p_file, std::string& p_error) const {
+    int w = 0;
+    int h = 0;
+    PixelSize(w, h);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
+    if (surface == nullptr) {
+        p_error = std::string("cannot create a surface: ") + SDL_GetError();
+        return false;
+    }
+    bool ok = SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGB888, surface->pixels,
+                                   surface->pitch) == 0;
+    if (!ok) {
+        p_error = std::string("cannot read the window: ") + SDL_GetError();
+    } else if (IMG_SavePNG(surface, p_file.string().c_str()) != 0) {
+        p_error = "cannot write " + p_file.string() + ": " + IMG_GetError();
+        ok = false;
+    }
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
+} // namespace engine

@@ -1,0 +1,89 @@
+#include "platform/render/MaskCache.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+namespace {
+constexpr int MAX_SIDE = 4096;
+constexpr std::size_t MAX_ENTRIES = 256;
+} // namespace
+
+float MaskCache::Coverage(int p_x, int p_y, int p_width, int p_height) {
+    // Distance of the pixel centre from the edge, in pixels, along the ellipse's normal
+    // (approximated by scaling to a unit circle); a one-pixel ramp across the edge.
+    const float rx = static_cast<float>(p_width) / 2;
+    const float ry = static_cast<float>(p_height) / 2;
+    const float dx = (static_cast<float>(p_x) + 0.5f - rx) / rx;
+    const float dy = (static_cast<float>(p_y) + 0.5f - ry) / ry;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    if (length == 0) {
+        return 1;
+    }
+    // Gradient of length(x, y) at this point, to turn the unit-circle distance into pixels.
+    const float gx = dx / (length * rx);
+    const float gy = dy / (length * ry);
+    const float gradient = std::sqrt(gx * gx + gy * gy);
+    const float pixels = (1 - length) / gradient;
+    return std::clamp(pixels + 0.5f, 0.0f, 1.0f);
+}
+
+SDL_Texture* MaskCache::Ellipse(int p_width, int p_height) {
+    if (p_width <= 0 || p_height <= 0 || p_width > MAX_SIDE || p_height > MAX_SIDE) {
+        return nullptr;
+    }
+    const auto key = std::make_pair(p_width, p_height);
+    if (auto it = _masks.find(key); it != _masks.end()) {
+        it->second.lastUsed = _draw;
+        return it->second.texture;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, p_width, p_height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (surface == nullptr) {
+        return nullptr;
+    }
+    for (int y = 0; y < p_height; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+        for (int x = 0; x < p_width; ++x) {
+            const auto alpha = static_cast<Uint32>(std::lround(Coverage(x, y, p_width, p_height) * 255));
+            row[x] = (alpha << 24) | 0x00FFFFFFu;
+        }
+    }
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(_renderer, surface);
+    SDL_FreeSurface(surface);
+    if (texture != nullptr) {
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    }
+    _masks[key] = {texture, _draw};
+    return texture;
+}
+
+void MaskCache::EndDraw() {
+    ++_draw;
+    const bool full = _masks.size() > MAX_ENTRIES;
+    if (!full && _draw % 30 != 0) {
+        return;
+    }
+    const std::uint64_t keepAfter =
+        full ? _draw - 1 : (_draw > EVICT_AFTER_DRAWS ? _draw - EVICT_AFTER_DRAWS : 0);
+    for (auto it = _masks.begin(); it != _masks.end();) {
+        if (it->second.lastUsed < keepAfter) {
+            if (it->second.texture != nullptr) {
+                SDL_DestroyTexture(it->second.texture);
+            }
+            it = _masks.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void MaskCache::Clear() {
+    for (auto& [key, entry] : _masks) {
+        if (entry.texture != nullptr) {
+            SDL_DestroyTexture(entry.texture);
+        }
+    }
+    _masks.clear();
+}
+
+} // namespace engine

@@ -1,0 +1,58 @@
+#include "platform/render/SpriteCache.h"
+
+#include <SDL2/SDL_image.h>
+#include <spdlog/spdlog.h>
+
+namespace engine {
+
+SpriteCache::SpriteCache(SDL_Renderer* p_renderer, std::filesystem::path p_spritesDir)
+    : _renderer(p_renderer), _dir(std::move(p_spritesDir)) {}
+
+SpriteCache::~SpriteCache() {
+    Clear();
+}
+
+SpriteCache::Texture SpriteCache::Get(const std::string& p_name) {
+    if (auto it = _textures.find(p_name); it != _textures.end()) {
+        return it->second;
+    }
+    Texture texture;
+    std::filesystem::path relative(p_name);
+    if (!relative.has_extension()) {
+        relative += ".png";
+    }
+    // Sprite names come from scene builders; still, never read outside the sprites folder.
+    bool inside = !p_name.empty() && relative.is_relative();
+    for (const auto& part : relative) {
+        inside = inside && part != "..";
+    }
+    if (!inside) {
+        spdlog::error("SpriteCache: the sprite name \"{}\" is not a file name under {}", p_name,
+                      _dir.string());
+    } else if (SDL_Surface* surface = IMG_Load((_dir / relative).string().c_str())) {
+        texture.texture = SDL_CreateTextureFromSurface(_renderer, surface);
+        texture.width = surface->w;
+        texture.height = surface->h;
+        SDL_FreeSurface(surface);
+        if (texture.texture != nullptr) {
+            SDL_SetTextureBlendMode(texture.texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(texture.texture, SDL_ScaleModeLinear);
+        }
+    } else {
+        spdlog::error("SpriteCache: cannot load the sprite {}: {}", (_dir / relative).string(),
+                      IMG_GetError());
+    }
+    _textures[p_name] = texture;
+    return texture;
+}
+
+void SpriteCache::Clear() {
+    for (auto& [name, texture] : _textures) {
+        if (texture.texture != nullptr) {
+            SDL_DestroyTexture(texture.texture);
+        }
+    }
+    _textures.clear();
+}
+
+} // namespace engine

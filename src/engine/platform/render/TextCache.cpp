@@ -1,0 +1,188 @@
+#include "platform/render/TextCache.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <fstream>
+
+namespace engine {
+namespace {
+constexpr int MIN_PIXEL_SIZE = 1;
+constexpr int MAX_PIXEL_SIZE = 1024;
+constexpr std::size_t MAX_ENTRIES = 2048;
+
+std::vector<std::string> Lines(const std::string& p_text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = p_text.find('\n', start);
+        lines.push_back(p_text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) {
+            return lines;
+        }
+        start = end + 1;
+    }
+}
+} // namespace
+
+TextCache::TextCache(SDL_Renderer* p_renderer, const std::filesystem::path& p_fontFile)
+    : _renderer(p_renderer) {
+    if (TTF_Init() != 0) {
+        spdlog::error("TextCache: cannot start the font rasteriser: {}", TTF_GetError());
+        return;
+    }
+    _ttfStarted = true;
+    std::ifstream in(p_fontFile, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    if (size > 0) {
+        _fontData.resize(static_cast<std::size_t>(size));
+        in.seekg(0);
+        if (!in.read(_fontData.data(), size)) {
+            _fontData.clear();
+        }
+    }
+    if (_fontData.empty()) {
+        spdlog::error("TextCache: cannot read the font {}; labels are not drawn", p_fontFile.string());
+    }
+}
+
+TextCache::~TextCache() {
+    Clear();
+    for (auto& [size, font] : _fonts) {
+        TTF_CloseFont(font);
+    }
+    if (_ttfStarted) {
+        TTF_Quit();
+    }
+}
+
+TTF_Font* TextCache::Font(int p_pixelSize) {
+    if (_fontData.empty()) {
+        return nullptr;
+    }
+    const int size = std::clamp(p_pixelSize, MIN_PIXEL_SIZE, MAX_PIXEL_SIZE);
+    if (auto it = _fonts.find(size); it != _fonts.end()) {
+        return it->second;
+    }
+    // One face per size, all reading the same bytes: switching sizes on one face would
+    // flush its glyph cache every time.
+    SDL_RWops* rw = SDL_RWFromConstMem(_fontData.data(), static_cast<int>(_fontData.size()));
+    TTF_Font* font = rw != nullptr ? TTF_OpenFontRW(rw, 1, size) : nullptr;
+    if (font == nullptr) {
+        spdlog::error("TextCache: cannot open the font at size {}: {}", size, TTF_GetError());
+        _fontData.clear();
+        return nullptr;
+    }
+    _fonts.emplace(size, font);
+    return font;
+}
+
+std::string TextCache::Key(const std::string& p_text, int p_pixelSize, LineAlign p_align) {
+    std::string key = std::to_string(p_pixelSize);
+    key += static_cast<char>('0' + static_cast<int>(p_align));
+    key += p_text;
+    return key;
+}
+
+bool TextCache::Measure(const std::string& p_text, int p_pixelSize, int& p_width, int& p_height) {
+    const std::string key = Key(p_text, p_pixelSize, LineAlign::Left);
+    if (auto it = _sizes.find(key); it != _sizes.end()) {
+        it->second.lastUsed = _draw;
+        p_width = it->second.width;
+        p_height = it->second.height;
+        return true;
+    }
+    TTF_Font* font = Font(p_pixelSize);
+    if (font == nullptr) {
+        return false;
+    }
+    int width = 0;
+    int lines = 0;
+    for (const std::string& line : Lines(p_text)) {
+        int w = 0;
+        int h = 0;
+        if (!line.empty() && TTF_SizeUTF8(font, line.c_str(), &w, &h) != 0) {
+            return false;
+        }
+        width = std::max(width, w);
+        ++lines;
+    }
+    p_width = width;
+    p_height =
+        lines == 1 ? TTF_FontHeight(font) : TTF_FontLineSkip(font) * (lines - 1) + TTF_FontHeight(font);
+    _sizes[key] = {p_width, p_height, _draw};
+    return true;
+}
+
+TextCache::Texture TextCache::Get(const std::string& p_text, int p_pixelSize, LineAlign p_align) {
+    const bool multiLine = p_text.find('\n') != std::string::npos;
+    const std::string key = Key(p_text, p_pixelSize, multiLine ? p_align : LineAlign::Left);
+    if (auto it = _entries.find(key); it != _entries.end()) {
+        it->second.lastUsed = _draw;
+        return it->second.texture;
+    }
+    TTF_Font* font = Font(p_pixelSize);
+    if (font == nullptr) {
+        return {};
+    }
+    const SDL_Color white{255, 255, 255, 255};
+    SDL_Surface* surface = nullptr;
+    if (multiLine) {
+        TTF_SetFontWrappedAlign(font, p_align == LineAlign::Center  ? TTF_WRAPPED_ALIGN_CENTER
+                                      : p_align == LineAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                    : TTF_WRAPPED_ALIGN_LEFT);
+        // A wrap length of 0 breaks lines only at the text's own line breaks.
+        surface = TTF_RenderUTF8_Blended_Wrapped(font, p_text.c_str(), white, 0);
+    } else {
+        surface = TTF_RenderUTF8_Blended(font, p_text.c_str(), white);
+    }
+    if (surface == nullptr) {
+        spdlog::error("TextCache: cannot draw the label \"{}\": {}", p_text, TTF_GetError());
+        _entries[key] = {{}, _draw}; // do not retry every frame
+        return {};
+    }
+    Texture texture;
+    texture.texture = SDL_CreateTextureFromSurface(_renderer, surface);
+    texture.width = surface->w;
+    texture.height = surface->h;
+    SDL_FreeSurface(surface);
+    if (texture.texture != nullptr) {
+        SDL_SetTextureBlendMode(texture.texture, SDL_BLENDMODE_BLEND);
+    }
+    _entries[key] = {texture, _draw};
+    return texture;
+}
+
+void TextCache::EndDraw() {
+    ++_draw;
+    const bool full = _entries.size() > MAX_ENTRIES;
+    // Sweep now and then, or at once when a rolling counter has filled the cache.
+    if (!full && _draw % 30 != 0) {
+        return;
+    }
+    const std::uint64_t keepAfter =
+        full ? _draw - 1 : (_draw > EVICT_AFTER_DRAWS ? _draw - EVICT_AFTER_DRAWS : 0);
+    for (auto it = _entries.begin(); it != _entries.end();) {
+        if (it->second.lastUsed < keepAfter) {
+            if (it->second.texture.texture != nullptr) {
+                SDL_DestroyTexture(it->second.texture.texture);
+            }
+            it = _entries.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::erase_if(_sizes, [keepAfter](const auto& p_entry) { return p_entry.second.lastUsed < keepAfter; });
+}
+
+void TextCache::Clear() {
+    for (auto& [key, entry] : _entries) {
+        if (entry.texture.texture != nullptr) {
+            SDL_DestroyTexture(entry.texture.texture);
+        }
+    }
+    _entries.clear();
+    _sizes.clear();
+}
+
+} // namespace engine

@@ -1,0 +1,301 @@
+#include "platform/render/UiRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/render/ShapeGeometry.h"
+
+namespace engine {
+namespace {
+Uint8 Channel(float p_value) {
+    return static_cast<Uint8>(std::lround(std::clamp(p_value, 0.0f, 1.0f) * 255.0f));
+}
+
+SDL_Color ToSdl(Color p_color) {
+    return {Channel(p_color.r), Channel(p_color.g), Channel(p_color.b), Channel(p_color.a)};
+}
+
+TextCache::LineAlign LineAlignOf(TextAlignment p_alignment) {
+    switch (p_alignment) {
+    case TextAlignment::UpperLeft:
+    case TextAlignment::MiddleLeft:
+    case TextAlignment::LowerLeft:
+        return TextCache::LineAlign::Left;
+    case TextAlignment::UpperRight:
+    case TextAlignment::MiddleRight:
+    case TextAlignment::LowerRight:
+        return TextCache::LineAlign::Right;
+    default:
+        return TextCache::LineAlign::Center;
+    }
+}
+
+// 0 top, 1 middle, 2 bottom.
+int RowOf(TextAlignment p_alignment) {
+    return static_cast<int>(p_alignment) / 3;
+}
+} // namespace
+
+UiRenderer::UiRenderer(SDL_Renderer* p_renderer, const std::filesystem::path& p_assetsDir)
+    : _renderer(p_renderer), _texts(p_renderer, p_assetsDir / FONT_FILE),
+      _sprites(p_renderer, p_assetsDir / "sprites"), _masks(p_renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(p_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0) {
+        _featherPixels = 2;
+    }
+}
+
+int UiRenderer::LabelPixelSize(float p_exactPixels, bool p_scaled) {
+    if (!p_scaled || p_exactPixels <= 24) {
+        return std::max(1, static_cast<int>(std::lround(p_exactPixels)));
+    }
+    // While a label is being scaled (a pop, a screen opening) its size changes every
+    // frame; steps of 4 % keep that to a few rasterisations, drawn slightly stretched.
+    constexpr double STEP = 1.04;
+    const double steps = std::round(std::log(static_cast<double>(p_exactPixels)) / std::log(STEP));
+    return std::max(1, static_cast<int>(std::lround(std::pow(STEP, steps))));
+}
+
+void UiRenderer::Draw(const DrawList& p_list, int p_width, int p_height) {
+    const Letterbox box = Letterbox::Fit(p_width, p_height, RectTransform::s_rootRect.Size());
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    const SDL_Color bar = ToSdl(barColor);
+    SDL_SetRenderDrawColor(_renderer, bar.r, bar.g, bar.b, 255);
+    SDL_RenderClear(_renderer);
+    if (canvasColor != barColor) {
+        const SDL_Color canvas = ToSdl(canvasColor);
+        SDL_SetRenderDrawColor(_renderer, canvas.r, canvas.g, canvas.b, 255);
+        const SDL_FRect area{box.offsetX, box.offsetY, box.PixelWidth(), box.PixelHeight()};
+        SDL_RenderFillRectF(_renderer, &area);
+    }
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    if (box.scale > 0) {
+        for (const DrawItem& item : p_list.Items()) {
+            switch (item.kind) {
+            case DrawItem::Kind::Shape:
+                DrawShape(item, box);
+                break;
+            case DrawItem::Kind::Sprite:
+                DrawSprite(item, box);
+                break;
+            case DrawItem::Kind::Label:
+                DrawLabel(item, box);
+                break;
+            }
+        }
+    }
+    FlushShapes();
+    _texts.EndDraw();
+    _masks.EndDraw();
+}
+
+void UiRenderer::ForgetTextures() {
+    _texts.Clear();
+    _sprites.Clear();
+    _masks.Clear();
+}
+
+void UiRenderer::DrawShape(const DrawItem& p_item, const Letterbox& p_box) {
+    const bool turned = !p_item.rotation.IsAxisAligned();
+    if (!turned && (p_item.fillAmount >= 1 || p_item.shape == Image::Shape::Rectangle)) {
+        DrawAlignedShape(p_item, p_box);
+        return;
+    }
+    // Turned shapes and partly filled curves: triangles with a feathered edge.
+    const Affine map = p_box.CanvasToPixels() * p_item.rotation;
+    std::vector<Vec2> outline =
+        ShapeGeometry::Outline(p_item.shape, p_item.rect, p_item.cornerRadius, p_box.scale);
+    if (p_item.fillAmount < 1) {
+        outline = ShapeGeometry::ClipRight(outline, p_item.rect.x + p_item.rect.width * p_item.fillAmount);
+    }
+    std::vector<Vec2> pixels = ShapeGeometry::Transformed(outline, map);
+    const bool plain = p_item.shape == Image::Shape::Rectangle && !turned;
+    if (plain) {
+        // Straight edges on whole pixels: crisp, and neighbours tile without seams.
+        for (Vec2& p : pixels) {
+            p = {std::round(p.x), std::round(p.y)};
+        }
+    }
+    ShapeGeometry::Fill(pixels, ToSdl(p_item.color), plain ? 0.0f : _featherPixels, _vertices, _indices);
+}
+
+void UiRenderer::DrawAlignedShape(const DrawItem& p_item, const Letterbox& p_box) {
+    FlushShapes();
+    Rect rect = p_item.rect;
+    if (p_item.shape == Image::Shape::Rectangle) {
+        rect.width *= p_item.fillAmount;
+    }
+    const Affine map = p_box.CanvasToPixels() * p_item.rotation;
+    const Vec2 a = map.Apply({rect.x, rect.y});
+    const Vec2 b = map.Apply({rect.x + rect.width, rect.y + rect.height});
+    const int x0 = static_cast<int>(std::lround(std::min(a.x, b.x)));
+    const int x1 = static_cast<int>(std::lround(std::max(a.x, b.x)));
+    const int y0 = static_cast<int>(std::lround(std::min(a.y, b.y)));
+    const int y1 = static_cast<int>(std::lround(std::max(a.y, b.y)));
+    const int w = x1 - x0;
+    const int h = y1 - y0;
+    if (w <= 0 || h <= 0) {
+        return;
+    }
+    const SDL_Color color = ToSdl(p_item.color);
+    int radius = 0;
+    if (p_item.shape == Image::Shape::RoundedRectangle) {
+        radius = std::min({static_cast<int>(std::lround(p_item.cornerRadius * p_box.scale)), w / 2, h / 2});
+    }
+    if (p_item.shape == Image::Shape::Circle) {
+        if (SDL_Texture* mask = _masks.Ellipse(w, h)) {
+            CopyMask(mask, {0, 0, w, h}, {x0, y0, w, h}, color);
+        }
+        return;
+    }
+    if (radius <= 0) {
+        const SDL_Rect whole{x0, y0, w, h};
+        FillPixels(&whole, 1, color);
+        return;
+    }
+    // A cross of three rectangles and the four quarters of a circle in the corners.
+    const int r = radius;
+    const SDL_Rect bands[3] = {
+        {x0 + r, y0, w - 2 * r, h}, {x0, y0 + r, r, h - 2 * r}, {x1 - r, y0 + r, r, h - 2 * r}};
+    FillPixels(bands, 3, color);
+    if (SDL_Texture* mask = _masks.Ellipse(2 * r, 2 * r)) {
+        CopyMask(mask, {0, 0, r, r}, {x0, y0, r, r}, color);
+        CopyMask(mask, {r, 0, r, r}, {x1 - r, y0, r, r}, color);
+        CopyMask(mask, {0, r, r, r}, {x0, y1 - r, r, r}, color);
+        CopyMask(mask, {r, r, r, r}, {x1 - r, y1 - r, r, r}, color);
+    }
+}
+
+void UiRenderer::FillPixels(const SDL_Rect* p_rects, int p_count, SDL_Color p_color) {
+    // Opaque fills skip blending: on the software renderer that is a plain memory fill.
+    SDL_SetRenderDrawBlendMode(_renderer, p_color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(_renderer, p_color.r, p_color.g, p_color.b, p_color.a);
+    SDL_RenderFillRects(_renderer, p_rects, p_count);
+}
+
+void UiRenderer::CopyMask(SDL_Texture* p_mask, const SDL_Rect& p_source, const SDL_Rect& p_target,
+                          SDL_Color p_color) {
+    SDL_SetTextureColorMod(p_mask, p_color.r, p_color.g, p_color.b);
+    SDL_SetTextureAlphaMod(p_mask, p_color.a);
+    SDL_RenderCopy(_renderer, p_mask, &p_source, &p_target);
+}
+
+void UiRenderer::DrawSprite(const DrawItem& p_item, const Letterbox& p_box) {
+    const SpriteCache::Texture texture = _sprites.Get(p_item.sprite);
+    if (texture.texture == nullptr || texture.width <= 0 || texture.height <= 0) {
+        return;
+    }
+    Rect quad = p_item.rect;
+    if (p_item.preserveAspect) {
+        const float aspect = static_cast<float>(texture.width) / static_cast<float>(texture.height);
+        if (quad.width / quad.height > aspect) {
+            const float width = quad.height * aspect;
+            quad.x += (quad.width - width) / 2;
+            quad.width = width;
+        } else {
+            const float height = quad.width / aspect;
+            quad.y += (quad.height - height) / 2;
+            quad.height = height;
+        }
+    }
+    quad.width *= p_item.fillAmount;
+    DrawQuad(texture.texture, quad, p_item.fillAmount, p_item, p_box, false);
+}
+
+void UiRenderer::DrawLabel(const DrawItem& p_item, const Letterbox& p_box) {
+    if (!_texts.HasFont()) {
+        return;
+    }
+    const float exact = p_item.fontSize * p_item.scale * p_box.scale;
+    if (exact < 1) {
+        return;
+    }
+    const bool scaled = std::fabs(p_item.scale - 1) > 1e-3f;
+    int pixels = LabelPixelSize(exact, scaled);
+    const float stretch = exact / static_cast<float>(pixels);
+    if (p_item.bestFit) {
+        const float available = p_item.rect.width * p_box.scale / stretch;
+        int width = 0;
+        int height = 0;
+        for (int attempt = 0; attempt < 4 && _texts.Measure(p_item.text, pixels, width, height) &&
+                              static_cast<float>(width) > available && pixels > 1;
+             ++attempt) {
+            const int fitted = static_cast<int>(std::floor(static_cast<float>(pixels) * available / width));
+            pixels = std::max(1, std::min(pixels - 1, fitted));
+        }
+    }
+    const TextCache::Texture texture = _texts.Get(p_item.text, pixels, LineAlignOf(p_item.alignment));
+    if (texture.texture == nullptr) {
+        return;
+    }
+    const float width = static_cast<float>(texture.width) * stretch / p_box.scale;
+    const float height = static_cast<float>(texture.height) * stretch / p_box.scale;
+    const Rect& r = p_item.rect;
+    Rect quad{0, 0, width, height};
+    switch (LineAlignOf(p_item.alignment)) {
+    case TextCache::LineAlign::Left:
+        quad.x = r.x;
+        break;
+    case TextCache::LineAlign::Center:
+        quad.x = r.x + (r.width - width) / 2;
+        break;
+    case TextCache::LineAlign::Right:
+        quad.x = r.x + r.width - width;
+        break;
+    }
+    const int row = RowOf(p_item.alignment);
+    quad.y = row == 0 ? r.y + r.height - height : row == 1 ? r.y + (r.height - height) / 2 : r.y;
+    DrawQuad(texture.texture, quad, 1, p_item, p_box, !scaled);
+}
+
+void UiRenderer::DrawQuad(SDL_Texture* p_texture, const Rect& p_quad, float p_u1, const DrawItem& p_item,
+                          const Letterbox& p_box, bool p_snap) {
+    FlushShapes();
+    const SDL_Color color = ToSdl(p_item.color);
+    if (p_item.rotation.IsAxisAligned()) {
+        const Rect pixels = p_box.ToPixelRect(p_quad);
+        SDL_FRect dst{pixels.x, pixels.y, pixels.width, pixels.height};
+        if (p_snap) {
+            dst.x = std::round(dst.x);
+            dst.y = std::round(dst.y);
+            dst.w = std::round(dst.w);
+            dst.h = std::round(dst.h);
+        }
+        int textureWidth = 0;
+        int textureHeight = 0;
+        SDL_QueryTexture(p_texture, nullptr, nullptr, &textureWidth, &textureHeight);
+        const SDL_Rect src{0, 0, std::max(1, static_cast<int>(std::lround(textureWidth * p_u1))),
+                           textureHeight};
+        SDL_SetTextureColorMod(p_texture, color.r, color.g, color.b);
+        SDL_SetTextureAlphaMod(p_texture, color.a);
+        SDL_RenderCopyF(_renderer, p_texture, &src, &dst);
+        return;
+    }
+    const Affine map = p_box.CanvasToPixels() * p_item.rotation;
+    const float x0 = p_quad.x;
+    const float y0 = p_quad.y;
+    const float x1 = p_quad.x + p_quad.width;
+    const float y1 = p_quad.y + p_quad.height;
+    auto vertex = [&](float p_x, float p_y, float p_u, float p_v) {
+        const Vec2 p = map.Apply({p_x, p_y});
+        return SDL_Vertex{SDL_FPoint{p.x, p.y}, color, SDL_FPoint{p_u, p_v}};
+    };
+    const SDL_Vertex quad[4] = {vertex(x0, y1, 0, 0), vertex(x1, y1, p_u1, 0), vertex(x1, y0, p_u1, 1),
+                                vertex(x0, y0, 0, 1)};
+    const int indices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_SetTextureColorMod(p_texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(p_texture, 255);
+    SDL_RenderGeometry(_renderer, p_texture, quad, 4, indices, 6);
+}
+
+void UiRenderer::FlushShapes() {
+    if (!_indices.empty()) {
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+        SDL_RenderGeometry(_renderer, nullptr, _vertices.data(), static_cast<int>(_vertices.size()),
+                           _indices.data(), static_cast<int>(_indices.size()));
+    }
+    _vertices.clear();
+    _indices.clear();
+}
+
+} // namespace engine

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <SDL2/SDL_render.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "platform/render/DrawList.h"
+#include "platform/render/Letterbox.h"
+#include "platform/render/MaskCache.h"
+#include "platform/render/SpriteCache.h"
+#include "platform/render/TextCache.h"
+#include "platform/scene/Color.h"
+
+namespace engine {
+
+// Draws a DrawList through an SDL_Renderer: a window's or an off-screen software one.
+// Shapes are batched into SDL_RenderGeometry calls; labels and sprites are textures.
+class UiRenderer {
+public:
+    // Fonts come from <assets>/fonts/, sprites from <assets>/sprites/.
+    UiRenderer(SDL_Renderer* p_renderer, const std::filesystem::path& p_assetsDir);
+
+    static constexpr const char* FONT_FILE = "fonts/DejaVuSans-Bold.ttf";
+
+    // Clears the output and draws the list letterboxed into p_width x p_height pixels.
+    void Draw(const DrawList& p_list, int p_width, int p_height);
+    // The renderer lost its textures (device reset).
+    void ForgetTextures();
+
+    TextCache& Texts() { return _texts; }
+    // Outside the canvas, and behind it.
+    Color barColor{0, 0, 0, 1};
+    Color canvasColor{0, 0, 0, 1};
+
+    // Pixel size a label is rasterised at, for its canvas font size and total scale.
+    static int LabelPixelSize(float p_exactPixels, bool p_scaled);
+
+private:
+    void DrawShape(const DrawItem& p_item, const Letterbox& p_box);
+    // Unturned shapes: rectangle fills and ellipse masks on whole pixels.
+    void DrawAlignedShape(const DrawItem& p_item, const Letterbox& p_box);
+    void FillPixels(const SDL_Rect* p_rects, int p_count, SDL_Color p_color);
+    void CopyMask(SDL_Texture* p_mask, const SDL_Rect& p_source, const SDL_Rect& p_target, SDL_Color p_color);
+    void DrawSprite(const DrawItem& p_item, const Letterbox& p_box);
+    void DrawLabel(const DrawItem& p_item, const Letterbox& p_box);
+    // A texture on a canvas rectangle (y up), turned by the item's rotation, u from 0 to p_u1.
+    void DrawQuad(SDL_Texture* p_texture, const Rect& p_quad, float p_u1, const DrawItem& p_item,
+                  const Letterbox& p_box, bool p_snap);
+    void FlushShapes();
+
+    SDL_Renderer* _renderer;
+    TextCache _texts;
+    SpriteCache _sprites;
+    MaskCache _masks;
+    // The software renderer places vertices on whole pixels, so its feather is wider.
+    float _featherPixels = 1;
+    std::vector<SDL_Vertex> _vertices;
+    std::vector<int> _indices;
+};
+
+} // namespace engine

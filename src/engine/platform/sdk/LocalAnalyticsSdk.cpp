@@ -1,0 +1,67 @@
+#include "platform/sdk/LocalAnalyticsSdk.h"
+
+#include <spdlog/spdlog.h>
+
+namespace engine {
+
+LocalAnalyticsSdk::LocalAnalyticsSdk(std::shared_ptr<AnalyticsJournal> p_journal,
+                                     DependencyStatus p_dependencies)
+    : _journal(std::move(p_journal)), _dependencies(p_dependencies) {}
+
+LocalAnalyticsSdk::~LocalAnalyticsSdk() {
+    std::lock_guard lock(_checkMutex);
+    if (_check.joinable()) {
+        if (_check.get_id() == std::this_thread::get_id()) {
+            _check.detach();
+        } else {
+            _check.join();
+        }
+    }
+}
+
+void LocalAnalyticsSdk::CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> p_onComplete) {
+    std::lock_guard lock(_checkMutex);
+    if (_check.joinable()) {
+        _check.join();
+    }
+    _check = std::thread([status = _dependencies, callback = std::move(p_onComplete)] {
+        if (!callback) {
+            return;
+        }
+        try {
+            callback(status);
+        } catch (const std::exception& e) {
+            spdlog::error("LocalAnalyticsSdk: the dependency check's completion ended with an error: {}",
+                          e.what());
+        }
+    });
+}
+
+void LocalAnalyticsSdk::WaitForDependencyCheck() {
+    std::lock_guard lock(_checkMutex);
+    if (_check.joinable() && _check.get_id() != std::this_thread::get_id()) {
+        _check.join();
+    }
+}
+
+std::string LocalAnalyticsSdk::DefaultInstance() {
+    return "[DEFAULT]";
+}
+
+void LocalAnalyticsSdk::LogEvent(const std::string& p_name,
+                                 const std::vector<AnalyticsParameter>& p_parameters) {
+    nlohmann::ordered_json parameters = nlohmann::ordered_json::object();
+    for (const AnalyticsParameter& parameter : p_parameters) {
+        std::visit([&](const auto& value) { parameters[parameter.name] = value; }, parameter.value);
+    }
+    _journal->Append(SERVICE, p_name, parameters);
+}
+
+void LocalAnalyticsSdk::LogEvent(const std::string& p_name, const std::string& p_parameterName,
+                                 std::int64_t p_parameterValue) {
+    nlohmann::ordered_json parameters = nlohmann::ordered_json::object();
+    parameters[p_parameterName] = p_parameterValue;
+    _journal->Append(SERVICE, p_name, parameters);
+}
+
+} // namespace engine
