@@ -28,7 +28,7 @@ constexpr float DEFAULT_BANNER_HEIGHT = 150.0f;
 
 // The player's level; 1 while no data manager holds the progress.
 int CurrentLevel() {
-    return Tessory::Data::DataManager::Instance != nullptr
+    return Tessory::Data::DataManager::Instance() != nullptr
                ? Tessory::Data::DataManager::GameplayData().CurrentLevel()
                : 1;
 }
@@ -69,7 +69,7 @@ std::string AdmobManager::PROD_ANDROID_REWARDED_AD_ID() {
 }
 
 void AdmobManager::ResetStatics() {
-    s_instance = nullptr;
+    ForgetInstance();
     s_isAdBeingShown = false;
     OnBannerLoaded.Clear();
     OnRewardedAdLoaded.Clear();
@@ -78,7 +78,7 @@ void AdmobManager::ResetStatics() {
 // --- Lifecycle --------------------------------------------------------------------------
 
 void AdmobManager::Awake() {
-    s_instance = this;
+    ClaimInstance(this);
     // Read once here: the paid handlers read them on the SDK's thread. Only Android
     // production builds use them.
     if (adsEnvironment == E_AdsEnvironment::Production &&
@@ -95,10 +95,10 @@ void AdmobManager::OnDestroy() {
     ForgetInterstitial();
     ForgetRewarded();
     ForgetBanner();
-    if (s_instance == this) {
-        s_instance = nullptr;
+    if (Instance() == this) {
         s_isAdBeingShown = false;
     }
+    ReleaseInstance();
 }
 
 void AdmobManager::StartManager() {

@@ -15,6 +15,7 @@
 #include "core/WordIndex.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Event.h"
+#include "platform/scene/Singleton.h"
 #include "platform/scene/Task.h"
 #include "platform/scene/TaskHandle.h"
 
@@ -30,10 +31,8 @@ class LetterBox;
 
 // The heart of a level: six rows of five boxes, typing and erasing, the dictionary test, the
 // evaluation and reveal of a guess, the outcome, hints, skip, reveal, and the saved board.
-class BoardManager : public engine::Component {
+class BoardManager : public engine::Component, public engine::Singleton<BoardManager> {
 public:
-    static inline BoardManager* Instance = nullptr;
-
     // Indexes of the last letter of a row and of the last row.
     static constexpr int MAX_WORD_LENGHT = 4;
     static constexpr int MAX_ROWS = 5;

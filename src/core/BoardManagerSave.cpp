@@ -21,7 +21,7 @@ void BoardManager::SaveBoardData() {
 }
 
 void BoardManager::BeforeSoftCloseHandle() {
-    const ScreensManager* screens = ScreensManager::Instance;
+    const ScreensManager* screens = ScreensManager::Instance();
     if (screens != nullptr && screens->gameScreen != nullptr && screens->gameScreen->IsScreenOpen()) {
         SaveBoardData();
     }

@@ -22,16 +22,16 @@ using Data::DataManager;
 using Managers::WebSocketsManager;
 
 bool IsPlayerRegistered() {
-    return DataManager::Instance != nullptr && DataManager::UserData().IsPlayerRegistered();
+    return DataManager::Instance() != nullptr && DataManager::UserData().IsPlayerRegistered();
 }
 
 bool IsUserAuthed() {
-    return DataManager::Instance != nullptr && DataManager::UserData().IsUserAuthed();
+    return DataManager::Instance() != nullptr && DataManager::UserData().IsUserAuthed();
 }
 
 std::string DeviceLanguage() {
-    if (Managers::GameManager::Instance != nullptr) {
-        return Managers::GameManager::Instance->DeviceCountryISOCode();
+    if (Managers::GameManager::Instance() != nullptr) {
+        return Managers::GameManager::Instance()->DeviceCountryISOCode();
     }
     const std::string code = Utility::RegionOfLocaleName(Utility::UserInterfaceLocaleName());
     return code.empty() ? Managers::GameManager::FALLBACK_COUNTRY_ISO_CODE : code;
