@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/LocaleRegion.h"
 #include "app/Scenes.h"
 #include "assets/DataManager.h"
 #include "net/ApiManager.h"
@@ -16,6 +15,7 @@
 #include "net/UserAuthRegisterAPI.h"
 #include "net/UserDataSO.h"
 #include "net/WebSocketsManager.h"
+#include "platform/io/Device.h"
 #include "platform/loop/Engine.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
@@ -45,8 +45,8 @@ void GameManager::OnDestroy() {
     ReleaseInstance();
 }
 
-std::string GameManager::DeviceCountryISOCode() const {
-    std::string code = Utility::RegionOfLocaleName(Utility::UserInterfaceLocaleName());
+std::string GameManager::DeviceCountryISOCode() {
+    std::string code = engine::Device::RegionCode();
     return code.empty() ? FALLBACK_COUNTRY_ISO_CODE : code;
 }
 

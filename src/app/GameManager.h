@@ -21,8 +21,8 @@ public:
     E_GameEnvironment gameEnvironmentType = E_GameEnvironment::Development;
 
     // The lower-case ISO 3166 region of the device's user-interface locale, read anew each
-    // time.
-    std::string DeviceCountryISOCode() const;
+    // time. Needs no instance: the registration asks for it in scenes without a game manager.
+    static std::string DeviceCountryISOCode();
 
     // Starts the background connection to the game server; called once, on the first frame.
     void ConnectToGameServer();
