@@ -39,8 +39,8 @@ void BoardManager::Awake() {
     _beforeSoftCloseSubscription =
         SoftCloseManager::OnBeforeSoftClose.Join([this] { BeforeSoftCloseHandle(); });
 
-    const std::size_t positions = MAX_WORD_LENGHT + 1;
-    bool boxesComplete = wordBoxesList.size() == MAX_ROWS + 1;
+    const std::size_t positions = BoardSize::WORD_LENGTH;
+    bool boxesComplete = wordBoxesList.size() == BoardSize::ROWS;
     for (const WordBoxes& row : wordBoxesList) {
         boxesComplete = boxesComplete && row.letterBoxesList.size() == positions;
     }

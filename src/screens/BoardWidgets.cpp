@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "core/BoardManager.h"
+#include "core/BoardSize.h"
 #include "core/E_KeyCode.h"
 #include "core/Key.h"
 #include "core/KeyboardManager.h"
@@ -157,8 +158,8 @@ LetterBox& BoardWidgets::BuildLetterBox(GameObject& p_parent, const std::string&
 }
 
 std::vector<WordBoxes> BoardWidgets::BuildBoxes(GameObject& p_parent) {
-    constexpr int ROWS = BoardManager::MAX_ROWS + 1;
-    constexpr int COLUMNS = BoardManager::MAX_WORD_LENGHT + 1;
+    constexpr int ROWS = BoardSize::ROWS;
+    constexpr int COLUMNS = BoardSize::WORD_LENGTH;
     constexpr float STEP = BOX_SIZE + BOX_GAP;
     std::vector<WordBoxes> rows;
     for (int r = 0; r < ROWS; ++r) {
@@ -270,8 +271,8 @@ BoardManager& BoardWidgets::BuildBoardManager(GameObject& p_object, std::vector<
 }
 
 BoardWidgets::PlayArea BoardWidgets::BuildPlayArea(GameObject& p_parent) {
-    constexpr float ROWS = BoardManager::MAX_ROWS + 1;
-    constexpr float COLUMNS = BoardManager::MAX_WORD_LENGHT + 1;
+    constexpr float ROWS = BoardSize::ROWS;
+    constexpr float COLUMNS = BoardSize::WORD_LENGTH;
     PlayArea area;
 
     GameObject& board = GameObject::Create("Board", &p_parent);
