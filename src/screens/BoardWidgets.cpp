@@ -14,6 +14,7 @@
 #include "platform/ui/Text.h"
 #include "screens/BoardTheme.h"
 #include "screens/MultiTargetButton.h"
+#include "screens/ScreenTheme.h"
 
 namespace Tessory::Managers {
 
@@ -59,17 +60,6 @@ GameObject& AddLayer(GameObject& p_box, const std::string& p_name, std::uint32_t
     return layer;
 }
 
-engine::ColorBlock ButtonColors() {
-    engine::ColorBlock colors;
-    colors.normalColor = {1, 1, 1, 1};
-    colors.highlightedColor = {1, 1, 1, 1};
-    colors.pressedColor = {0.82f, 0.82f, 0.82f, 1};
-    colors.selectedColor = {1, 1, 1, 1};
-    colors.disabledColor = {0.55f, 0.55f, 0.55f, 0.7f};
-    colors.fadeDuration = 0.1f;
-    return colors;
-}
-
 MultiTargetButton& LabelledButton(GameObject& p_parent, const std::string& p_name, Vec2 p_position,
                                   Vec2 p_size, std::uint32_t p_rgb, const std::string& p_text,
                                   Effect p_effect, E_AudioClipType p_sound) {
@@ -98,7 +88,7 @@ MultiTargetButton& BoardWidgets::MakeButton(GameObject& p_object, Image* p_image
         configs.targetTextList.push_back(p_label);
     }
     auto& button = p_object.AddComponent<MultiTargetButton>();
-    button.colors = ButtonColors();
+    button.colors = ScreenTheme::ButtonColors();
     return button;
 }
 
