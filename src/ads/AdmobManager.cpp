@@ -386,9 +386,7 @@ void AdmobManager::Update() {
 
     if (taken(_onBannerAdLoaded)) {
         const float height = _bannerAd ? _bannerAd->GetHeightInPixels() : 0.0f;
-        if (OnBannerLoaded.Count() > 0) {
-            OnBannerLoaded.Raise(height);
-        }
+        OnBannerLoaded.Raise(height);
         spdlog::debug("[Admob] Banner Loaded succesfuly {}", height);
     }
     if (taken(_onBannerAdFailedToLoad)) {

@@ -44,9 +44,7 @@ void SoftCloseManager::OnApplicationPause(bool p_paused) {
 void SoftCloseManager::Paused() {
     engine::PlayerPrefs::SetString(SOFT_CLOSE_TIMER_KEY,
                                    engine::DateTimeText::FormatInvariant(engine::WallClock::UtcNow()));
-    if (OnBeforeSoftClose.Count() > 0) {
-        OnBeforeSoftClose.Raise();
-    }
+    OnBeforeSoftClose.Raise();
 }
 
 void SoftCloseManager::Resumed() {
@@ -57,9 +55,7 @@ void SoftCloseManager::Resumed() {
     _cachedDateTime = engine::DateTimeText::ParseInvariant(stored).value_or(engine::DateTimeText::MinValue());
     s_softCloseMinutes = WholeMinutes(_cachedDateTime, now);
 
-    if (OnAfterSoftClose.Count() > 0) {
-        OnAfterSoftClose.Raise();
-    }
+    OnAfterSoftClose.Raise();
 
     if (s_softCloseMinutes >= INTERSTITIAL_MIN_MINUTES && s_softCloseMinutes <= INTERSTITIAL_MAX_MINUTES) {
         if (AdManagerBridge::IsInterstitialAdAvailable()) {

@@ -213,10 +213,6 @@ void SavedGameSO::ReadJson(const json& p_json) {
     }
 }
 
-std::string SavedGameSO::WriteJsonText() const {
-    return engine::JsonText::Compact(WriteJson());
-}
-
 void SavedGameSO::ReadJsonText(std::string_view p_text) {
     ReadJson(engine::JsonText::Parse(p_text));
 }

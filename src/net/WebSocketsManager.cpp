@@ -116,14 +116,12 @@ void WebSocketsManager::OnMessageReceived(engine::WebSocketClient&, const std::s
     if (_responseTimeOutHandle.IsRunning()) {
         _responseTimeOutHandle.Kill();
     }
-    if (OnWebSocketMessageReceived.Count() > 0) {
-        // NOTE: a handler's failure (a save that cannot be written) must not take the frame
-        // down with it; the message is still logged below.
-        try {
-            OnWebSocketMessageReceived.Raise(p_message);
-        } catch (const std::exception& e) {
-            spdlog::error("[WSS] Handling a message failed: {}", e.what());
-        }
+    // NOTE: a handler's failure (a save that cannot be written) must not take the frame down
+    // with it; the message is still logged below.
+    try {
+        OnWebSocketMessageReceived.Raise(p_message);
+    } catch (const std::exception& e) {
+        spdlog::error("[WSS] Handling a message failed: {}", e.what());
     }
     spdlog::debug("[WSS] MessageReceived : {}", Networking::SecretRedactor::Redact(p_message));
 }

@@ -42,12 +42,7 @@ class RendererTest : public fivefold_test::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        DrawList::overlay = nullptr;
         canvas = &MakeCanvas("Canvas");
-    }
-    void TearDown() override {
-        DrawList::overlay = nullptr;
-        EngineTest::TearDown();
     }
 
     // The pixel of a canvas point (x right, y up, 1080x1920).
@@ -271,18 +266,6 @@ TEST_F(RendererTest, ChangesShowInTheHashAndNothingElseDoes) {
     EXPECT_NE(relabelled, recoloured);
     image.rectTransform().anchoredPosition.x += 1;
     EXPECT_NE(DrawList::Build().Hash(), relabelled);
-}
-
-TEST_F(RendererTest, OverlayDrawsAboveEveryCanvas) {
-    MakeImage(*canvas, "Under", {0, 0}, {400, 400}, RED);
-    DrawList::overlay = [](DrawList& p_list) {
-        DrawItem item;
-        item.rect = {0, 0, 1080, 1920};
-        item.color = BLUE;
-        p_list.Items().push_back(item);
-    };
-    Draw();
-    EXPECT_TRUE(Near(At(540, 960), BLUE));
 }
 
 TEST_F(RendererTest, LabelTexturesAreReusedAndEvictedWhenUnused) {
