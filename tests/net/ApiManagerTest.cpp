@@ -12,7 +12,7 @@
 #include "net/ApiManager.h"
 #include "net/OfflineRequestsQueueSO.h"
 #include "net/RequestAutoId.h"
-#include "net/ServerLinkBuilder.h"
+#include "net/ApiManagerBuilder.h"
 #include "net/UserAuthRegisterAPI.h"
 #include "net/UserDataSO.h"
 #include "net/WebSocketsManager.h"
