@@ -55,7 +55,7 @@ TEST_F(AnalyticsManagersTest, UnavailableDependenciesLogOnceAndSkipLevelEventsFo
     analytics->WaitForCheck();
     EXPECT_FALSE(FirebaseManager::IsInitialized());
     EXPECT_EQ(
-        log.ErrorLines(),
+        log.ErrorTexts(),
         (std::vector<std::string>{"Could not resolve all Firebase dependencies: UnavailableUpdaterequired"}));
     FirebaseManager::LogLevelStart();
     FirebaseManager::LogLevelCompleted();
@@ -124,6 +124,6 @@ TEST_F(AnalyticsManagersTest, FacebookActivatesTheAppOrLogsTheFailedInitializati
         const auto lines = std::filesystem::exists(journal->File()) ? ReadJsonLines(journal->File())
                                                                     : std::vector<nlohmann::json>{};
         EXPECT_EQ(lines.size(), c.activated ? 1u : 0u);
-        EXPECT_EQ(log.Has("[Facebook_Manager] Failed to initialize the SDK"), !c.activated);
+        EXPECT_EQ(log.Contains("[Facebook_Manager] Failed to initialize the SDK"), !c.activated);
     }
 }

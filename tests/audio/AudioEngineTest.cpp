@@ -167,7 +167,7 @@ TEST_F(AudioEngineTest, PauseFreezesPlaybackAndDestroyFreesTheChannel) {
 }
 
 TEST_F(AudioEngineTest, RecordingLoadReadsTheWavLengthAndLogsAnUnreadableFile) {
-    fivefold_test::TempDir dir("audio-load");
+    fivefold_test::ScratchFolder dir;
     fivefold_test::WriteToneWav(dir.Path() / "Tone.wav", 0.25);
     const auto tone = AudioClip::Load(dir.Path() / "Tone.wav");
     EXPECT_EQ(tone->Name(), "Tone");
@@ -194,7 +194,7 @@ TEST_F(AudioEngineTest, RecordingLoadReadsTheWavLengthAndLogsAnUnreadableFile) {
 // of the process.
 TEST_F(AudioEngineTest, SdlMixerLoadsAndPlaysAWav) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    fivefold_test::TempDir dir("audio-sdl");
+    fivefold_test::ScratchFolder dir;
     fivefold_test::WriteToneWav(dir.Path() / "Tone.wav", 2.0);
     {
         const auto backend = std::dynamic_pointer_cast<AudioSdlMixerBackend>(Audio::UseSdlMixer());
@@ -244,7 +244,7 @@ TEST_F(AudioEngineTest, SdlMixerLoadsAndPlaysAWav) {
 // Runs in a fresh process, so that the device opened by another test is not reused.
 TEST_F(AudioEngineTest, WithoutADeviceSdlMixerRunsSilentWithOneLogLine) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    fivefold_test::TempDir dir("audio-silent");
+    fivefold_test::ScratchFolder dir;
     fivefold_test::WriteToneWav(dir.Path() / "Tone.wav", 0.5);
     EXPECT_EXIT(
         {

@@ -14,8 +14,6 @@
 
 #include "ads/AdmobManager.h"
 #include "ads/FirebaseManager.h"
-#include "ads/RecordingAnalytics.h"
-#include "ads/ScriptedAdSdk.h"
 #include "app/SoftCloseManager.h"
 #include "assets/DataManager.h"
 #include "core/BoardManager.h"
@@ -44,6 +42,8 @@
 #include "support/EngineTest.h"
 #include "support/GameWorld.h"
 #include "support/ProcessStatics.h"
+#include "support/RecordingAnalytics.h"
+#include "support/ScriptedAdSdk.h"
 
 namespace Tessory::Managers {
 
@@ -103,9 +103,9 @@ public:
     // Scripted SDKs, installed before the scene is built so that its managers use them.
     void InstallAdSdks() {
         fivefold_test::ResetGameStatics();
-        ads = std::make_shared<ads_test::ScriptedAdSdk>();
+        ads = std::make_shared<fivefold_test::ScriptedAdSdk>();
         engine::AdSdk::Install(ads);
-        analytics = std::make_shared<ads_test::RecordingAnalytics>();
+        analytics = std::make_shared<fivefold_test::RecordingAnalytics>();
         engine::AnalyticsSdk::Install(analytics);
     }
 
@@ -125,15 +125,15 @@ public:
     // early) and closed, then the frames of the manager's close sequence, after which an
     // earned reward has been paid.
     void WatchRewardedAd(bool p_toTheEnd = true) {
-        ads_test::ScriptedRewarded& ad = ads->Rewarded();
+        fivefold_test::ScriptedRewarded& ad = ads->Rewarded();
         for (int i = 0; i < 60 && ad.showCalls == 0; ++i) {
             Frames(1);
         }
         EXPECT_EQ(ad.showCalls, 1) << "the rewarded ad was never shown";
         if (p_toTheEnd) {
-            ads_test::OnSdkThread([&] { ad.OnUserEarnedReward.Raise(engine::Reward{"coins", 1}); });
+            fivefold_test::OnSdkThread([&] { ad.OnUserEarnedReward.Raise(engine::Reward{"coins", 1}); });
         }
-        ads_test::OnSdkThread([&] { ad.OnAdClosed.Raise(); });
+        fivefold_test::OnSdkThread([&] { ad.OnAdClosed.Raise(); });
         Frames(32);
     }
     // A new rewarded ad finished loading.
@@ -373,8 +373,8 @@ public:
 
     std::unique_ptr<fivefold_test::GameWorld> world;
     std::shared_ptr<engine::AudioRecordingBackend> audio;
-    std::shared_ptr<ads_test::ScriptedAdSdk> ads;
-    std::shared_ptr<ads_test::RecordingAnalytics> analytics;
+    std::shared_ptr<fivefold_test::ScriptedAdSdk> ads;
+    std::shared_ptr<fivefold_test::RecordingAnalytics> analytics;
     int _startLevel = 1;
     BoardWidgets::PlayArea area;
     BoardManager* board = nullptr;

@@ -8,10 +8,10 @@
 #include <atomic>
 #include <map>
 
-#include "NetTestSupport.h"
 #include "platform/net/HttpGet.h"
+#include "support/ServerHarness.h"
 
-using namespace net_test;
+using namespace fivefold_test;
 using engine::HttpGet;
 
 namespace {

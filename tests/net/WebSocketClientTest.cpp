@@ -7,15 +7,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "NetTestSupport.h"
 #include "net/Encrypt.h"
 #include "net/RequestAutoId.h"
 #include "net/WssRequest.h"
 #include "platform/io/MainThread.h"
 #include "platform/io/Settings.h"
 #include "platform/net/WebSocketClient.h"
+#include "support/ServerHarness.h"
 
-using namespace net_test;
+using namespace fivefold_test;
 using engine::WebSocketClient;
 using engine::WebSocketState;
 using Tessory::Networking::WssRequest;
@@ -392,7 +392,7 @@ TEST_F(WebSocketClientTest, TlsHandshakeTimesOutOnAServerThatSaysNothing) {
 
 TEST_F(WebSocketClientTest, CaFileUnderTheHomeFolder) {
     TestServer server;
-    TempDir home;
+    ScratchFolder home;
     std::filesystem::copy_file(server.CaFile(), home.Path() / "dev-ca.pem");
     const char* previous = std::getenv("HOME");
     const std::string saved = previous ? previous : "";
