@@ -260,27 +260,4 @@ BoardManager& BoardWidgets::BuildBoardManager(GameObject& p_object, std::vector<
     return board;
 }
 
-BoardWidgets::PlayArea BoardWidgets::BuildPlayArea(GameObject& p_parent) {
-    constexpr float ROWS = BoardSize::ROWS;
-    constexpr float COLUMNS = BoardSize::WORD_LENGTH;
-    PlayArea area;
-
-    GameObject& board = GameObject::Create("Board", &p_parent);
-    board.Rect().Place({0.5f, 1}, {0, -660},
-                       {COLUMNS * (BOX_SIZE + BOX_GAP) - BOX_GAP, ROWS * (BOX_SIZE + BOX_GAP) - BOX_GAP});
-    GameObject& buttons = GameObject::Create("BoardButtons", &p_parent);
-    buttons.Rect().Place({0.5f, 0}, {0, 696}, {1040, BUTTON_HEIGHT});
-    GameObject& keyboard = GameObject::Create("Keyboard", &p_parent);
-    keyboard.Rect().Place({0.5f, 0}, {0, 390}, {1060, 3 * KEY_HEIGHT + 2 * KEY_ROW_GAP});
-
-    area.board = &board;
-    area.buttons = &buttons;
-    area.keyboard = &keyboard;
-    std::vector<WordBoxes> boxes = BuildBoxes(board);
-    const BoardButtons boardButtons = BuildButtons(buttons);
-    area.keyboardManager = &BuildKeyboard(keyboard);
-    area.boardManager = &BuildBoardManager(p_parent, std::move(boxes), boardButtons);
-    return area;
-}
-
 } // namespace Tessory::Managers

@@ -57,12 +57,14 @@ void Reposition(GameObject* p_object, float p_x, float p_width) {
 
 } // namespace
 
-GameScreen& BuildGameScreen(ScreensManager& p_screens, GameObject& p_parent) {
+GameScreen& BuildGameScreen(ScreensManager& p_screens, GameObject& p_parent, GameScreenFactory p_create) {
     ScreenLayout layout;
     layout.name = E_ScreenName::Game;
     layout.type = E_ScreenType::Full;
     layout.sortOrder = Theme::SORT_GAME;
-    GameScreen& screen = ScreenBuilder::Create<GameScreen>("GameScreen", layout, &p_parent);
+    GameScreen& screen = p_create != nullptr
+                             ? p_create(layout, &p_parent)
+                             : ScreenBuilder::Create<GameScreen>("GameScreen", layout, &p_parent);
     GameObject& content = *screen.screenObject;
     screen.screenRectTransform = &content.Rect();
     Theme::Background(content);

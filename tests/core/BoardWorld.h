@@ -34,7 +34,8 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
-#include "screens/BoardWidgets.h"
+#include "screens/GameScreen.h"
+#include "screens/GameScreenBuilder.h"
 #include "screens/MultiTargetButton.h"
 #include "screens/ScreenBase.h"
 #include "screens/ScreenBuilder.h"
@@ -67,8 +68,31 @@ public:
     }
 };
 
-// The real play scene headless (data manager, audio manager, screen manager) with a game
-// screen holding the play area, noting screens in place of the result, game-over and
+// The game screen as the scene builds it, except that opening and closing only note the
+// request (the tests start their levels themselves) and a block is noted too.
+class NotingGameScreen : public GameScreen {
+public:
+    std::function<void(const std::string&)> note;
+
+    static GameScreen& Create(const ScreenLayout& p_layout, engine::GameObject* p_parent) {
+        return ScreenBuilder::Create<NotingGameScreen>("GameScreen", p_layout, p_parent);
+    }
+    void ShowScreen(bool p_Open) override {
+        ScreenBase::ShowScreen(p_Open);
+        if (note) {
+            note(p_Open ? "Game" : "CloseGame");
+        }
+    }
+    void BlockScreenInteraction(bool p_State) override {
+        ScreenBase::BlockScreenInteraction(p_State);
+        if (note && p_State) {
+            note("Block");
+        }
+    }
+};
+
+// The real play scene headless (data manager, audio manager, screen manager) with the game
+// screen of the game's own builder, noting screens in place of the result, game-over and
 // no-coins screens, and the ad and analytics managers on a scripted ad SDK and a recording
 // analytics SDK. The soft close is a small fake. Clicks go through the event system onto
 // the named objects, as a finger would.
@@ -179,13 +203,14 @@ public:
             screen.note = [this](const std::string& p_what) { Note(p_what); };
             return &screen;
         };
-        NotingScreen* game = make(E_ScreenName::Game, "Game", E_ScreenType::Full, 10);
-        screens.gameScreen = game;
+        engine::GameObject& root = engine::GameObject::Create("Screens");
+        root.Rect().Stretch();
+        auto& game = static_cast<NotingGameScreen&>(BuildGameScreen(screens, root, NotingGameScreen::Create));
+        game.note = [this](const std::string& p_what) { Note(p_what); };
         screens.resultScreen = make(E_ScreenName::Result, "Result", E_ScreenType::Full, 20);
         screens.gameOverScreen = make(E_ScreenName::GameOver, "GameOver", E_ScreenType::Overlay, 30);
         screens.noCoinsScreen = make(E_ScreenName::NoCoins, "NoCoins", E_ScreenType::Overlay, 40);
-        area = BoardWidgets::BuildPlayArea(*game->screenObject);
-        board = area.boardManager;
+        board = game.boardManager;
         _startLevel = Progress().CurrentLevel();
         Frames(1);
         screens.ShowScreen(E_ScreenName::Game);
@@ -376,7 +401,6 @@ public:
     std::shared_ptr<fivefold_test::ScriptedAdSdk> ads;
     std::shared_ptr<fivefold_test::RecordingAnalytics> analytics;
     int _startLevel = 1;
-    BoardWidgets::PlayArea area;
     BoardManager* board = nullptr;
 };
 
