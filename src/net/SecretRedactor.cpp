@@ -143,7 +143,7 @@ std::string SecretRedactor::Redact(std::string_view p_text) {
             continue;
         }
         const bool quoted = p_text[value] == '"';
-        // Appended piece by piece: gcc 12 warns (-Wrestrict) about "\"" + std::string at -O3.
+        // Appended piece by piece: gcc 12 warns (-Wrestrict) on the concatenated temporary.
         if (quoted) {
             out += '"';
         }
