@@ -213,6 +213,10 @@ void SavedGameSO::ReadJson(const json& p_json) {
     }
 }
 
+std::string SavedGameSO::WriteJsonText() const {
+    return engine::JsonText::Compact(WriteJson());
+}
+
 void SavedGameSO::ReadJsonText(std::string_view p_text) {
     ReadJson(engine::JsonText::Parse(p_text));
 }

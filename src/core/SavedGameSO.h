@@ -51,6 +51,7 @@ public:
     // Replaces the fields present in p_json and keeps the others. Throws engine::JsonError
     // naming the first field of the wrong shape, leaving the record unchanged.
     void ReadJson(const nlohmann::ordered_json& p_json) override;
+    std::string WriteJsonText() const;
     void ReadJsonText(std::string_view p_text);
 
     // The limits every existing record keeps: one to six rows, at most five letters a row
