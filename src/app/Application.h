@@ -37,4 +37,8 @@ public:
     // Runs once the first screen is on the display: what it does not need (sounds, large
     // assets) loads here, so the window shows as early as possible.
     static inline std::function<void()> afterFirstFrame;
+    static bool IsHeadless() { return s_headless; }
+
+private:
+    static inline bool s_headless = false;
 };
