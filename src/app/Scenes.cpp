@@ -74,7 +74,7 @@ void BuildGameScene() {
     GameObject& screensRoot = GameObject::Create("Screens");
     screensRoot.Rect().Stretch();
     screensRoot.AddComponent<engine::CanvasScaler>();
-    GameObject& safeArea = Tessory::Utility::NotchSafeAreaBuilder::Build(screensRoot).gameObject();
+    GameObject& safeArea = Tessory::Utility::BuildNotchSafeArea(screensRoot).gameObject();
     Tessory::Managers::BuildDashboardScreen(screens, safeArea);
     Tessory::Managers::BuildGameScreen(screens, safeArea);
     Tessory::Managers::BuildResultScreen(screens, safeArea);
