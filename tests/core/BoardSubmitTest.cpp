@@ -12,19 +12,6 @@ namespace {
 
 class BoardSubmitTest : public BoardWorld {
 protected:
-    struct Report {
-        E_KeyCode code;
-        E_LetterState state;
-        long long frame;
-    };
-
-    void SetUp() override {
-        BoardWorld::SetUp();
-        _reports = BoardManager::OnWordSubmit.Join([this](E_KeyCode p_code, E_LetterState p_state) {
-            reports.push_back({p_code, p_state, Frame()});
-        });
-    }
-
     // Five wrong guesses in rows 0 to 4, ending at the outcome of the fifth.
     void FiveWrongRows() {
         for (const char* word : {"STARE", "SLATE", "TRACE", "CRATE", "REACT"}) {
@@ -43,9 +30,6 @@ protected:
         }
         return -1;
     }
-
-    std::vector<Report> reports;
-    engine::Subscription _reports;
 };
 
 TEST_F(BoardSubmitTest, AWinFlipsFiveBoxesThenDecidesAndOpensTheResultToTheFrame) {

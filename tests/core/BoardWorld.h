@@ -102,6 +102,12 @@ public:
         std::string what;
         long long frame;
     };
+    // A letter state the board reported (BoardManager::OnWordSubmit) and its frame.
+    struct Report {
+        E_KeyCode code;
+        E_LetterState state;
+        long long frame;
+    };
 
     void SetUp() override {
         EngineTest::SetUp();
@@ -113,6 +119,9 @@ public:
         world->Start();
         BuildAds();
         BuildScreens();
+        _reports = BoardManager::OnWordSubmit.Join([this](E_KeyCode p_code, E_LetterState p_state) {
+            reports.push_back({p_code, p_state, Frame()});
+        });
     }
 
     void TearDown() override {
@@ -182,6 +191,8 @@ public:
                                                 "SLATE", "TRACE", "CRATE", "REACT", "TESTS",
                                                 "FLUSH", "BRICK", "MOUNT", "PLUMB"};
     std::vector<Request> requests;
+    // Every report since SetUp (the subscription outlives Restart).
+    std::vector<Report> reports;
 
     // The word lists of the test, the game screen with the play area, open and idle.
     void BuildScreens() {
@@ -402,6 +413,7 @@ public:
     std::shared_ptr<fivefold_test::RecordingAnalytics> analytics;
     int _startLevel = 1;
     BoardManager* board = nullptr;
+    engine::Subscription _reports;
 };
 
 } // namespace Tessory::Managers
