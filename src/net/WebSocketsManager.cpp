@@ -5,7 +5,6 @@
 
 #include <stdexcept>
 
-#include "app/GameManager.h"
 #include "net/SecretRedactor.h"
 #include "platform/io/Settings.h"
 #include "platform/scene/Tasks.h"
@@ -41,8 +40,7 @@ int WebSocketsManager::WebSocketStatus() {
 }
 
 void WebSocketsManager::ConnectSocket() {
-    const bool development = GameManager::Instance() == nullptr ||
-                             GameManager::Instance()->gameEnvironmentType == E_GameEnvironment::Development;
+    const bool development = !_isProduction || !_isProduction();
     const std::string uri = development ? DEV_URI() : LIVE_URI();
 
     // NOTE: the earlier connection is kept, open or not, with its handlers: answers still
