@@ -17,6 +17,7 @@
 #include "platform/loop/SignalFlags.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/sdk/AnalyticsSdk.h"
 #include "platform/ui/UiDump.h"
 #include "screens/ScreenBase.h"
 #include "screens/ScreensManager.h"
@@ -213,6 +214,9 @@ int Application::Run(const Options& p_options) {
                 }
             }
             loop.Close();
+            if (auto analytics = engine::AnalyticsSdk::Current()) {
+                analytics->WaitForDependencyCheck(); // every thread the game started ends with it
+            }
             engine::Audio::Shutdown();
             engine::UiDump::openScreenNames = nullptr;
         }

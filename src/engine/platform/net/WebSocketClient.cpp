@@ -1,6 +1,8 @@
 // The only translation unit that compiles Boost.Beast.
 #include "platform/net/WebSocketClient.h"
 
+#include <spdlog/spdlog.h>
+
 #include <boost/asio/connect.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -320,7 +322,11 @@ private:
             std::string text = "TLS handshake with " + _uri.host + " failed: " + p_ec.message();
             const long verify = SSL_get_verify_result(_ws->next_layer().native_handle());
             if (verify != X509_V_OK) {
-                text += " (" + std::string(X509_verify_cert_error_string(verify)) + ")";
+                const std::string reason = X509_verify_cert_error_string(verify);
+                text += " (" + reason + ")";
+                // A refused certificate is an attack or a misconfiguration, never routine.
+                spdlog::warn("WebSocketClient::OnTlsHandshake(): the certificate of {} was refused: {}",
+                             _uri.host, reason);
             }
             return Fail(text);
         }
