@@ -93,6 +93,26 @@ TEST_F(GameplayDataTest, HintsCoinsAndTheirEvents) {
     EXPECT_EQ(log, "coins50 ");
 }
 
+TEST_F(GameplayDataTest, SumsStopAtTheLargestAmountAndTheFileStaysLoadable) {
+    constexpr int MAX = GameplayData::MAX_AMOUNT;
+    progress.ReadJson({{"_currentLevel", MAX},
+                       {"_currentChapter", GameplayData::MAX_CHAPTER},
+                       {"_chapterProgress", 5},
+                       {"_coins", MAX - 10},
+                       {"_intelligence", MAX - 20}});
+    progress.CompleteLevel(E_CompleteType::FirstTry);
+    progress.EarnCoins(E_EarnCoinsType::ResultClaim);
+    progress.AddIntelligence(MAX);
+    EXPECT_EQ(progress.CurrentLevel(), MAX);
+    EXPECT_EQ(progress.CurrentChapter(), GameplayData::MAX_CHAPTER);
+    EXPECT_EQ(progress.Coins(), MAX);
+    EXPECT_EQ(progress.Intelligence(), MAX);
+    EXPECT_EQ(progress.ContentProblem(), "");
+    GameplayData reread;
+    EXPECT_TRUE(DataManager::LoadFromFile(reread)) << FileText();
+    EXPECT_EQ(reread.CurrentLevel(), MAX);
+}
+
 TEST_F(GameplayDataTest, CanUseHintFromExactlyTheCost) {
     for (const auto& [coins, can] : {std::pair{124, false}, std::pair{125, true}, std::pair{0, false}}) {
         engine::FileIO::WriteAtomic(data / "Data" / "GameplayData.qdat.dev",
