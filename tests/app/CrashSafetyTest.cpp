@@ -186,4 +186,35 @@ TEST_F(CrashSafetyTest, KilledAtAnyMomentTheSavesAreWholeAndNothingIsLost) {
                 kills, completed, leftovers);
 }
 
+// A real full disk: a tmpfs of a few kilobytes, filled up before the game starts, so every
+// write fails with ENOSPC at the start, during the win and during the pauses. Needs root (to
+// mount); elsewhere the in-process full-disk tests cover the same cases with a file-size limit.
+TEST_F(CrashSafetyTest, OnARealFullDiskTheGameStartsWinsPausesAndQuitsCleanly) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    }
+    const std::string mount = "mount -t tmpfs -o size=64k,mode=0700 fivefold-full " + _data.Path().string();
+    if (std::system((mount + " 2>/dev/null").c_str()) != 0) {
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    }
+    struct Unmount {
+        std::string path;
+        ~Unmount() { std::system(("umount " + path).c_str()); }
+    } unmount{_data.Path().string()};
+    {
+        std::ofstream filler(_data / "filler");
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), block.size())) {
+        }
+    }
+    EXPECT_EQ(Run(Script(Read()), std::chrono::seconds(120)), 0) << "the game went on";
+    EXPECT_EQ(Read().torn, 0);
+    // Room again: the next start plays the level again and records the win.
+    fs::remove(_data / "filler");
+    const OnDisk before = Read();
+    EXPECT_EQ(Run(Script(before), std::chrono::seconds(120)), 0);
+    EXPECT_EQ(Read().level, before.level + 1);
+    EXPECT_EQ(Read().corrupt, 0);
+}
+
 } // namespace
