@@ -76,7 +76,7 @@ TEST_F(FullDiskTest, AFirstStartOnAFullDiskPlaysAndWritesEverythingOnceThereIsRo
 TEST_F(FullDiskTest, AWinOnAFullDiskStillShowsTheResultAndTheNextStartHasIt) {
     world.Start();
     CloseTutorial();
-    const std::string word = BoardManager::Instance->LevelWord();
+    const std::string word = BoardManager::Instance()->LevelWord();
     world.Type(word);
     {
         FullDisk disk;
@@ -92,7 +92,7 @@ TEST_F(FullDiskTest, AWinOnAFullDiskStillShowsTheResultAndTheNextStartHasIt) {
     world.Restart();
     EXPECT_EQ(DataManager::GameplayData().CurrentLevel(), 2);
     EXPECT_EQ(Saved("GameplayData.qdat.dev")["_currentLevel"], 2);
-    EXPECT_NE(BoardManager::Instance->LevelWord(), word);
+    EXPECT_NE(BoardManager::Instance()->LevelWord(), word);
 }
 
 TEST_F(FullDiskTest, APauseOnAFullDiskKeepsTheOldBoardAndTheNextPauseSavesTheNewOne) {
@@ -138,7 +138,7 @@ TEST_F(FullDiskTest, ASavedBoardRejectedForItsContentIsKeptAsideAndTheLevelStart
     CloseTutorial();
     world.Type("ST");
     engine::Engine::SendApplicationPause(true);
-    EXPECT_EQ(BoardManager::Instance->CurrentWord(), "ST");
+    EXPECT_EQ(BoardManager::Instance()->CurrentWord(), "ST");
     std::size_t aside = 0;
     for (const auto& entry : fs::directory_iterator(world.Data() / "Data")) {
         if (entry.path().filename().string().rfind("SavedGameSO.qdat.dev.corrupt-", 0) == 0) {
