@@ -139,7 +139,13 @@ std::string DataManager::GetFilePath(const std::string& p_fileName) {
 }
 
 std::string DataManager::FilePathOf(const ISaveFile& p_object) {
-    std::string path = GetFilePath(p_object.TypeName());
+    const fs::path folder = engine::Paths::PersistentDataPath() / DATA_FOLDER;
+    try {
+        engine::FileIO::CreateFolders(folder);
+    } catch (const std::exception&) {
+        // A full disk or a broken folder: the read or write that follows reports it.
+    }
+    std::string path = (folder / (p_object.TypeName() + FILE_EXTENSION)).string();
     if (s_encryptType == E_EncryptType::NoEncrypt) {
         path += PLAIN_SUFFIX;
     }
@@ -177,7 +183,8 @@ bool DataManager::HasUnsavedChanges() {
 bool DataManager::LoadFromFile(ISaveFile& p_object) {
     const std::string path = FilePathOf(p_object);
     SaveWriter::Get().Flush();
-    if (!fs::exists(path)) {
+    std::error_code missing;
+    if (!fs::exists(path, missing)) { // an unreachable folder hides the file as well
         return false;
     }
     try {
@@ -271,7 +278,8 @@ void DataManager::Awake() {
 void DataManager::RemoveStaleTemporaries(const ISaveFile& p_object) {
     SaveWriter::Get().Flush();
     // Both forms: a killed process may have written either.
-    const std::string encrypted = GetFilePath(p_object.TypeName());
+    const std::string encrypted =
+        (engine::Paths::PersistentDataPath() / DATA_FOLDER / (p_object.TypeName() + FILE_EXTENSION)).string();
     for (const std::string& path : {encrypted, encrypted + PLAIN_SUFFIX}) {
         if (const std::size_t removed = engine::FileIO::RemoveStaleTemporaries(path); removed > 0) {
             spdlog::info("[DataManager] Removed {} temporary files left by an interrupted save of {}",

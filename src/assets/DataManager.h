@@ -59,7 +59,8 @@ public:
     static void DeleteFile(const ISaveFile& p_object, bool p_isThreaded);
     // <data>/Data/<p_fileName>.qdat; creates the folder when missing.
     static std::string GetFilePath(const std::string& p_fileName);
-    // The path of p_object's file under the current encryption mode.
+    // The path of p_object's file under the current encryption mode; creates the folder when
+    // it can and never throws.
     static std::string FilePathOf(const ISaveFile& p_object);
 
     // Deletes the four save files and every preference.
