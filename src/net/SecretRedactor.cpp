@@ -144,7 +144,14 @@ std::string SecretRedactor::Redact(std::string_view p_text) {
             continue;
         }
         const bool quoted = p_text[value] == '"';
-        out += quoted ? "\"" + std::string(MASK) + "\"" : std::string(MASK);
+        // Appended piece by piece: gcc 12 warns (-Wrestrict) on the concatenated temporary.
+        if (quoted) {
+            out += '"';
+        }
+        out += MASK;
+        if (quoted) {
+            out += '"';
+        }
         i = SkipValue(p_text, value);
     }
     return out;
