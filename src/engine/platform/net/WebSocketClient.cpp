@@ -61,9 +61,24 @@ private:
     NetworkThread()
         : _opensslReady(OPENSSL_init_ssl(0, nullptr) == 1), _context(new asio::io_context(1)),
           _guard(asio::make_work_guard(*_context)), _thread([context = _context] {
-              context->run();
+              Run(*context);
               OPENSSL_thread_stop();
           }) {}
+
+    // A handler that throws must not end the thread, and every connection with it: the
+    // error is logged and the loop goes on (Asio allows run() again after an exception).
+    static void Run(asio::io_context& p_context) {
+        for (;;) {
+            try {
+                p_context.run();
+                return;
+            } catch (const std::exception& e) {
+                spdlog::error("NetworkThread::Run(): a network handler failed: {}", e.what());
+            } catch (...) {
+                spdlog::error("NetworkThread::Run(): a network handler failed with an unknown exception");
+            }
+        }
+    }
 
     bool _opensslReady;
     asio::io_context* _context;
