@@ -155,8 +155,12 @@ TEST_F(WebSocketClientTest, MessagesLeaveAndArriveInOrder) {
 TEST_F(WebSocketClientTest, UntrustedCertificateIsRefused) {
     TestServer server;
     TestServer other;
+    engine::LogCapture log;
     // The system store alone does not know the development certificate.
     EXPECT_NE(FailingConnect(server.Uri()).find("certificate verify failed"), std::string::npos);
+    EXPECT_TRUE(
+        log.AnyContains("WebSocketClient::OnTlsHandshake(): the certificate of 127.0.0.1 was refused: "
+                        "self-signed certificate"));
     // Trusting another server's certificate does not help either.
     engine::WebSocketOptions options;
     options.caFile = other.CaFile().string();
