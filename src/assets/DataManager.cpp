@@ -29,7 +29,8 @@ namespace fs = std::filesystem;
 namespace {
 // Saves that failed and are still owed to the disk, by path, with the newest text of each.
 // A write fails on a full disk or a broken folder; the game plays on from memory and every
-// later save tries these again first, so nothing the player did is lost once writes work.
+// later save (and every pause) writes these as well, so nothing the player did is lost once
+// writes work again.
 struct OwedSaves {
     std::mutex mutex;
     std::map<std::string, std::string> texts;
