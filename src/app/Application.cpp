@@ -17,6 +17,9 @@
 #include "platform/loop/SignalFlags.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/sdk/AdSdk.h"
+#include "platform/sdk/AnalyticsSdk.h"
+#include "platform/sdk/SocialSdk.h"
 #include "platform/ui/UiDump.h"
 #include "screens/ScreenBase.h"
 #include "screens/ScreensManager.h"
@@ -213,6 +216,14 @@ int Application::Run(const Options& p_options) {
                 }
             }
             loop.Close();
+            // Every thread the game started ends here: the dependency check's, and the ad
+            // network's worker with the last reference to the network.
+            if (auto analytics = engine::AnalyticsSdk::Current()) {
+                analytics->WaitForDependencyCheck();
+            }
+            engine::AdSdk::Install(nullptr);
+            engine::AnalyticsSdk::Install(nullptr);
+            engine::SocialSdk::Install(nullptr);
             engine::Audio::Shutdown();
             engine::UiDump::openScreenNames = nullptr;
         }

@@ -1,5 +1,7 @@
 #include "core/BoardManager.h"
 
+#include <algorithm>
+
 #include <spdlog/spdlog.h>
 
 #include "ads/AdmobManager.h"
@@ -185,8 +187,16 @@ std::string BoardManager::CurrentWord() const {
     return word;
 }
 
+bool BoardManager::IsAcceptedGuess(const std::string& p_Word) const {
+    if (p_Word == _levelWord || Data::DataManager::WordsDictionary().DoesWordExist(p_Word)) {
+        return true;
+    }
+    const std::vector<std::string>& levels = Data::DataManager::LevelsDatabase().levelsList;
+    return std::find(levels.begin(), levels.end(), p_Word) != levels.end();
+}
+
 void BoardManager::ShowFullRowButtons() {
-    if (Data::DataManager::WordsDictionary().DoesWordExist(CurrentWord())) {
+    if (IsAcceptedGuess(CurrentWord())) {
         submitButtonObject->SetActive(true);
         submitButton->SetInteractable(true);
     } else {
@@ -241,8 +251,7 @@ void BoardManager::KeyPressedHandle(E_KeyCode p_KeyCode) {
 void BoardManager::SubmitButton() {
     // The button is the player's: it cannot submit twice, a row that is not full, or a
     // word the dictionary refused (the Enter key reaches it even while it is hidden).
-    if (IsInputHeldBack() || !IsWordComplete() ||
-        !Data::DataManager::WordsDictionary().DoesWordExist(CurrentWord())) {
+    if (IsInputHeldBack() || !IsWordComplete() || !IsAcceptedGuess(CurrentWord())) {
         return;
     }
     SubmitWord(E_SubmitType::Normal);

@@ -128,6 +128,9 @@ private:
     std::optional<E_KeyCode> LevelLetterCode(int p_index) const;
     // After a full row: the submit button for an accepted word, the not-a-word button else.
     void ShowFullRowButtons();
+    // A guess the board takes: a dictionary word, or any level word whatever the dictionary
+    // holds, so a broken or empty dictionary can never make a level unwinnable.
+    bool IsAcceptedGuess(const std::string& p_Word) const;
     void KillLevelTasks();
 
     bool _isLevelWon = false;

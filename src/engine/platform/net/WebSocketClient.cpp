@@ -1,6 +1,8 @@
 // The only translation unit that compiles Boost.Beast.
 #include "platform/net/WebSocketClient.h"
 
+#include <spdlog/spdlog.h>
+
 #include <boost/asio/connect.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -59,9 +61,24 @@ private:
     NetworkThread()
         : _opensslReady(OPENSSL_init_ssl(0, nullptr) == 1), _context(new asio::io_context(1)),
           _guard(asio::make_work_guard(*_context)), _thread([context = _context] {
-              context->run();
+              Run(*context);
               OPENSSL_thread_stop();
           }) {}
+
+    // A handler that throws must not end the thread, and every connection with it: the
+    // error is logged and the loop goes on (Asio allows run() again after an exception).
+    static void Run(asio::io_context& p_context) {
+        for (;;) {
+            try {
+                p_context.run();
+                return;
+            } catch (const std::exception& e) {
+                spdlog::error("NetworkThread::Run(): a network handler failed: {}", e.what());
+            } catch (...) {
+                spdlog::error("NetworkThread::Run(): a network handler failed with an unknown exception");
+            }
+        }
+    }
 
     bool _opensslReady;
     asio::io_context* _context;
@@ -320,7 +337,11 @@ private:
             std::string text = "TLS handshake with " + _uri.host + " failed: " + p_ec.message();
             const long verify = SSL_get_verify_result(_ws->next_layer().native_handle());
             if (verify != X509_V_OK) {
-                text += " (" + std::string(X509_verify_cert_error_string(verify)) + ")";
+                const std::string reason = X509_verify_cert_error_string(verify);
+                text += " (" + reason + ")";
+                // A refused certificate is an attack or a misconfiguration, never routine.
+                spdlog::warn("WebSocketClient::OnTlsHandshake(): the certificate of {} was refused: {}",
+                             _uri.host, reason);
             }
             return Fail(text);
         }
