@@ -42,6 +42,20 @@ std::vector<std::string> OpenScreenNames() {
     return names;
 }
 
+// What a frame shows, for the start-up benchmark: the queued screens whose content is on
+// ("GameScreen+TutorialScreen"), or "none".
+std::string ShownScreens() {
+    std::string shown;
+    if (auto* manager = Tessory::Managers::ScreensManager::Instance) {
+        for (const Tessory::Managers::ScreenBase* screen : manager->_queuedScreensList) {
+            if (screen->IsScreenOpen()) {
+                shown += (shown.empty() ? "" : "+") + screen->gameObject().Name();
+            }
+        }
+    }
+    return shown.empty() ? "none" : shown;
+}
+
 void Fail(const std::string& p_message) {
     std::fprintf(stderr, "fivefold: %s\n", p_message.c_str());
 }
@@ -188,6 +202,7 @@ int Application::Run(const Options& p_options) {
                 }
             };
             engine::UiDump::openScreenNames = OpenScreenNames;
+            loop.frameLabel = ShownScreens;
             if (!p_options.headless) {
                 // The scene builders load the clips through the current back end, so the
                 // device opens before the first scene; headless runs stay silent.

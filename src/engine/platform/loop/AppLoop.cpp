@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
 #include <thread>
 
 #include "platform/io/MainThread.h"
@@ -31,14 +34,37 @@ long long UnixNanoseconds() {
     return static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
 }
 
-// The start-up benchmark asks for the moment the first screen is on the display; when the
-// scene draws nothing, that of the first (empty) frame presented.
-void LogFirstFrame(long long p_presentedAt, bool p_content) {
-    if (std::getenv("FIVEFOLD_FIRST_FRAME_LOG") == nullptr) {
-        return;
+// Shared libraries in this process's address space, each file counted once.
+int MappedLibraries() {
+    std::FILE* maps = std::fopen("/proc/self/maps", "r");
+    if (maps == nullptr) {
+        return -1;
     }
-    std::fprintf(stderr, "first-frame-presented %lld %s\n", p_presentedAt, p_content ? "content" : "empty");
+    std::set<std::string> files;
+    char line[4096];
+    while (std::fgets(line, sizeof line, maps) != nullptr) {
+        const char* path = std::strchr(line, '/');
+        if (path != nullptr && std::strstr(path, ".so") != nullptr) {
+            std::string file(path);
+            file.erase(file.find_last_not_of('\n') + 1);
+            files.insert(file);
+        }
+    }
+    std::fclose(maps);
+    return static_cast<int>(files.size());
+}
+
+// The start-up benchmark asks when each of the first frames reached the display and what it
+// showed, so that it can stamp the first one that shows the intended screen.
+void LogPresentedFrame(long long p_presentedAt, const std::string& p_label) {
+    std::fprintf(stderr, "frame-presented %lld %s libs=%d\n", p_presentedAt, p_label.c_str(),
+                 MappedLibraries());
     std::fflush(stderr);
+}
+
+bool FrameLogWanted() {
+    static const bool wanted = std::getenv("FIVEFOLD_FIRST_FRAME_LOG") != nullptr;
+    return wanted;
 }
 
 double FramePeriod() {
@@ -118,9 +144,8 @@ bool AppLoop::QuitRequested() const {
     return Engine::QuitRequested();
 }
 
-void AppLoop::MarkFirstFrame(bool p_content) {
+void AppLoop::MarkFirstFrame() {
     _firstShown = true;
-    LogFirstFrame(p_content || _firstPresentAt == 0 ? UnixNanoseconds() : _firstPresentAt, p_content);
 }
 
 void AppLoop::Draw() {
@@ -154,15 +179,16 @@ void AppLoop::Draw() {
     }
     _renderer->Draw(list, w, h);
     SDL_RenderPresent(_window->Renderer());
-    if (_firstPresentAt == 0) {
-        _firstPresentAt = UnixNanoseconds();
+    if (FrameLogWanted() && _framesDrawn < FRAMES_LOGGED) {
+        LogPresentedFrame(UnixNanoseconds(),
+                          frameLabel ? frameLabel() : std::string(list.Empty() ? "empty" : "content"));
     }
     _lastHash = hash;
     _forceRedraw = false;
     _drew = true;
     ++_framesDrawn;
     if (!_firstShown && !list.Empty()) {
-        MarkFirstFrame(true);
+        MarkFirstFrame();
     }
 }
 
@@ -257,7 +283,7 @@ void AppLoop::Start() {
         Tick();
     }
     if (!_firstShown) {
-        MarkFirstFrame(false);
+        MarkFirstFrame();
     }
     if (!_firstHookDone) {
         _firstHookDone = true;

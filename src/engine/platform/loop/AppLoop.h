@@ -55,6 +55,10 @@ public:
     // afterFirstFrame: what is not needed for the first screen (sounds) loads there.
     void Start();
     std::function<void()> afterFirstFrame;
+    // With FIVEFOLD_FIRST_FRAME_LOG set, each of the first FRAMES_LOGGED presented frames is
+    // logged with this description of what it shows (the game names its open screens).
+    std::function<std::string()> frameLabel;
+    static constexpr int FRAMES_LOGGED = 30;
 
     void RunFrames(int p_count);
     // Headless: frames for that much game time. Windowed: that much real time.
@@ -92,7 +96,7 @@ private:
     bool Busy() const;
     void OutputSize(int& p_width, int& p_height) const;
     void FollowOutputSize(int p_width, int p_height);
-    void MarkFirstFrame(bool p_content);
+    void MarkFirstFrame();
     void ApplyScreenSleep();
 
     Options _options;
@@ -109,7 +113,6 @@ private:
     std::int64_t _framesRun = 0;
     std::int64_t _framesDrawn = 0;
     std::uint64_t _lastHash = 0;
-    long long _firstPresentAt = 0; // Unix nanoseconds
     bool _drew = false;
     bool _forceRedraw = true;
     bool _firstShown = false;
