@@ -8,6 +8,7 @@
 
 #include "app/Scenes.h"
 #include "platform/audio/Audio.h"
+#include "platform/audio/AudioBackend.h"
 #include "platform/io/Log.h"
 #include "platform/io/Paths.h"
 #include "platform/io/Settings.h"
@@ -60,6 +61,19 @@ void Fail(const std::string& p_message) {
     std::fprintf(stderr, "fivefold: %s\n", p_message.c_str());
 }
 } // namespace
+
+bool Application::FirstScreensShown() {
+    auto* manager = Tessory::Managers::ScreensManager::Instance;
+    if (manager == nullptr || manager->_queuedScreensList.empty()) {
+        return false;
+    }
+    for (const Tessory::Managers::ScreenBase* screen : manager->_queuedScreensList) {
+        if (!screen->IsScreenOpen()) {
+            return false;
+        }
+    }
+    return true;
+}
 
 std::string Application::Usage() {
     return "Usage: fivefold [options]\n"
@@ -197,12 +211,15 @@ int Application::Run(const Options& p_options) {
             code = EXIT_SCRIPT_ERROR;
         } else {
             loop.afterFirstFrame = [] {
+                // The effects are decoded now rather than before the first frame.
+                engine::Audio::Backend()->DecodePending();
                 if (afterFirstFrame) {
                     afterFirstFrame();
                 }
             };
             engine::UiDump::openScreenNames = OpenScreenNames;
             loop.frameLabel = ShownScreens;
+            loop.firstFrameReady = Application::FirstScreensShown;
             if (!p_options.headless) {
                 // The scene builders load the clips through the current back end, so the
                 // device opens before the first scene; headless runs stay silent.

@@ -149,9 +149,12 @@ void AppLoop::MarkFirstFrame() {
 }
 
 void AppLoop::Draw() {
+    if (!_firstShown && firstFrameReady && !firstFrameReady()) {
+        return;
+    }
     if (!_window) {
         // Headless frames draw nothing; screenshots draw on request.
-        if (!_firstShown && !DrawList::Build().Empty()) {
+        if (!_firstShown && (firstFrameReady || !DrawList::Build().Empty())) {
             _firstShown = true;
         }
         return;
@@ -187,7 +190,7 @@ void AppLoop::Draw() {
     _forceRedraw = false;
     _drew = true;
     ++_framesDrawn;
-    if (!_firstShown && !list.Empty()) {
+    if (!_firstShown && (firstFrameReady || !list.Empty())) {
         MarkFirstFrame();
     }
 }
@@ -207,7 +210,7 @@ void AppLoop::Tick() {
                 now = std::max(_realClock.Now(), now);
             }
         }
-        const double dt = _framesRun == 0 ? FramePeriod() : now - _lastFrame;
+        const double dt = _firstShown ? now - _lastFrame : FramePeriod();
         if (WallClock::IsManual()) {
             WallClock::Advance(std::chrono::duration<double>(dt));
         }
