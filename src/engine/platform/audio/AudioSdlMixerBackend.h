@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/audio/AudioBackend.h"
@@ -8,7 +9,11 @@
 namespace engine {
 
 // SDL_mixer on the default output device: it mixes, resamples and decodes WAV and OGG.
-// Each channel is one SDL_mixer channel. Without a device every call does nothing.
+// Each channel is one SDL_mixer channel; a streamed clip plays as SDL_mixer's one music
+// stream on behalf of its channel. Loading a clip reads only its header: the samples are
+// decoded at its first play or by DecodePending, whichever comes first, so that opening
+// the game does not wait for sounds it has not played yet. Without a device every call
+// does nothing.
 // Open one per process at most (Audio::UseSdlMixer), and only through a shared_ptr: clips keep
 // the device open until they are freed.
 class AudioSdlMixerBackend final : public AudioBackend,
@@ -22,7 +27,8 @@ public:
 
     bool IsOpen() const { return _open; }
 
-    std::shared_ptr<AudioClip> LoadClip(const std::filesystem::path& p_path) override;
+    std::shared_ptr<AudioClip> LoadClip(const std::filesystem::path& p_path, bool p_streamed) override;
+    void DecodePending() override;
     int OpenChannel() override;
     void CloseChannel(int p_channel) override;
     void Play(int p_channel, const AudioClip* p_clip, bool p_loop) override;
@@ -31,10 +37,18 @@ public:
     void SetGain(int p_channel, float p_gain) override;
     void SetPaused(int p_channel, bool p_paused) override;
 
+    // Clip data of this back end (AudioClip::Samples()); defined in the source.
+    struct Sound;
+
 private:
+    // The chunk or stream of p_clip, decoded now if it was not yet; false if it cannot be.
+    bool Ready(Sound& p_sound);
+    bool IsMusicChannel(int p_channel) const { return _musicChannel >= 0 && p_channel == _musicChannel; }
+
     bool _open = false;
-    int _frequency = FREQUENCY;
-    int _frameBytes = 4;
+    int _musicChannel = -1;
+    std::vector<float> _gains;
+    std::vector<std::weak_ptr<Sound>> _pending;
     int _channelCount = 0;
     std::vector<int> _freeChannels;
 };
