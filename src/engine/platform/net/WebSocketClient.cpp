@@ -1,4 +1,4 @@
-// The only translation unit that compiles Boost.Beast.
+// One of the two translation units that compile Boost.Beast (HttpGet.cpp is the other).
 #include "platform/net/WebSocketClient.h"
 
 #include <boost/asio/connect.hpp>
