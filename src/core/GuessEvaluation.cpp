@@ -1,8 +1,7 @@
 #include "core/GuessEvaluation.h"
 
 #include <algorithm>
-
-#include "core/E_KeyCode.h"
+#include <cstdint>
 
 namespace Tessory::Managers {
 
@@ -55,20 +54,38 @@ void GuessEvaluation::Evaluate(std::string_view p_levelWord, const std::vector<W
 
 std::array<E_LetterState, GuessEvaluation::WORD_LENGTH>
 GuessEvaluation::Evaluate(std::string_view p_levelWord, std::string_view p_guess) {
-    std::vector<WordLetterData> row;
-    for (const char c : p_guess) {
-        const std::string letter(1, c);
-        row.emplace_back(letter, ParseKeyCode(letter).value_or(E_KeyCode::Q));
+    // The same three passes on counters by byte: no list, no string, nothing allocated.
+    std::array<std::uint16_t, 256> level{};
+    for (const char c : p_levelWord) {
+        ++level[static_cast<unsigned char>(c)];
     }
-    const LetterCounter level = CountLetters(p_levelWord);
-    LetterCounter current;
-    std::vector<E_LetterState> states(WORD_LENGTH, E_LetterState::Base);
-    Evaluate(
-        p_levelWord, row,
-        [&](const std::string& p_letter) { return CountMatchedLetter(level, current, p_letter); }, states);
-    std::array<E_LetterState, WORD_LENGTH> result{};
-    std::copy(states.begin(), states.end(), result.begin());
-    return result;
+    std::array<std::uint16_t, 256> counted{};
+    std::array<E_LetterState, WORD_LENGTH> states{};
+    states.fill(E_LetterState::Base);
+    const std::size_t count = std::min(static_cast<std::size_t>(WORD_LENGTH), p_guess.size());
+    const auto atPlace = [&](std::size_t p_i) {
+        return p_i < p_levelWord.size() && p_levelWord[p_i] == p_guess[p_i];
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto c = static_cast<unsigned char>(p_guess[i]);
+        if (level[c] > 0 && atPlace(i)) {
+            ++counted[c];
+            states[i] = E_LetterState::CorrectSpot;
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto c = static_cast<unsigned char>(p_guess[i]);
+        if (level[c] > 0 && !atPlace(i)) {
+            const int reached = ++counted[c];
+            states[i] = level[c] < reached ? E_LetterState::NotInWord : E_LetterState::IncorrectSpot;
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (level[static_cast<unsigned char>(p_guess[i])] == 0) {
+            states[i] = E_LetterState::NotInWord;
+        }
+    }
+    return states;
 }
 
 } // namespace Tessory::Managers
