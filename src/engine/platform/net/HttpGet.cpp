@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/net/TrustStore.h"
+
 namespace engine {
 namespace {
 
@@ -162,12 +164,10 @@ public:
         auto context = std::make_shared<ssl::context>(ssl::context::tls_client);
         SSL_CTX_set_min_proto_version(context->native_handle(), TLS1_2_VERSION);
         context->set_verify_mode(ssl::verify_peer);
-        boost::system::error_code ec;
-        context->set_default_verify_paths(ec);
-        if (ec) {
-            p_error = "cannot read the system trust store: " + ec.message();
+        if (!TrustStore::UseSystem(context->native_handle(), p_error)) {
             return nullptr;
         }
+        boost::system::error_code ec;
         if (!p_caFile.empty()) {
             context->load_verify_file(p_caFile, ec);
             if (ec) {
