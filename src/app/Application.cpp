@@ -211,7 +211,7 @@ int Application::Run(const Options& p_options) {
             code = EXIT_SCRIPT_ERROR;
         } else {
             loop.afterFirstFrame = [] {
-                // The effects are decoded now rather than before the first frame.
+                // The device opens and the effects are decoded now, not before the first frame.
                 engine::Audio::Backend()->DecodePending();
                 if (afterFirstFrame) {
                     afterFirstFrame();
@@ -221,9 +221,10 @@ int Application::Run(const Options& p_options) {
             loop.frameLabel = ShownScreens;
             loop.firstFrameReady = Application::FirstScreensShown;
             if (!p_options.headless) {
-                // The scene builders load the clips through the current back end, so the
-                // device opens before the first scene; headless runs stay silent.
-                engine::Audio::UseSdlMixer();
+                // The scene builders load the clips through the current back end, which is
+                // chosen before the first scene; the device itself opens after the first
+                // frame (afterFirstFrame). Headless runs stay silent.
+                engine::Audio::UseSdlMixer(true);
             }
             RegisterScenes();
             engine::SceneManager::LoadScene(START_SCENE);

@@ -26,6 +26,7 @@ public:
     float Length() const { return _length; }
     bool HasSamples() const { return static_cast<bool>(_samples); }
     void* Samples() const { return _samples.get(); }
+    const std::shared_ptr<void>& SamplesOwner() const { return _samples; }
 
 private:
     std::string _name;
