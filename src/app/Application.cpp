@@ -47,7 +47,7 @@ std::vector<std::string> OpenScreenNames() {
 // ("GameScreen+TutorialScreen"), or "none".
 std::string ShownScreens() {
     std::string shown;
-    if (auto* manager = Tessory::Managers::ScreensManager::Instance) {
+    if (auto* manager = Tessory::Managers::ScreensManager::Instance()) {
         for (const Tessory::Managers::ScreenBase* screen : manager->_queuedScreensList) {
             if (screen->IsScreenOpen()) {
                 shown += (shown.empty() ? "" : "+") + screen->gameObject().Name();
@@ -63,7 +63,7 @@ void Fail(const std::string& p_message) {
 } // namespace
 
 bool Application::FirstScreensShown() {
-    auto* manager = Tessory::Managers::ScreensManager::Instance;
+    auto* manager = Tessory::Managers::ScreensManager::Instance();
     if (manager == nullptr || manager->_queuedScreensList.empty()) {
         return false;
     }

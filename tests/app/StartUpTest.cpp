@@ -205,9 +205,9 @@ protected:
         ASSERT_TRUE(loop->FirstFrameShown());
         // Neither the start scene nor the play scene before it woke reached the window.
         EXPECT_EQ(loop->FramesDrawn(), 1);
-        ASSERT_NE(ScreensManager::Instance, nullptr);
+        ASSERT_NE(ScreensManager::Instance(), nullptr);
         std::string shown;
-        for (const Tessory::Managers::ScreenBase* screen : ScreensManager::Instance->_queuedScreensList) {
+        for (const Tessory::Managers::ScreenBase* screen : ScreensManager::Instance()->_queuedScreensList) {
             shown += (shown.empty() ? "" : "+") + screen->gameObject().Name();
             EXPECT_TRUE(screen->IsScreenOpen()) << screen->gameObject().Name();
             // One 60 Hz frame into the 0.4 s OutQuad fade: 1 - (1 - 1/24)^2.
