@@ -303,6 +303,25 @@ TEST_F(RendererTest, LabelTexturesAreReusedAndEvictedWhenUnused) {
     EXPECT_EQ(renderer.Texts().Count(), cached) << "the old text went, the new one stayed";
 }
 
+// A rolling counter makes a new label texture every frame and a growing dot a new mask: the
+// old ones go once the caches pass their budgets, never what the frame still draws.
+TEST_F(RendererTest, ChangingLabelsAndShapesStayWithinTheCacheBudgets) {
+    Text& text = MakeBox(*canvas, "Counter", {0, 0}, {1000, 400}).AddComponent<Text>();
+    text.fontSize = 300;
+    Image& dot = MakeImage(*canvas, "Dot", {0, 500}, {200, 200}, BLUE, Image::Shape::Circle);
+    for (int i = 0; i < 400; ++i) {
+        text.text = std::to_string(100000 + i * 7);
+        dot.rectTransform().sizeDelta = {200.0f + 2.0f * static_cast<float>(i),
+                                         200.0f + 2.0f * static_cast<float>(i)};
+        Draw();
+        ASSERT_LE(renderer.Texts().Bytes(), TextCache::BYTE_BUDGET) << i;
+        ASSERT_LE(renderer.Masks().Bytes(), MaskCache::BYTE_BUDGET) << i;
+    }
+    EXPECT_GE(renderer.Texts().Count(), 1u);
+    EXPECT_GE(renderer.Masks().Count(), 1u);
+    EXPECT_TRUE(Near(At(540, 1460), BLUE)) << "the dot of the last frame is drawn";
+}
+
 TEST(LetterboxTest, MapsWindowPointsToCanvasPoints) {
     const Letterbox box = Letterbox::Fit(1080, 960, {1080, 1920}); // half height: bars left and right
     EXPECT_FLOAT_EQ(box.scale, 0.5f);

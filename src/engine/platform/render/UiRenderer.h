@@ -29,6 +29,7 @@ public:
     void ForgetTextures();
 
     TextCache& Texts() { return _texts; }
+    MaskCache& Masks() { return _masks; }
     // Outside the canvas, and behind it.
     Color barColor{0, 0, 0, 1};
     Color canvasColor{0, 0, 0, 1};
