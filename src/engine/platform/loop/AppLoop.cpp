@@ -18,6 +18,7 @@
 #include "platform/loop/Engine.h"
 #include "platform/loop/SignalFlags.h"
 #include "platform/loop/Window.h"
+#include "platform/net/TrustStore.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/OffscreenTarget.h"
 #include "platform/render/UiRenderer.h"
@@ -87,6 +88,7 @@ bool AppLoop::Open(std::string& p_error) {
         if (!_window) {
             return false;
         }
+        TrustStore::Hold();
         // Nothing hovers in this game: pointer motion would only wake the loop.
         SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
         SDL_EventState(SDL_FINGERMOTION, SDL_IGNORE);
@@ -288,6 +290,7 @@ void AppLoop::Start() {
     if (!_firstShown) {
         MarkFirstFrame();
     }
+    TrustStore::Release();
     if (!_firstHookDone) {
         _firstHookDone = true;
         if (afterFirstFrame) {
@@ -369,6 +372,7 @@ void AppLoop::Close() {
     Engine::pumpEvents = nullptr;
     Engine::draw = nullptr;
     MainThread::SetWakeHook(nullptr);
+    TrustStore::Release();
     // Components release what they hold (audio channels, sockets) while SDL still runs.
     Engine::Reset();
     _offscreenRenderer.reset();

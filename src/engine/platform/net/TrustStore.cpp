@@ -5,8 +5,11 @@
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string_view>
 
 namespace engine {
@@ -19,6 +22,20 @@ std::string LastError() {
     }
     ERR_clear_error();
     return text;
+}
+
+constexpr auto LONGEST_HOLD = std::chrono::seconds(3);
+
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool held = false;
+};
+
+Gate& G() {
+    // NOTE: never destroyed; a network thread may still wait on it during the exit sequence.
+    static auto* gate = new Gate;
+    return *gate;
 }
 
 // True when one of the folders of a ':'-separated list exists.
@@ -36,7 +53,24 @@ bool AnyFolder(std::string_view p_list) {
 }
 } // namespace
 
+void TrustStore::Hold() {
+    std::lock_guard lock(G().mutex);
+    G().held = true;
+}
+
+void TrustStore::Release() {
+    {
+        std::lock_guard lock(G().mutex);
+        G().held = false;
+    }
+    G().released.notify_all();
+}
+
 bool TrustStore::UseSystem(SSL_CTX* p_context, std::string& p_error) {
+    {
+        std::unique_lock lock(G().mutex);
+        G().released.wait_for(lock, LONGEST_HOLD, [] { return !G().held; });
+    }
     const char* dirSetting = std::getenv(X509_get_default_cert_dir_env());
     const char* folders = dirSetting != nullptr ? dirSetting : X509_get_default_cert_dir();
     const char* bundle = std::getenv(X509_get_default_cert_file_env());

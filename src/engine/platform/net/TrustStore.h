@@ -13,8 +13,15 @@ namespace engine {
 // default) the bundle is read as before; a bundle named by SSL_CERT_FILE is always read.
 class TrustStore {
 public:
-    // False, with a reason in p_error, when no system store could be set up.
+    // False, with a reason in p_error, when no system store could be set up. Network
+    // threads only: while held (below) it waits for the release first, at most a few seconds.
     static bool UseSystem(SSL_CTX* p_context, std::string& p_error);
+
+    // The window loop holds the store from its opening until its first frame is on the
+    // display, so that a bundle still read at start (SSL_CERT_FILE) does not compete with it
+    // for the processor.
+    static void Hold();
+    static void Release();
 };
 
 } // namespace engine
