@@ -212,6 +212,22 @@ TEST_F(RendererTest, PartlyFilledAndTurnedCurvesAreDrawnAsTriangles) {
     EXPECT_TRUE(Near(At(540 + 250, 560), BLACK));
 }
 
+// Masks are computed one quadrant at a time and mirrored: that needs the coverage of mirrored
+// pixels to be equal to the bit, for odd and even sizes alike.
+TEST(MaskCacheTest, CoverageIsExactlySymmetricAboutBothAxes) {
+    for (const auto& [w, h] : {std::pair{20, 20}, std::pair{21, 13}, std::pair{1, 7}, std::pair{257, 100}}) {
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const float coverage = MaskCache::Coverage(x, y, w, h);
+                ASSERT_EQ(coverage, MaskCache::Coverage(w - 1 - x, y, w, h))
+                    << w << "x" << h << " " << x << "," << y;
+                ASSERT_EQ(coverage, MaskCache::Coverage(x, h - 1 - y, w, h))
+                    << w << "x" << h << " " << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(MaskCacheTest, CoverageFallsFromInsideToOutsideOverAboutAPixel) {
     EXPECT_FLOAT_EQ(MaskCache::Coverage(10, 10, 20, 20), 1);
     EXPECT_FLOAT_EQ(MaskCache::Coverage(0, 0, 20, 20), 0) << "the box's corner";

@@ -43,11 +43,22 @@ SDL_Texture* MaskCache::Ellipse(int p_width, int p_height) {
     if (surface == nullptr) {
         return nullptr;
     }
-    for (int y = 0; y < p_height; ++y) {
-        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
-        for (int x = 0; x < p_width; ++x) {
+    // The ellipse is symmetric about both axes, and so are its coverage values, to the bit:
+    // (x + 0.5 - w / 2) and its mirror are exact negatives in floating point. One quadrant
+    // is computed, the other three copied: a growing circle makes a new mask every frame.
+    const auto rowOf = [surface](int p_y) {
+        return reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + p_y * surface->pitch);
+    };
+    for (int y = 0; y < (p_height + 1) / 2; ++y) {
+        Uint32* top = rowOf(y);
+        Uint32* bottom = rowOf(p_height - 1 - y);
+        for (int x = 0; x < (p_width + 1) / 2; ++x) {
             const auto alpha = static_cast<Uint32>(std::lround(Coverage(x, y, p_width, p_height) * 255));
-            row[x] = (alpha << 24) | 0x00FFFFFFu;
+            const Uint32 pixel = (alpha << 24) | 0x00FFFFFFu;
+            top[x] = pixel;
+            top[p_width - 1 - x] = pixel;
+            bottom[x] = pixel;
+            bottom[p_width - 1 - x] = pixel;
         }
     }
     SDL_Texture* texture = SDL_CreateTextureFromSurface(_renderer, surface);
