@@ -1,7 +1,6 @@
 #include "core/GuessEvaluation.h"
 
 #include <algorithm>
-#include <cstdint>
 
 namespace Tessory::Managers {
 
@@ -54,34 +53,40 @@ void GuessEvaluation::Evaluate(std::string_view p_levelWord, const std::vector<W
 
 std::array<E_LetterState, GuessEvaluation::WORD_LENGTH>
 GuessEvaluation::Evaluate(std::string_view p_levelWord, std::string_view p_guess) {
-    // The same three passes on counters by byte: no list, no string, nothing allocated.
-    std::array<std::uint16_t, 256> level{};
-    for (const char c : p_levelWord) {
-        ++level[static_cast<unsigned char>(c)];
-    }
-    std::array<std::uint16_t, 256> counted{};
+    // The same three passes on the five positions themselves: how often the level word holds
+    // a letter and how often it was counted so far are a few comparisons each, so nothing
+    // is allocated or even cleared.
     std::array<E_LetterState, WORD_LENGTH> states{};
     states.fill(E_LetterState::Base);
     const std::size_t count = std::min(static_cast<std::size_t>(WORD_LENGTH), p_guess.size());
+    std::array<int, WORD_LENGTH> inLevel{};
+    for (std::size_t i = 0; i < count; ++i) {
+        for (const char c : p_levelWord) {
+            inLevel[i] += c == p_guess[i] ? 1 : 0;
+        }
+    }
+    std::array<bool, WORD_LENGTH> counted{};
     const auto atPlace = [&](std::size_t p_i) {
         return p_i < p_levelWord.size() && p_levelWord[p_i] == p_guess[p_i];
     };
     for (std::size_t i = 0; i < count; ++i) {
-        const auto c = static_cast<unsigned char>(p_guess[i]);
-        if (level[c] > 0 && atPlace(i)) {
-            ++counted[c];
+        if (atPlace(i)) {
+            counted[i] = true;
             states[i] = E_LetterState::CorrectSpot;
         }
     }
     for (std::size_t i = 0; i < count; ++i) {
-        const auto c = static_cast<unsigned char>(p_guess[i]);
-        if (level[c] > 0 && !atPlace(i)) {
-            const int reached = ++counted[c];
-            states[i] = level[c] < reached ? E_LetterState::NotInWord : E_LetterState::IncorrectSpot;
+        if (inLevel[i] > 0 && !atPlace(i)) {
+            int reached = 1;
+            for (std::size_t j = 0; j < count; ++j) {
+                reached += counted[j] && p_guess[j] == p_guess[i] ? 1 : 0;
+            }
+            counted[i] = true;
+            states[i] = inLevel[i] < reached ? E_LetterState::NotInWord : E_LetterState::IncorrectSpot;
         }
     }
     for (std::size_t i = 0; i < count; ++i) {
-        if (level[static_cast<unsigned char>(p_guess[i])] == 0) {
+        if (inLevel[i] == 0) {
             states[i] = E_LetterState::NotInWord;
         }
     }
