@@ -62,6 +62,24 @@ protected:
 };
 } // namespace
 
+// Only an opaque, upright rectangle over the whole output hides what came before it.
+TEST_F(RendererTest, AnOpaqueFullScreenBackgroundHidesEarlierItemsAndNothingElseDoes) {
+    MakeImage(*canvas, "Early", {0, 0}, {400, 400}, RED);
+    Image& cover = MakeImage(*canvas, "Cover", {0, 0}, {1200, 2000}, BLUE);
+    MakeImage(*canvas, "Late", {0, 600}, {200, 200}, GREEN);
+    Draw();
+    EXPECT_TRUE(Near(At(540, 960), BLUE)) << "the earlier square is covered";
+    EXPECT_TRUE(Near(At(540, 1560), GREEN)) << "what follows is drawn";
+
+    cover.color = BLUE.WithAlpha(0.5f);
+    Draw();
+    EXPECT_FALSE(Near(At(540, 960), At(540, 1300))) << "a translucent cover shows the square through";
+    cover.color = BLUE;
+    cover.rectTransform().sizeDelta = {1000, 2000}; // short of the sides
+    Draw();
+    EXPECT_TRUE(Near(At(5, 960), BLACK)) << "the bars are cleared";
+}
+
 TEST_F(RendererTest, RoundedRectangleFillsItsCentreAndLeavesCornersOut) {
     Image& image = MakeImage(*canvas, "Button", {0, 0}, {600, 400}, GREEN, Image::Shape::RoundedRectangle);
     image.cornerRadius = 150;
