@@ -1,4 +1,4 @@
-// The only translation unit that compiles Boost.Beast.
+// One of the two translation units that compile Boost.Beast (HttpGet.cpp is the other).
 #include "platform/net/WebSocketClient.h"
 
 #include <spdlog/spdlog.h>
@@ -27,6 +27,7 @@
 #include <thread>
 
 #include "platform/io/MainThread.h"
+#include "platform/net/TrustStore.h"
 
 namespace engine {
 namespace {
@@ -169,8 +170,8 @@ bool IsIpAddress(const std::string& p_host) {
     return !ec;
 }
 
-// TLS client contexts by CA file. Reading the system trust store costs tens of milliseconds,
-// so it happens once per process, on the network thread, never in a frame. A CA file that
+// TLS client contexts by CA file, set up once per process on the network thread, never in a
+// frame. A CA file that
 // changes on disk (a new development certificate) gets a fresh context.
 std::shared_ptr<ssl::context> SharedContext(const std::string& p_caFile, std::string& p_error) {
     struct Entry {
@@ -196,12 +197,10 @@ std::shared_ptr<ssl::context> SharedContext(const std::string& p_caFile, std::st
     // before any stream exists.
     SSL_CTX_set_min_proto_version(context->native_handle(), TLS1_2_VERSION);
     context->set_verify_mode(ssl::verify_peer);
-    boost::system::error_code ec;
-    context->set_default_verify_paths(ec);
-    if (ec) {
-        p_error = "cannot read the system trust store: " + ec.message();
+    if (!TrustStore::UseSystem(context->native_handle(), p_error)) {
         return nullptr;
     }
+    boost::system::error_code ec;
     if (!path.empty()) {
         context->load_verify_file(path, ec);
         if (ec) {
