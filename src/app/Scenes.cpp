@@ -19,6 +19,7 @@
 #include "screens/NotchSafeAreaBuilder.h"
 #include "screens/ResultScreenBuilder.h"
 #include "screens/ScreensManager.h"
+#include "screens/SettingsScreenBuilder.h"
 #include "screens/Toast.h"
 #include "screens/TutorialScreenBuilder.h"
 
@@ -80,6 +81,7 @@ void BuildGameScene() {
     Tessory::Managers::BuildGameOverScreen(screens, safeArea);
     Tessory::Managers::BuildNoCoinsScreen(screens, safeArea);
     Tessory::Managers::BuildTutorialScreen(screens, safeArea);
+    Tessory::Managers::BuildSettingsScreen(screens, safeArea);
     Tessory::Managers::BuildToast(safeArea);
 }
 

@@ -7,8 +7,10 @@
 #include "app/SoftCloseManager.h"
 #include "assets/DataManager.h"
 #include "audio/AudioManager.h"
+#include "core/GameSettings.h"
 #include "core/GameplayData.h"
 #include "core/GuessEvaluation.h"
+#include "core/HardModeRules.h"
 #include "core/KeyboardManager.h"
 #include "core/LetterBox.h"
 #include "core/LevelsDatabaseSO.h"
@@ -16,9 +18,11 @@
 #include "core/WordListFile.h"
 #include "core/WordsDictionarySO.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Tween.h"
 #include "platform/sdk/Haptics.h"
 #include "screens/MultiTargetButton.h"
 #include "screens/ScreensManager.h"
+#include "screens/Toast.h"
 
 namespace Tessory::Managers {
 
@@ -68,6 +72,58 @@ void BoardManager::OnDestroy() {
 bool BoardManager::IsInputHeldBack() const {
     return _isLevelWon || _submitWordHandle.IsRunning() || _revealWordHandle.IsRunning() ||
            _loadSavedGameHandle.IsRunning();
+}
+
+bool BoardManager::HasJudgedRow() const {
+    return !_isLevelWon && (_currentRow > 0 || _submitWordHandle.IsRunning());
+}
+
+void BoardManager::PlayHaptic(HapticPreset p_preset) {
+    if (Data::GameSettings::Haptics()) {
+        Haptics::Play(p_preset);
+    }
+}
+
+std::string BoardManager::HardModeProblem() const {
+    if (!Data::GameSettings::HardMode() || !boardStatus) {
+        return {};
+    }
+    std::vector<std::string> judged;
+    for (int r = 0; r < _currentRow && r < static_cast<int>(boardStatus->rowsData.size()); ++r) {
+        std::string word;
+        for (const WordLetterData& letter : boardStatus->rowsData[static_cast<std::size_t>(r)].wordData) {
+            word += letter.letterString;
+        }
+        judged.push_back(std::move(word));
+    }
+    std::string hints(MAX_WORD_LENGHT + 1, '.');
+    for (std::size_t p = 0; p < hints.size() && p < hintStatus->size() && p < _levelWord.size(); ++p) {
+        if ((*hintStatus)[p].isHint) {
+            hints[p] = _levelWord[p];
+        }
+    }
+    return HardModeRules::FirstBrokenRule(_levelWord, judged, hints, CurrentWord());
+}
+
+void BoardManager::ShakeRow(int p_row) {
+    LetterBox* first = Box(p_row, 0);
+    engine::GameObject* row = first != nullptr ? first->gameObject().Parent() : nullptr;
+    if (row == nullptr) {
+        return;
+    }
+    const std::string id = "RowShake_" + std::to_string(p_row);
+    engine::Tweens::Kill(id);
+    // Rows rest centred; a shake cut short must not leave the row off centre.
+    engine::RectTransform& rect = row->Rect();
+    rect.anchoredPosition.x = 0;
+    engine::Tweens::Punch(
+        row,
+        [&rect] {
+            return engine::Vec3{rect.anchoredPosition.x, 0, 0};
+        },
+        [&rect](engine::Vec3 p_value) { rect.anchoredPosition.x = p_value.x; }, {SHAKE_DISTANCE, 0, 0},
+        SHAKE_DURATION, SHAKE_VIBRATO, 1)
+        .SetId(id);
 }
 
 LetterBox* BoardManager::Box(int p_row, int p_column) const {
@@ -219,7 +275,7 @@ void BoardManager::KeyPressedHandle(E_KeyCode p_KeyCode) {
         notAWordButtonObject->SetActive(false);
         submitButton->SetInteractable(IsWordComplete());
         hintButton->SetInteractable(true);
-        Haptics::Play(HapticPreset::SoftImpact);
+        PlayHaptic(HapticPreset::SoftImpact);
         return;
     }
 
@@ -234,10 +290,16 @@ void BoardManager::KeyPressedHandle(E_KeyCode p_KeyCode) {
     }
     if (IsWordComplete()) {
         ShowFullRowButtons();
+        // The not-a-word button takes the row's place; the player also hears why. The
+        // reveal types the level's own word and never needs telling.
+        if (notAWordButtonObject->ActiveSelf() && !_revealWordHandle.IsRunning()) {
+            Toast::Show(NOT_IN_WORD_LIST);
+            ShakeRow(_currentRow);
+        }
     }
     submitButton->SetInteractable(IsWordComplete());
     hintButton->SetInteractable(_letterIndex.Index < MAX_WORD_LENGHT);
-    Haptics::Play(HapticPreset::LightImpact);
+    PlayHaptic(HapticPreset::LightImpact);
 }
 
 void BoardManager::SubmitButton() {
@@ -245,6 +307,13 @@ void BoardManager::SubmitButton() {
     // word the dictionary refused (the Enter key reaches it even while it is hidden).
     if (IsInputHeldBack() || !IsWordComplete() ||
         !Data::DataManager::WordsDictionary().DoesWordExist(CurrentWord())) {
+        return;
+    }
+    // A guess that breaks a hard-mode rule is not judged and costs nothing: the row stays
+    // as typed for the player to mend.
+    if (const std::string problem = HardModeProblem(); !problem.empty()) {
+        Toast::Show(problem);
+        ShakeRow(_currentRow);
         return;
     }
     SubmitWord(E_SubmitType::Normal);
@@ -271,7 +340,7 @@ engine::Task BoardManager::C_SubmitWord(E_SubmitType p_SubmitType) {
         if (ScreensManager* screens = ScreensManager::Instance) {
             screens->CloseCurrentScreen();
         }
-        Haptics::Play(HapticPreset::Success);
+        PlayHaptic(HapticPreset::Success);
         if (ScreensManager* screens = ScreensManager::Instance) {
             screens->ShowScreen(E_ScreenName::Result);
         }
@@ -283,7 +352,7 @@ engine::Task BoardManager::C_SubmitWord(E_SubmitType p_SubmitType) {
         co_return;
     }
     co_await engine::WaitForSeconds{GAME_OVER_DELAY};
-    Haptics::Play(HapticPreset::Failure);
+    PlayHaptic(HapticPreset::Failure);
     if (ScreensManager* screens = ScreensManager::Instance) {
         screens->ShowScreen(E_ScreenName::GameOver);
     }

@@ -17,6 +17,7 @@
 #include "platform/scene/Event.h"
 #include "platform/scene/Task.h"
 #include "platform/scene/TaskHandle.h"
+#include "platform/sdk/Haptics.h"
 
 class MultiTargetButton;
 
@@ -44,6 +45,9 @@ public:
     static constexpr float REVEAL_START_DELAY = 0.5f;
     static constexpr float REVEAL_LETTER_DELAY = 0.2f;
     static constexpr float HINT_ROW_DELAY = 0.4f;
+    static constexpr float SHAKE_DISTANCE = 30;
+    static constexpr float SHAKE_DURATION = 0.4f;
+    static constexpr int SHAKE_VIBRATO = 12;
 
     // A letter has received a state: once per box in a reveal, for a hint, and for hinted
     // letters during a restore.
@@ -111,6 +115,12 @@ public:
     // win until the next level starts, the player's letters, Backspace and button presses
     // are held back: they would change a row that is being evaluated or is already done.
     bool IsInputHeldBack() const;
+    // A row of this board has been judged (or is being judged) and the board is not won.
+    bool HasJudgedRow() const;
+    // The first hard-mode rule the current row breaks, empty when it keeps them all (or
+    // hard mode is off).
+    std::string HardModeProblem() const;
+    static constexpr const char* NOT_IN_WORD_LIST = "Not in word list";
     LetterBox* Box(int p_row, int p_column) const;
 
 private:
@@ -129,6 +139,9 @@ private:
     // After a full row: the submit button for an accepted word, the not-a-word button else.
     void ShowFullRowButtons();
     void KillLevelTasks();
+    // A refused row shakes from side to side, as a head shakes no.
+    void ShakeRow(int p_row);
+    static void PlayHaptic(engine::HapticPreset p_preset);
 
     bool _isLevelWon = false;
     engine::TaskHandle _submitWordHandle;

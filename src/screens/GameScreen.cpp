@@ -14,6 +14,7 @@
 #include "platform/ui/UiTweens.h"
 #include "screens/ScreenAds.h"
 #include "screens/ScreensManager.h"
+#include "screens/SettingsScreen.h"
 
 namespace Tessory::Managers {
 
@@ -131,6 +132,18 @@ void GameScreen::HelpButton() {
     if (ScreensManager* screens = ScreensManager::Instance) {
         screens->ShowScreen(E_ScreenName::Tutorial);
     }
+}
+
+} // namespace Tessory::Managers
+
+namespace Tessory::Managers {
+
+void GameScreen::SettingsButton() {
+    // As help: a win closes the top screen, which must be this one.
+    if (IsBoardBusy()) {
+        return;
+    }
+    SettingsScreen::Open();
 }
 
 } // namespace Tessory::Managers

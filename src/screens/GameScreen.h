@@ -37,6 +37,7 @@ public:
     // row, or has just been won.
     void BackButton();
     void HelpButton();
+    void SettingsButton();
 
 private:
     bool IsBoardBusy() const;

@@ -12,6 +12,7 @@
 #include "screens/ScreenBuilder.h"
 #include "screens/ScreenTheme.h"
 #include "screens/ScreensManager.h"
+#include "screens/SettingsScreenBuilder.h"
 
 namespace Tessory::Managers {
 
@@ -72,6 +73,8 @@ GameScreen& BuildGameScreen(ScreensManager& p_screens, GameObject& p_parent) {
     screen.levelLabel = &Theme::PlacedLabel(levelGroup, "LevelLabel", "LEVEL 1", Theme::HEADING_SIZE, CENTRE,
                                             {0, 0}, {520, 110});
     BuildCoinsGroup(levelGroup, {1, 0.5f}, {-150, 0});
+    // Settings on the left of the top bar; ignored while the board is busy, as help is.
+    BuildSettingsButton(levelGroup, {0, 0.5f}, {60, 0}, 104, [&screen] { screen.SettingsButton(); });
     screen.levelGroupRectTransform = &levelGroup.Rect();
 
     // The board.
