@@ -7,6 +7,7 @@
 #include "app/SoftCloseManager.h"
 #include "assets/DataManager.h"
 #include "audio/AudioManager.h"
+#include "core/DailyPuzzleManager.h"
 #include "core/GameSettings.h"
 #include "core/GameplayData.h"
 #include "core/GuessEvaluation.h"
@@ -171,8 +172,19 @@ void BoardManager::StartLevel() {
     _isLevelWon = false;
     ResetBoard();
 
+    DailyPuzzleManager* daily = DailyPuzzleManager::Instance();
+    _isDaily = daily != nullptr && daily->IsPlaying();
+    _dailyNumber = _isDaily ? daily->TodayNumber() : 0;
+
     bool restored = false;
-    if (const Data::SavedGameSO& saved = Data::DataManager::SavedGame(); saved.Exists()) {
+    if (_isDaily) {
+        // Only the board of this very day comes back; another day's (a clock set back or
+        // forward) is left alone.
+        if (daily->HasBoardFor(_dailyNumber)) {
+            LoadSavedGame();
+            restored = true;
+        }
+    } else if (const Data::SavedGameSO& saved = Data::DataManager::SavedGame(); saved.Exists()) {
         const std::string problem = saved.LimitsProblem();
         if (problem.empty()) {
             LoadSavedGame();
@@ -186,15 +198,21 @@ void BoardManager::StartLevel() {
         for (HintStatus& hint : *hintStatus) {
             hint.isHint = false;
         }
-        const int level = Data::DataManager::GameplayData().CurrentLevel();
-        _levelWord = Data::DataManager::LevelsDatabase().GetLevelWord(level);
-        if (!Data::WordListFile::IsPlayableWord(_levelWord)) {
-            spdlog::error("[BoardManager] The word \"{}\" of level {} is not five letters A to Z", _levelWord,
-                          level);
+        if (_isDaily) {
+            _levelWord = daily->WordOf(_dailyNumber);
+        } else {
+            const int level = Data::DataManager::GameplayData().CurrentLevel();
+            _levelWord = Data::DataManager::LevelsDatabase().GetLevelWord(level);
+            if (!Data::WordListFile::IsPlayableWord(_levelWord)) {
+                spdlog::error("[BoardManager] The word \"{}\" of level {} is not five letters A to Z",
+                              _levelWord, level);
+            }
         }
         WordCharCounter(_levelWord);
         NewRowData();
-        FirebaseManager::LogLevelStart();
+        if (!_isDaily) {
+            FirebaseManager::LogLevelStart();
+        }
     }
     UpdateSkipButtonStatusHandle();
 }
@@ -331,17 +349,23 @@ engine::Task BoardManager::C_SubmitWord(E_SubmitType p_SubmitType) {
 
     if (_levelWord == CurrentWord()) {
         _isLevelWon = true;
-        FirebaseManager::LogLevelCompleted();
-        Data::DataManager::SavedGame().DeleteSavedGame();
-        Data::DataManager::GameplayData().CompleteLevel(p_SubmitType == E_SubmitType::Skip
-                                                            ? Data::E_CompleteType::Skip
-                                                            : static_cast<Data::E_CompleteType>(_currentRow));
+        if (_isDaily) {
+            FinishDaily(true);
+        } else {
+            FirebaseManager::LogLevelCompleted();
+            Data::DataManager::SavedGame().DeleteSavedGame();
+            Data::DataManager::GameplayData().CompleteLevel(
+                p_SubmitType == E_SubmitType::Skip ? Data::E_CompleteType::Skip
+                                                   : static_cast<Data::E_CompleteType>(_currentRow));
+        }
         co_await engine::WaitForSeconds{WIN_SCREEN_DELAY};
         if (ScreensManager* screens = ScreensManager::Instance) {
             screens->CloseCurrentScreen();
         }
         PlayHaptic(HapticPreset::Success);
-        if (ScreensManager* screens = ScreensManager::Instance) {
+        if (_isDaily) {
+            ShowDailyResult();
+        } else if (ScreensManager* screens = ScreensManager::Instance) {
             screens->ShowScreen(E_ScreenName::Result);
         }
         co_return;
@@ -351,11 +375,58 @@ engine::Task BoardManager::C_SubmitWord(E_SubmitType p_SubmitType) {
         _currentRow += 1;
         co_return;
     }
+    if (_isDaily) {
+        // A lost daily puzzle is finished as well: no try again, no reveal for an ad.
+        _isLevelWon = true;
+        FinishDaily(false);
+    }
     co_await engine::WaitForSeconds{GAME_OVER_DELAY};
     PlayHaptic(HapticPreset::Failure);
-    if (ScreensManager* screens = ScreensManager::Instance) {
+    if (_isDaily) {
+        if (ScreensManager* screens = ScreensManager::Instance) {
+            screens->CloseCurrentScreen();
+        }
+        ShowDailyResult();
+    } else if (ScreensManager* screens = ScreensManager::Instance) {
         screens->ShowScreen(E_ScreenName::GameOver);
     }
+}
+
+std::vector<std::string> BoardManager::RowWords() const {
+    std::vector<std::string> words;
+    for (int r = 0; r <= _currentRow && r < static_cast<int>(boardStatus->rowsData.size()); ++r) {
+        std::string word;
+        for (const WordLetterData& letter : boardStatus->rowsData[static_cast<std::size_t>(r)].wordData) {
+            word += letter.letterString;
+        }
+        words.push_back(std::move(word));
+    }
+    return words;
+}
+
+void BoardManager::FinishDaily(bool p_won) {
+    if (DailyPuzzleManager* daily = DailyPuzzleManager::Instance()) {
+        daily->Finish(_dailyNumber, _levelWord, RowWords(), p_won, Data::GameSettings::HardMode());
+    }
+}
+
+void BoardManager::ShowDailyResult() {
+    if (DailyPuzzleManager* daily = DailyPuzzleManager::Instance()) {
+        daily->SetPlaying(false);
+    }
+    if (ScreensManager* screens = ScreensManager::Instance) {
+        screens->ShowScreen(E_ScreenName::Dashboard);
+        screens->ShowScreen(E_ScreenName::DailyResult);
+    }
+}
+
+Data::SavedGameSO& BoardManager::ActiveSavedGame() const {
+    if (_isDaily) {
+        if (DailyPuzzleManager* daily = DailyPuzzleManager::Instance()) {
+            return daily->Record();
+        }
+    }
+    return Data::DataManager::SavedGame();
 }
 
 engine::Task BoardManager::C_SetWordBoxesState(float p_BoxesRevealDelay) {

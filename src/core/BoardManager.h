@@ -25,6 +25,10 @@ namespace engine {
 class GameObject;
 }
 
+namespace Tessory::Data {
+class SavedGameSO;
+}
+
 namespace Tessory::Managers {
 
 class LetterBox;
@@ -108,6 +112,9 @@ public:
 
     // Read-only views for the screens and tests.
     const std::string& LevelWord() const { return _levelWord; }
+    // The board plays the daily puzzle of that number (read at the start of the board).
+    bool IsDaily() const { return _isDaily; }
+    int DailyNumber() const { return _dailyNumber; }
     int CurrentRow() const { return _currentRow; }
     const WordIndex& LetterIndex() const { return _letterIndex; }
     bool IsLetterOverflow() const { return _isLetterOverflow; }
@@ -139,11 +146,20 @@ private:
     // After a full row: the submit button for an accepted word, the not-a-word button else.
     void ShowFullRowButtons();
     void KillLevelTasks();
+    // The record this board restores from: the level's saved game, or the daily puzzle's.
+    Data::SavedGameSO& ActiveSavedGame() const;
+    // The guesses of every row up to the current one.
+    std::vector<std::string> RowWords() const;
+    void FinishDaily(bool p_won);
+    void ShowDailyResult();
     // A refused row shakes from side to side, as a head shakes no.
     void ShakeRow(int p_row);
     static void PlayHaptic(engine::HapticPreset p_preset);
 
+    // Also set when a daily puzzle is lost: the board is finished either way.
     bool _isLevelWon = false;
+    bool _isDaily = false;
+    int _dailyNumber = 0;
     engine::TaskHandle _submitWordHandle;
     engine::TaskHandle _revealWordHandle;
     engine::TaskHandle _showHintsHandle;

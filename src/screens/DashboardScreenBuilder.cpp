@@ -2,6 +2,7 @@
 
 #include "platform/scene/GameObject.h"
 #include "platform/ui/VerticalLayoutGroup.h"
+#include "screens/DailyResultScreenBuilder.h"
 #include "screens/DashboardScreen.h"
 #include "screens/MultiTargetButton.h"
 #include "screens/ScreenBuilder.h"
@@ -76,6 +77,9 @@ DashboardScreen& BuildDashboardScreen(ScreensManager& p_screens, GameObject& p_p
     // Arranged once here, as the editor saves a layout's positions with the scene: the
     // content is still switched off during the frame the layout runs at each opening.
     vertical.Arrange();
+
+    // The daily puzzle, between the level card and the banner.
+    screen.dailyCard = &BuildDailyCard(content, Theme::BANNER_HEIGHT + 16);
 
     p_screens.dashboardScreen = &screen;
     return screen;

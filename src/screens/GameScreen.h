@@ -41,6 +41,8 @@ public:
 
 private:
     bool IsBoardBusy() const;
+    bool IsDaily() const;
+    void ShowLevelOnlyButtons(bool p_show);
     engine::Task C_EntranceAnimation();
     void ExitAnimation();
 };

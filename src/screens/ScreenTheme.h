@@ -107,6 +107,7 @@ struct ScreenTheme {
     static constexpr int SORT_GAME_OVER = 30;
     static constexpr int SORT_NO_COINS = 40;
     static constexpr int SORT_TUTORIAL = 50;
+    static constexpr int SORT_DAILY_RESULT = 55;
     static constexpr int SORT_SETTINGS = 60;
     // Messages over everything, pop-ups included.
     static constexpr int SORT_TOAST = 90;

@@ -5,6 +5,7 @@
 #include "assets/DataManager.h"
 #include "audio/AudioManager.h"
 #include "core/BoardManager.h"
+#include "core/DailyPuzzleManager.h"
 #include "core/GameSettings.h"
 #include "core/SavedGameSO.h"
 #include "platform/audio/AudioMixerGroup.h"
@@ -93,7 +94,8 @@ bool SettingsScreen::IsAnyRowJudged() {
             return true;
         }
     }
-    return false;
+    const DailyPuzzleManager* daily = DailyPuzzleManager::Instance();
+    return daily != nullptr && daily->HasJudgedRowToday();
 }
 
 void SettingsScreen::ToggleButton(const char* p_key) {
