@@ -60,7 +60,8 @@ void DailyPuzzleSO::ResetData() {
 
 nlohmann::ordered_json DailyPuzzleSO::WriteJson() const {
     nlohmann::ordered_json out = SavedGameSO::WriteJson();
-    for (auto& [key, value] : engine::JsonFields::Write(daily).items()) {
+    const nlohmann::ordered_json extras = engine::JsonFields::Write(daily);
+    for (const auto& [key, value] : extras.items()) {
         out[key] = value;
     }
     return out;
