@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include <fmt/format.h>
+
 #include "core/E_LetterState.h"
 #include "core/GuessEvaluation.h"
 
@@ -76,18 +78,19 @@ std::string HardModeRules::FirstBrokenRule(std::string_view p_levelWord,
     for (int i = 0; i < LENGTH; ++i) {
         const auto p = static_cast<std::size_t>(i);
         if (placed[p] != 0 && (p >= p_guess.size() || p_guess[p] != placed[p])) {
-            return Ordinal(i) + " letter must be " + std::string(1, placed[p]);
+            return fmt::format("{} letter must be {}", Ordinal(i), placed[p]);
         }
     }
     for (const auto& [letter, count] : required) {
         const auto have = std::count(p_guess.begin(), p_guess.end(), letter);
         if (have < count) {
-            const std::string name(1, letter);
             if (count == 1) {
-                return "Guess must contain " + name;
+                return fmt::format("Guess must contain {}", letter);
             }
-            return "Guess must contain " + name +
-                   (count == 2 ? " twice" : " " + std::to_string(count) + " times");
+            if (count == 2) {
+                return fmt::format("Guess must contain {} twice", letter);
+            }
+            return fmt::format("Guess must contain {} {} times", letter, count);
         }
     }
     return {};

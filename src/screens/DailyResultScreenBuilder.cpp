@@ -63,9 +63,8 @@ DailyCard& BuildDailyCard(GameObject& p_parent, float p_bottom) {
     card.titleLabel =
         &Theme::PlacedLabel(*button.object, "DailyTitle", "DAILY", Theme::BODY_SIZE * 1.1f, {0, 0.5f},
                             {170 + 200, 0}, {400, 90}, Theme::TEXT, TextAlignment::MiddleLeft);
-    card.stateLabel =
-        &Theme::PlacedLabel(*button.object, "DailyState", "PLAY", Theme::BODY_SIZE, {1, 0.5f}, {-40 - 160, 0},
-                            {320, 90}, Theme::RESULT_CORRECT, TextAlignment::MiddleRight);
+    card.stateLabel = &Theme::PlacedLabel(*button.object, "DailyState", "PLAY", Theme::BODY_SIZE, {1, 0.5f},
+                                          {-40 - 160, 0}, {320, 90}, Theme::TEXT, TextAlignment::MiddleRight);
     button.button->AddListener([&card] { card.DailyButton(); });
     return card;
 }
