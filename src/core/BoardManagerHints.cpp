@@ -22,7 +22,7 @@ void BoardManager::HintButton() {
     }
     if (Data::DataManager::GameplayData().Coins() >= Data::GameplayData::HINT_COST) {
         HintAction(false);
-    } else if (ScreensManager* screens = ScreensManager::Instance) {
+    } else if (ScreensManager* screens = ScreensManager::Instance()) {
         screens->ShowScreen(E_ScreenName::NoCoins);
     }
 }
@@ -111,7 +111,7 @@ engine::Task BoardManager::C_RevealWord() {
             co_return;
         }
     }
-    if (ScreensManager* screens = ScreensManager::Instance;
+    if (ScreensManager* screens = ScreensManager::Instance();
         screens != nullptr && screens->gameScreen != nullptr) {
         screens->gameScreen->BlockScreenInteraction(true);
     }

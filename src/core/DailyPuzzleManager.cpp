@@ -16,14 +16,12 @@ namespace Tessory::Managers {
 using Data::DailyCalendar;
 
 void DailyPuzzleManager::Awake() {
-    s_instance = this;
+    ClaimInstance(this);
     Data::DataManager::LoadFromFile(*_record);
 }
 
 void DailyPuzzleManager::OnDestroy() {
-    if (s_instance == this) {
-        s_instance = nullptr;
-    }
+    ReleaseInstance();
 }
 
 int DailyPuzzleManager::TodayNumber() const {

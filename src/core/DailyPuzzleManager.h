@@ -6,18 +6,17 @@
 
 #include "core/DailyPuzzleSO.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/Singleton.h"
 
 namespace Tessory::Managers {
 
 // The daily puzzle: today's number and word, its saved board, the finished days and the
 // statistics. The board plays it on the game screen while IsPlaying; it pays no coins,
 // raises no intelligence and shows no ads.
-class DailyPuzzleManager : public engine::Component {
+class DailyPuzzleManager : public engine::Component, public engine::Singleton<DailyPuzzleManager> {
 public:
     static constexpr const char* FOLDER_NAME = "DailyDatabase";
     static constexpr const char* FILE_NAME = "English.txt";
-
-    static DailyPuzzleManager* Instance() { return s_instance; }
 
     Data::DailyPuzzleSO& Record() { return *_record; }
     const Data::DailyPuzzleSO& Record() const { return *_record; }
@@ -54,7 +53,6 @@ private:
     void Awake() override;
     void OnDestroy() override;
 
-    static inline DailyPuzzleManager* s_instance = nullptr;
     std::unique_ptr<Data::DailyPuzzleSO> _record = std::make_unique<Data::DailyPuzzleSO>();
     std::vector<std::string> _words;
     bool _wordsRead = false;

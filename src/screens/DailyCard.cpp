@@ -43,7 +43,7 @@ engine::Task DailyCard::C_RefreshAt(double p_seconds) {
 
 void DailyCard::DailyButton() {
     DailyPuzzleManager* daily = DailyPuzzleManager::Instance();
-    ScreensManager* screens = ScreensManager::Instance;
+    ScreensManager* screens = ScreensManager::Instance();
     if (daily == nullptr || screens == nullptr || !daily->IsAvailable()) {
         return;
     }

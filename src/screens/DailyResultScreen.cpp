@@ -117,7 +117,7 @@ void DailyResultScreen::ShareButton() {
 }
 
 void DailyResultScreen::CloseDailyResultButton() {
-    if (ScreensManager* screens = ScreensManager::Instance;
+    if (ScreensManager* screens = ScreensManager::Instance();
         screens != nullptr && screens->CurrentScreen() == this) {
         screens->CloseCurrentScreen();
     }

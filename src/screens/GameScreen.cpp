@@ -144,7 +144,7 @@ void GameScreen::BackButton() {
         if (DailyPuzzleManager* daily = DailyPuzzleManager::Instance()) {
             daily->SetPlaying(false);
         }
-        if (ScreensManager* screens = ScreensManager::Instance) {
+        if (ScreensManager* screens = ScreensManager::Instance()) {
             screens->CloseCurrentScreen();
             screens->ShowScreen(E_ScreenName::Dashboard);
         }
@@ -154,7 +154,7 @@ void GameScreen::BackButton() {
         if (boardManager != nullptr) {
             boardManager->SaveBoardData();
         }
-        if (ScreensManager* screens = ScreensManager::Instance) {
+        if (ScreensManager* screens = ScreensManager::Instance()) {
             screens->CloseCurrentScreen();
             screens->ShowScreen(E_ScreenName::Dashboard);
         }
@@ -166,7 +166,7 @@ void GameScreen::HelpButton() {
     if (IsBoardBusy()) {
         return;
     }
-    if (ScreensManager* screens = ScreensManager::Instance) {
+    if (ScreensManager* screens = ScreensManager::Instance()) {
         screens->ShowScreen(E_ScreenName::Tutorial);
     }
 }

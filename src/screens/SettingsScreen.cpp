@@ -57,7 +57,7 @@ void SettingsScreen::ShowScreen(bool p_Open) {
 }
 
 void SettingsScreen::Open() {
-    if (ScreensManager* screens = ScreensManager::Instance) {
+    if (ScreensManager* screens = ScreensManager::Instance()) {
         if (!screens->IsScreenAtQueue(E_ScreenName::Settings)) {
             screens->ShowScreen(E_ScreenName::Settings);
         }
@@ -81,13 +81,13 @@ void SettingsScreen::Refresh() {
 }
 
 bool SettingsScreen::IsAnyRowJudged() {
-    const ScreensManager* screens = ScreensManager::Instance;
+    const ScreensManager* screens = ScreensManager::Instance();
     const bool gameOpen =
         screens != nullptr && screens->gameScreen != nullptr && screens->gameScreen->IsOpenOrOpening();
-    if (gameOpen && BoardManager::Instance != nullptr && BoardManager::Instance->HasJudgedRow()) {
+    if (gameOpen && BoardManager::Instance() != nullptr && BoardManager::Instance()->HasJudgedRow()) {
         return true;
     }
-    if (Data::DataManager::Instance != nullptr) {
+    if (Data::DataManager::Instance() != nullptr) {
         const Data::SavedGameSO& saved = Data::DataManager::SavedGame();
         // Every saved row but the last has been judged.
         if (saved.Exists() && saved.boardStatus && saved.boardStatus->rowsData.size() > 1) {
@@ -116,7 +116,7 @@ void SettingsScreen::ToggleButton(const char* p_key) {
 }
 
 void SettingsScreen::CloseSettingsButton() {
-    if (ScreensManager* screens = ScreensManager::Instance;
+    if (ScreensManager* screens = ScreensManager::Instance();
         screens != nullptr && screens->CurrentScreen() == this) {
         screens->CloseCurrentScreen();
     }

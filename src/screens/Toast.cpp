@@ -18,14 +18,12 @@ constexpr const char* FADE_TWEEN_ID = "ToastFade";
 } // namespace
 
 void Toast::Awake() {
-    _instance = this;
+    ClaimInstance(this);
 }
 
 void Toast::OnDestroy() {
     _displayHandle.Kill();
-    if (_instance == this) {
-        _instance = nullptr;
-    }
+    ReleaseInstance();
 }
 
 void Toast::Show(const std::string& p_text) {
