@@ -126,6 +126,19 @@ TEST_F(DailyPuzzleFlowTest, PlayedLeftRestoredFinishedSharedAndNotReplayable) {
     EXPECT_EQ(RowLetters(0), "");
 }
 
+TEST_F(DailyPuzzleFlowTest, TheBannerOfTheLevelIsGoneWhileTheDailyIsPlayed) {
+    PlayFromDashboard();
+    world.Seconds(3);
+    ASSERT_NE(world.Find("HouseAdsBanner"), nullptr) << "a level shows the banner";
+    Leave();
+    world.WatchAd();
+    world.Seconds(1);
+    OpenDaily();
+    EXPECT_EQ(world.Label("LevelLabel"), "DAILY #73");
+    world.Seconds(3);
+    EXPECT_EQ(world.Find("HouseAdsBanner"), nullptr) << "the daily puzzle shows no ads";
+}
+
 TEST_F(DailyPuzzleFlowTest, ALostPuzzleShowsTheWordAndBreaksTheStreak) {
     OpenDaily();
     const std::string word = LevelWord();
