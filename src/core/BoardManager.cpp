@@ -411,6 +411,7 @@ void BoardManager::FinishDaily(bool p_won) {
 void BoardManager::ShowDailyResult() {
     if (DailyPuzzleManager* daily = DailyPuzzleManager::Instance()) {
         daily->SetPlaying(false);
+        daily->ShowResultOf(_dailyNumber);
     }
     if (ScreensManager* screens = ScreensManager::Instance()) {
         screens->ShowScreen(E_ScreenName::Dashboard);

@@ -49,6 +49,12 @@ std::string DailyPuzzleManager::WordOf(int p_number) {
     return DailyCalendar::WordOf(p_number, _words);
 }
 
+int DailyPuzzleManager::TakeResultNumber() {
+    const int number = _resultNumber > 0 ? _resultNumber : TodayNumber();
+    _resultNumber = 0;
+    return number;
+}
+
 bool DailyPuzzleManager::IsAvailable() {
     return !WordOf(TodayNumber()).empty();
 }

@@ -38,6 +38,11 @@ public:
     bool IsPlaying() const { return _isPlaying; }
     void SetPlaying(bool p_playing) { _isPlaying = p_playing; }
 
+    // The day the result pop-up shows: the one just finished, which after midnight is no
+    // longer today. Taken (and forgotten) by the pop-up; today's without one.
+    void ShowResultOf(int p_number) { _resultNumber = p_number; }
+    int TakeResultNumber();
+
     // The board of day p_number, written now.
     void SaveBoard(int p_number, std::shared_ptr<BoardStatus> p_board, std::string p_word,
                    std::shared_ptr<std::vector<HintStatus>> p_hints);
@@ -57,6 +62,7 @@ private:
     std::vector<std::string> _words;
     bool _wordsRead = false;
     bool _isPlaying = false;
+    int _resultNumber = 0;
 };
 
 } // namespace Tessory::Managers

@@ -36,7 +36,7 @@ void DailyResultScreen::UpdateScreenData() {
     if (daily == nullptr) {
         return;
     }
-    _number = daily->TodayNumber();
+    _number = daily->TakeResultNumber();
     const Data::DailyPuzzleSO& record = daily->Record();
     const Data::DailyResult* result = record.ResultOf(_number);
     if (titleLabel != nullptr) {

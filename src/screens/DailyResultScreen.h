@@ -30,7 +30,7 @@ public:
     void ShareButton();
     void CloseDailyResultButton();
 
-    // The puzzle shown: today's.
+    // The puzzle shown: the one just finished, or today's.
     int PuzzleNumber() const { return _number; }
 
 private:

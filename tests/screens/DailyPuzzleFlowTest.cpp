@@ -139,6 +139,19 @@ TEST_F(DailyPuzzleFlowTest, TheBannerOfTheLevelIsGoneWhileTheDailyIsPlayed) {
     EXPECT_EQ(world.Find("HouseAdsBanner"), nullptr) << "the daily puzzle shows no ads";
 }
 
+TEST_F(DailyPuzzleFlowTest, APuzzleFinishedAfterMidnightCountsForTheDayItWasStarted) {
+    OpenDaily();
+    const std::string word = LevelWord();
+    SetClock(15, 0);
+    Guess(word);
+    world.Seconds(1.5);
+    EXPECT_EQ(world.Label("DailyResultScreen/ScreenObject/Card/Title"), "DAILY #73");
+    EXPECT_EQ(world.Label("Outcome"), "Solved in 1/6");
+    ASSERT_TRUE(world.Tap("CloseDailyResultButton"));
+    world.Seconds(0.5);
+    EXPECT_EQ(Card(), "DAILY #74 PLAY") << "the new day's puzzle is open";
+}
+
 TEST_F(DailyPuzzleFlowTest, ALostPuzzleShowsTheWordAndBreaksTheStreak) {
     OpenDaily();
     const std::string word = LevelWord();
