@@ -55,7 +55,11 @@ bool GameScreen::IsDaily() const {
 }
 
 void GameScreen::ShowLevelOnlyButtons(bool p_show) {
-    // Hints cost coins and skips an ad: the daily puzzle, the same for everyone, has neither.
+    // Hints cost coins and skips an ad: the daily puzzle, the same for everyone, has neither,
+    // nor coins to show.
+    if (coinsGroupObject != nullptr) {
+        coinsGroupObject->SetActive(p_show);
+    }
     if (boardManager == nullptr) {
         return;
     }

@@ -57,6 +57,7 @@ TEST_F(DailyPuzzleFlowTest, PlayedLeftRestoredFinishedSharedAndNotReplayable) {
         << "a daily word never spoils a level";
     EXPECT_EQ(world.Find("HintButton"), nullptr) << "no hints in the daily puzzle";
     EXPECT_EQ(world.Find("SkipButton"), nullptr) << "no skip for an ad";
+    EXPECT_EQ(world.FindIn("GameScreen", "CoinsGroup"), nullptr) << "no coins to win or spend";
 
     // Played, then left halfway: no interstitial on the way out.
     const std::string wrong = WrongWord();
@@ -124,6 +125,8 @@ TEST_F(DailyPuzzleFlowTest, PlayedLeftRestoredFinishedSharedAndNotReplayable) {
     PlayFromDashboard();
     EXPECT_EQ(world.Label("LevelLabel"), "LEVEL 4");
     EXPECT_EQ(RowLetters(0), "");
+    EXPECT_NE(world.Find("HintButton"), nullptr) << "the level has its hints and coins back";
+    EXPECT_NE(world.FindIn("GameScreen", "CoinsGroup"), nullptr);
 }
 
 TEST_F(DailyPuzzleFlowTest, TheBannerOfTheLevelIsGoneWhileTheDailyIsPlayed) {
