@@ -94,7 +94,7 @@ void DailyPuzzleManager::Finish(int p_number, std::string p_word, std::vector<st
 std::string DailyPuzzleManager::ShareText(int p_number, const std::string& p_absent,
                                           const std::string& p_present, const std::string& p_correct) {
     const Data::DailyResult* result = _record->ResultOf(p_number);
-    if (result == nullptr) {
+    if (result == nullptr || result->guesses.empty()) {
         return {};
     }
     std::string text = "Fivefold Daily " + std::to_string(p_number) + " " +

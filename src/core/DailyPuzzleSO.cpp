@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include <spdlog/spdlog.h>
+
+#include "core/WordListFile.h"
 #include "platform/io/JsonFields.h"
 
 namespace Tessory::Data {
@@ -67,12 +70,43 @@ nlohmann::ordered_json DailyPuzzleSO::WriteJson() const {
     return out;
 }
 
+namespace {
+bool IsPlayable(const DailyResult& p_result) {
+    if (!WordListFile::IsPlayableWord(p_result.word) || p_result.guesses.empty() ||
+        p_result.guesses.size() > 6) {
+        return false;
+    }
+    return std::all_of(p_result.guesses.begin(), p_result.guesses.end(),
+                       [](const std::string& p_guess) { return WordListFile::IsPlayableWord(p_guess); });
+}
+} // namespace
+
 void DailyPuzzleSO::ReadJson(const nlohmann::ordered_json& p_json) {
     // Both halves are checked before either changes, so a bad field leaves the record whole.
     Extras read = daily;
     engine::JsonFields::Read(read, p_json);
     SavedGameSO::ReadJson(p_json);
-    read.statistics.distribution.resize(6, 0);
+
+    // A hand-edited file may hold anything the right shape: a result the pop-up cannot draw
+    // is dropped (its day still counts as finished if it names one), numbers stay >= 0.
+    for (DailyResult& result : read.results) {
+        if (!IsPlayable(result)) {
+            spdlog::error(
+                "[DailyPuzzle] The result of puzzle {} cannot be shown; kept as a finished day only",
+                result.number);
+            result.word.clear();
+            result.guesses.clear();
+        }
+    }
+    DailyStatistics& stats = read.statistics;
+    for (int* value : {&stats.played, &stats.wins, &stats.currentStreak, &stats.maxStreak,
+                       &stats.lastWonNumber, &stats.hardModeWins}) {
+        *value = std::max(*value, 0);
+    }
+    stats.distribution.resize(6, 0);
+    for (int& count : stats.distribution) {
+        count = std::max(count, 0);
+    }
     daily = std::move(read);
 }
 

@@ -45,6 +45,8 @@ void DailyResultScreen::UpdateScreenData() {
     if (outcomeLabel != nullptr) {
         if (result == nullptr) {
             outcomeLabel->text = "Not played yet";
+        } else if (result->guesses.empty()) {
+            outcomeLabel->text = "Finished";
         } else if (result->won) {
             outcomeLabel->text = fmt::format("Solved in {}/6{}", result->guesses.size(),
                                              result->hardMode ? " in hard mode" : "");

@@ -127,4 +127,19 @@ TEST_F(DailyPuzzleSOTest, KeepsTheNewestResultsWrittenAndReadBackWhole) {
     EXPECT_TRUE(untouched.daily.results.empty()) << "the board's half checked before the daily half lands";
 }
 
+TEST_F(DailyPuzzleSOTest, AResultThatCannotBeDrawnStaysAFinishedDayAndNumbersStayPositive) {
+    auto json = record.WriteJson();
+    json["results"] = nlohmann::ordered_json::array(
+        {{{"number", 9}, {"word", "ADIEU"}, {"guesses", {std::string(5000, 'A')}}, {"won", true}},
+         {{"number", 10}, {"word", "ADIEU"}, {"guesses", {"CRANE", "ADIEU"}}, {"won", true}}});
+    json["statistics"]["played"] = -4;
+    json["statistics"]["distribution"] = {1, 2};
+    record.ReadJson(json);
+    ASSERT_NE(record.ResultOf(9), nullptr) << "still finished: not played again";
+    EXPECT_TRUE(record.ResultOf(9)->guesses.empty());
+    EXPECT_EQ(record.ResultOf(10)->guesses.size(), 2u);
+    EXPECT_EQ(record.daily.statistics.played, 0);
+    EXPECT_EQ(record.daily.statistics.distribution.size(), 6u);
+}
+
 } // namespace
