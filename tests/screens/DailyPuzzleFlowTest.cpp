@@ -209,6 +209,7 @@ TEST_F(DailyPuzzleFlowTest, HardModeMarksTheShareTextAndItsSwitchWaitsForTheDail
     ASSERT_TRUE(world.Tap("SubmitButton"));
     world.Seconds(2.5);
     EXPECT_EQ(world.Label("Outcome"), "Solved in 2/6 in hard mode");
+    EXPECT_EQ(world.Label("Statistics"), "Played 1   Won 100%   Streak 1   Best 1   Hard 1");
     ASSERT_TRUE(world.Tap("ShareButton"));
     world.Frames(1);
     EXPECT_EQ(engine::Clipboard::Text().rfind("Fivefold Daily 73 2/6*\n", 0), 0u)
