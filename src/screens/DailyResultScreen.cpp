@@ -59,6 +59,9 @@ void DailyResultScreen::UpdateScreenData() {
         const int percent = stats.played > 0 ? (stats.wins * 100 + stats.played / 2) / stats.played : 0;
         statisticsLabel->text = fmt::format("Played {}   Won {}%   Streak {}   Best {}", stats.played,
                                             percent, record.StreakOn(_number), stats.maxStreak);
+        if (stats.hardModeWins > 0) {
+            statisticsLabel->text += fmt::format("   Hard {}", stats.hardModeWins);
+        }
     }
 
     // The board in colours, a row of tiles per guess.
