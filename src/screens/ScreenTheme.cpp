@@ -223,7 +223,8 @@ GameObject& ScreenTheme::Tiles(GameObject& p_parent, const std::string& p_name, 
         Text& letter = Label(tile, "Letter", std::string(1, p_letters[i]), p_tileSize * 0.62f, letterRgb);
         if (judged) {
             Image& image =
-                AddImage(tile, BoardPalette::Default().Fill(*judged), Image::Shape::RoundedRectangle, radius);
+                AddImage(tile, BoardPalette::Current().Fill(*judged), Image::Shape::RoundedRectangle, radius);
+            letter.color = Of(BoardPalette::Current().Letter(*judged));
             const E_LetterState tileState = *judged;
             PaletteSwatch::Attach(tile, [&image, &letter, tileState](const BoardPalette& p_palette) {
                 image.color = Of(p_palette.Fill(tileState));
