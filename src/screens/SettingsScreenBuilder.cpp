@@ -90,7 +90,7 @@ SettingsScreen& BuildSettingsScreen(ScreensManager& p_screens, GameObject& p_par
     Theme::PlacedLabel(card, "Version", "Fivefold " + engine::Device::AppVersion(), Theme::CAPTION_SIZE, TOP,
                        {0, y - 20}, {860, 50}, Theme::TEXT_MUTED);
     Theme::PlacedLabel(card, "Licences",
-                       "Word lists: SCOWL (free licence). Font: DejaVu Sans (free licence).",
+                       "Word lists from SCOWL (SCOWL licence). Font DejaVu Sans (Bitstream Vera licence).",
                        Theme::CAPTION_SIZE * 0.75f, TOP, {0, y - 80}, {860, 44}, Theme::TEXT_MUTED);
 
     const Theme::ThemedButton close = Theme::Button(card, "CloseSettingsButton", "DONE", {0.5f, 0}, {0, 120},
