@@ -79,7 +79,7 @@ SettingsScreen& BuildSettingsScreen(ScreensManager& p_screens, GameObject& p_par
     SettingsScreen& screen = Theme::Popup<SettingsScreen>("SettingsScreen", E_ScreenName::Settings,
                                                           Theme::SORT_SETTINGS, p_parent);
 
-    GameObject& card = Theme::Card(*screen.screenObject, "Card", {960, 1340}, 40);
+    GameObject& card = Theme::Card(*screen.screenObject, "Card", {960, 1420}, 20);
     Theme::PlacedLabel(card, "Title", "SETTINGS", Theme::HEADING_SIZE, TOP, {0, -100}, {860, 100});
     float y = -240;
     for (const Row& row : ROWS) {
@@ -89,9 +89,10 @@ SettingsScreen& BuildSettingsScreen(ScreensManager& p_screens, GameObject& p_par
 
     Theme::PlacedLabel(card, "Version", "Fivefold " + engine::Device::AppVersion(), Theme::CAPTION_SIZE, TOP,
                        {0, y - 20}, {860, 50}, Theme::TEXT_MUTED);
-    Theme::PlacedLabel(card, "Licences",
-                       "Word lists from SCOWL (SCOWL licence). Font DejaVu Sans (Bitstream Vera licence).",
-                       Theme::CAPTION_SIZE * 0.75f, TOP, {0, y - 80}, {860, 44}, Theme::TEXT_MUTED);
+    Theme::PlacedLabel(card, "Licences", "Word lists from SCOWL, under the SCOWL licence.",
+                       Theme::CAPTION_SIZE * 0.8f, TOP, {0, y - 75}, {860, 44}, Theme::TEXT_MUTED);
+    Theme::PlacedLabel(card, "FontLicence", "Font DejaVu Sans, under the Bitstream Vera licence.",
+                       Theme::CAPTION_SIZE * 0.8f, TOP, {0, y - 120}, {860, 44}, Theme::TEXT_MUTED);
 
     const Theme::ThemedButton close = Theme::Button(card, "CloseSettingsButton", "DONE", {0.5f, 0}, {0, 120},
                                                     {Theme::WIDE_BUTTON_WIDTH, Theme::BUTTON_HEIGHT},

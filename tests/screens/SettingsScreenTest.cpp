@@ -57,7 +57,7 @@ TEST_F(SettingsScreenTest, EverySwitchFlipsShowsItsStateAndIsRememberedAcrossARe
     EXPECT_EQ(Queue(), "DashboardScreen,SettingsScreen");
     EXPECT_NE(world.Label("Version").find("Fivefold 0."), std::string::npos) << world.Label("Version");
     EXPECT_NE(world.Label("Licences").find("SCOWL"), std::string::npos);
-    EXPECT_NE(world.Label("Licences").find("DejaVu"), std::string::npos);
+    EXPECT_NE(world.Label("FontLicence").find("DejaVu"), std::string::npos);
     for (const SwitchCase& s : SWITCHES) {
         EXPECT_EQ(State(s.toggle), s.startsOn ? "ON" : "OFF") << s.toggle;
         Flip(s.toggle);
