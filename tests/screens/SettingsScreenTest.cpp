@@ -6,7 +6,9 @@
 #include "platform/audio/AudioMixerGroup.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/io/PlayerPrefs.h"
+#include "platform/render/Letterbox.h"
 #include "platform/sdk/Haptics.h"
+#include "platform/ui/UiDump.h"
 #include "screens/PlaySceneTest.h"
 #include "screens/SettingsScreen.h"
 #include "screens/Toast.h"
@@ -30,7 +32,19 @@ protected:
         ASSERT_TRUE(world.Tap(p_toggle)) << p_toggle;
         world.Frames(2);
     }
-    std::string State(const std::string& p_toggle) const { return world.Label(p_toggle + "/State"); }
+    // The switch's state as the UI dump shows it.
+    static std::string State(const std::string& p_toggle) {
+        const auto dump = engine::UiDump::Build(engine::Letterbox::Fit(1080, 1920, {1080, 1920}));
+        const std::string suffix = p_toggle + "/State";
+        for (const auto& entry : dump["objects"]) {
+            const std::string path = entry["path"];
+            if (path.size() >= suffix.size() &&
+                path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0) {
+                return entry.value("text", "");
+            }
+        }
+        return "(not in the dump)";
+    }
     static bool MusicPlaying() {
         const AudioManager* audio = AudioManager::Instance();
         return audio != nullptr && !audio->musicList.empty() && audio->musicList.front().source->IsPlaying();
