@@ -243,7 +243,7 @@ TEST_F(AudioEngineTest, SdlMixerLoadsAndPlaysAWav) {
 
 TEST_F(AudioEngineTest, SdlMixerStreamsMusicBesideDecodedEffects) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    fivefold_test::TempDir dir("audio-stream");
+    fivefold_test::ScratchFolder dir;
     fivefold_test::WriteToneWav(dir.Path() / "Music.wav", 3.0);
     fivefold_test::WriteToneWav(dir.Path() / "Effect.wav", 2.0);
     {
@@ -285,7 +285,7 @@ TEST_F(AudioEngineTest, SdlMixerStreamsMusicBesideDecodedEffects) {
 
 TEST_F(AudioEngineTest, SdlMixerOpenedLaterTakesOverWhatTheSourcesAskedBefore) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    fivefold_test::TempDir dir("audio-later");
+    fivefold_test::ScratchFolder dir;
     fivefold_test::WriteToneWav(dir.Path() / "Music.wav", 3.0);
     fivefold_test::WriteToneWav(dir.Path() / "Effect.wav", 2.0);
     {

@@ -11,7 +11,7 @@
 #include "net/ApiManager.h"
 #include "net/OfflineRequestsQueueSO.h"
 #include "net/ResponseMessage.h"
-#include "net/ServerLinkBuilder.h"
+#include "net/ApiManagerBuilder.h"
 #include "net/WebSocketsManager.h"
 #include "net/WssRequest.h"
 #include "platform/io/Paths.h"
