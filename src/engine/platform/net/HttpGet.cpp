@@ -10,8 +10,10 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
+#include <openssl/crypto.h>
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
+#include <spdlog/spdlog.h>
 
 #include <atomic>
 #include <map>
@@ -149,8 +151,10 @@ class Client {
 public:
     static Client& Instance() {
         // NOTE: never destroyed; a request abandoned during the exit sequence may still
-        // post to it. The thread ends with the process.
+        // post to it. Its thread is stopped and joined at exit, before OpenSSL cleans up
+        // (OpenSSL starts first, so its clean-up runs after the stopper's).
         static auto* client = new Client;
+        static const Stopper stopper{*client};
         return *client;
     }
 
@@ -180,9 +184,37 @@ public:
     }
 
 private:
-    Client() : _guard(asio::make_work_guard(_context)), _thread([this] { _context.run(); }) {
-        _thread.detach();
+    struct Stopper {
+        Client& client;
+        ~Stopper() {
+            client._guard.reset();
+            client._context.stop();
+            if (client._thread.joinable()) {
+                client._thread.join();
+            }
+        }
+    };
+
+    Client()
+        : _opensslReady(OPENSSL_init_ssl(0, nullptr) == 1), _guard(asio::make_work_guard(_context)),
+          _thread([this] { Run(); }) {}
+
+    // A handler that throws is logged and the loop goes on (Asio allows run() again).
+    void Run() {
+        for (;;) {
+            try {
+                _context.run();
+                break;
+            } catch (const std::exception& e) {
+                spdlog::error("HttpGet::Client::Run(): a network handler failed: {}", e.what());
+            } catch (...) {
+                spdlog::error("HttpGet::Client::Run(): a network handler failed with an unknown exception");
+            }
+        }
+        OPENSSL_thread_stop();
     }
+
+    bool _opensslReady;
 
     asio::io_context _context{1};
     asio::executor_work_guard<asio::io_context::executor_type> _guard;
