@@ -228,10 +228,13 @@ std::size_t FileIO::RemoveStaleTemporaries(const std::filesystem::path& p_path) 
         return 0;
     }
     std::size_t removed = 0;
-    for (const auto& entry : entries) {
-        const std::string name = entry.path().filename().string();
+    // Incremented with an error code: a folder that changes under the walk ends it, never throws.
+    for (; !ec && entries != std::filesystem::directory_iterator(); entries.increment(ec)) {
+        const std::filesystem::path& entry = entries->path();
+        const std::string name = entry.filename().string();
+        std::error_code kind;
         if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
-            entry.is_regular_file(ec) && ::unlink(entry.path().c_str()) == 0) {
+            std::filesystem::is_regular_file(entry, kind) && ::unlink(entry.c_str()) == 0) {
             ++removed;
         }
     }
