@@ -141,15 +141,16 @@ bool Application::ParseSize(const std::string& p_text, int& p_width, int& p_heig
     const std::size_t x = text.find_first_of("xX");
     int width = 0;
     int height = 0;
-    if (x == std::string_view::npos || !number(text.substr(0, x), width) || !number(text.substr(x + 1), height)) {
+    if (x == std::string_view::npos || !number(text.substr(0, x), width) ||
+        !number(text.substr(x + 1), height)) {
         p_error = "--size needs WIDTHxHEIGHT in whole pixels, such as 450x975, not '" + p_text + "'";
         return false;
     }
     using engine::Window;
     if (width < Window::MIN_WIDTH || height < Window::MIN_HEIGHT || width > MAX_SIZE || height > MAX_SIZE) {
         p_error = "--size " + p_text + ": the width must be " + std::to_string(Window::MIN_WIDTH) + " to " +
-                  std::to_string(MAX_SIZE) + " and the height " + std::to_string(Window::MIN_HEIGHT) + " to " +
-                  std::to_string(MAX_SIZE);
+                  std::to_string(MAX_SIZE) + " and the height " + std::to_string(Window::MIN_HEIGHT) +
+                  " to " + std::to_string(MAX_SIZE);
         return false;
     }
     p_width = width;

@@ -28,6 +28,11 @@ constexpr Vec2 CENTRE{0.5f, 0.5f};
 
 // Column of the screen, in canvas units from the top and the bottom of the canvas.
 constexpr float LEVEL_GROUP_Y = -100;
+constexpr float LEVEL_GROUP_WIDTH = 1000;
+// The coins counter rides on the level group (it pops in with it) but rests where every
+// screen has it.
+constexpr Vec2 COINS_IN_LEVEL_GROUP{Theme::COINS_FROM_TOP_RIGHT.x + (1080 - LEVEL_GROUP_WIDTH) / 2,
+                                    Theme::COINS_FROM_TOP_RIGHT.y - LEVEL_GROUP_Y};
 constexpr float BOARD_TOP = 180;
 constexpr float KEYBOARD_BOTTOM = Theme::BANNER_HEIGHT + 152;
 constexpr float BOTTOM_GROUP_BOTTOM = Theme::BANNER_HEIGHT + 16;
@@ -68,10 +73,10 @@ GameScreen& BuildGameScreen(ScreensManager& p_screens, GameObject& p_parent) {
 
     // Level label and coins.
     GameObject& levelGroup = GameObject::Create("LevelGroup", &content);
-    levelGroup.Rect().Place(TOP, {0, LEVEL_GROUP_Y}, {1000, 120});
+    levelGroup.Rect().Place(TOP, {0, LEVEL_GROUP_Y}, {LEVEL_GROUP_WIDTH, 120});
     screen.levelLabel = &Theme::PlacedLabel(levelGroup, "LevelLabel", "LEVEL 1", Theme::HEADING_SIZE, CENTRE,
                                             {0, 0}, {520, 110});
-    BuildCoinsGroup(levelGroup, {1, 0.5f}, {-150, 0});
+    BuildCoinsGroup(levelGroup, {1, 0.5f}, COINS_IN_LEVEL_GROUP);
     screen.levelGroupRectTransform = &levelGroup.Rect();
 
     // The board.

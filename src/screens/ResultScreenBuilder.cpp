@@ -4,6 +4,7 @@
 
 #include "platform/scene/GameObject.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/CanvasScaler.h"
 #include "platform/ui/ParticleSettings.h"
 #include "platform/ui/ParticleSystem.h"
 #include "platform/ui/Text.h"
@@ -250,7 +251,7 @@ void BuildAdOffer(ResultScreen& p_screen, GameObject& p_column) {
 // screen's first opening, already showing the chapter's coins that are about to fly in.
 // It is hidden and shown with the screen's canvas all the same.
 void BuildCoinsCounter(ResultScreen& p_screen, GameObject& p_root) {
-    CoinsGroupManager& counter = BuildCoinsGroup(p_root, {1, 1}, {-190, -100});
+    CoinsGroupManager& counter = BuildCoinsGroup(p_root, {1, 1}, Theme::COINS_FROM_TOP_RIGHT);
     p_screen.flyingCoinsTargetPos = &counter.gameObject().Child("Coin")->Rect();
 }
 } // namespace
@@ -267,12 +268,13 @@ ResultScreen& BuildResultScreen(ScreensManager& p_screens, GameObject& p_parent)
 
     Theme::Background(content);
 
-    // The column is laid out for the whole reference canvas; where a notch or a home bar
-    // leaves less room, it is drawn smaller instead of running under the banner.
+    // The column is laid out for the whole reference canvas and spreads over a taller one;
+    // where a notch or a home bar leaves less room, it is drawn smaller instead of running
+    // under the banner.
     GameObject& column = GameObject::Create("Column", &content);
-    column.Rect().Place(CENTRE, {0, 0},
-                        {engine::RectTransform::s_rootRect.width, engine::RectTransform::s_rootRect.height});
-    column.AddComponent<ScaleToFit>();
+    const engine::Vec2 reference = engine::CanvasScaler::REFERENCE;
+    column.Rect().Place(CENTRE, {0, 0}, reference);
+    column.AddComponent<ScaleToFit>().minHeight = reference.y;
     auto& verticalLayout = column.AddComponent<engine::VerticalLayoutGroup>();
     verticalLayout.paddingTop = TOP_PADDING;
     verticalLayout.paddingBottom = BOTTOM_PADDING;

@@ -26,8 +26,18 @@ public:
     std::string text;
     float fontSize = 48; // canvas units
     TextAlignment alignment = TextAlignment::MiddleCenter;
-    // Shrinks the font until the text fits the rectangle's width.
+    // Shrinks the font until the text fits inside the margins and the rectangle's height.
     bool bestFit = true;
+    // Kept free inside the left and right edges, in canvas units; below 0, a share of the
+    // font size (AUTO_MARGIN), so that a caption never touches the edges of its button.
+    float margin = -1;
+    static constexpr float AUTO_MARGIN = 0.35f;
+
+    // The margin in canvas units, never more than a quarter of p_width on each side.
+    float MarginFor(float p_width) const {
+        const float wanted = margin < 0 ? AUTO_MARGIN * fontSize : margin;
+        return wanted < p_width / 4 ? wanted : p_width / 4;
+    }
 };
 
 } // namespace engine
