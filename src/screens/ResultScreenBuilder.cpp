@@ -93,7 +93,7 @@ void BuildSun(ResultScreen& p_screen, GameObject& p_column) {
     GameObject& sun = Theme::Sun(group, "Sun", CENTRE, {0, 30}, diameter);
     p_screen.sunShineRectTransform = &sun.Child("Rays")->Rect();
     p_screen.intelligenceLabel = &Theme::PlacedLabel(sun, "IntelligenceLabel", "0", FIGURE_SIZE, CENTRE,
-                                                     {0, 0}, {diameter * 0.8f, 140}, Theme::TEXT_ON_LIGHT);
+                                                     {0, 0}, {diameter * 0.9f, 140}, Theme::TEXT_ON_LIGHT);
     Theme::PlacedLabel(group, "IntelligenceCaption", "INTELLIGENCE", Theme::CAPTION_SIZE, CENTRE, {0, -232},
                        {600, 56}, Theme::TEXT_MUTED);
 }
@@ -143,7 +143,7 @@ void BuildReward(ResultScreen& p_screen, GameObject& p_bar) {
     p_screen.rewardCanvasGroup = &reward.AddComponent<engine::CanvasGroup>();
     GameObject& coin = Theme::Coin(reward, "RewardCoin", CENTRE, {-80, 0}, 130);
     p_screen.giftCoinsInitialPos = &coin.Rect();
-    Theme::PlacedLabel(reward, "RewardLabel", "+50", FIGURE_SIZE, CENTRE, {70, 0}, {180, 130},
+    Theme::PlacedLabel(reward, "RewardLabel", "+50", FIGURE_SIZE, CENTRE, {90, 0}, {220, 130},
                        Theme::COIN_FACE);
 }
 

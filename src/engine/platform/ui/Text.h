@@ -33,10 +33,14 @@ public:
     float margin = -1;
     static constexpr float AUTO_MARGIN = 0.35f;
 
-    // The margin in canvas units, never more than a quarter of p_width on each side.
+    // The margin in canvas units for a rectangle p_width wide. An automatic one takes at
+    // most a tenth of the width on each side: narrow keys keep their letters' size.
     float MarginFor(float p_width) const {
-        const float wanted = margin < 0 ? AUTO_MARGIN * fontSize : margin;
-        return wanted < p_width / 4 ? wanted : p_width / 4;
+        if (margin >= 0) {
+            return margin < p_width / 2 ? margin : p_width / 2;
+        }
+        const float wanted = AUTO_MARGIN * fontSize;
+        return wanted < p_width / 10 ? wanted : p_width / 10;
     }
 };
 

@@ -2,6 +2,10 @@
 
 #include <map>
 
+#include "platform/io/Paths.h"
+#include "platform/render/DrawList.h"
+#include "platform/render/OffscreenTarget.h"
+#include "platform/render/UiRenderer.h"
 #include "platform/scene/RectTransform.h"
 #include "platform/sdk/HouseAdsBanner.h"
 #include "platform/ui/CanvasScaler.h"
@@ -78,7 +82,22 @@ std::map<std::string, Edges> Measure(const Shape& p_shape) {
     return at;
 }
 
-TEST(TallScreenLayoutTest, HeadersStayAtTheTopAndBottomRowsAtTheBottomOfEveryPhoneShape) {
+TEST(ScreenLayoutTest, CoinsCounterHasOneSizeAndPlaceOnEveryScreen) {
+    for (const Shape& shape : {SHAPES[0], SHAPES[2]}) {
+        SCOPED_TRACE(shape.name);
+        const std::map<std::string, Edges> at = Measure(shape);
+        const Edges dashboard = at.at("dashboard coins");
+        for (const char* other : {"game coins", "result coins"}) {
+            const Edges edges = at.at(other);
+            EXPECT_FLOAT_EQ(edges.top, dashboard.top) << other;
+            EXPECT_FLOAT_EQ(edges.left, dashboard.left) << other;
+            EXPECT_FLOAT_EQ(edges.width, dashboard.width) << other;
+            EXPECT_FLOAT_EQ(edges.height, dashboard.height) << other;
+        }
+    }
+}
+
+TEST(ScreenLayoutTest, HeadersStayAtTheTopAndBottomRowsAtTheBottomOfEveryPhoneShape) {
     // The reference layout: the 9:16 canvas, in a world of its own.
     const std::map<std::string, Edges> reference = Measure(SHAPES[0]);
     for (const Shape& shape : {SHAPES[1], SHAPES[2]}) {
@@ -109,3 +128,44 @@ TEST(TallScreenLayoutTest, HeadersStayAtTheTopAndBottomRowsAtTheBottomOfEveryPho
 }
 
 } // namespace
+
+TEST(ScreenLayoutTest, NotAWordCaptionKeepsClearOfItsButtonsEdges) {
+    GameWorld world;
+    StartAt(world, 2);
+    world.Seconds(1);
+    ASSERT_TRUE(world.Tap("LevelButton"));
+    world.Seconds(0.6);
+    world.WatchAd();
+    world.Seconds(1);
+    world.Type("QXZQJ");
+    world.Seconds(1);
+    engine::GameObject* button = world.Find("NotAWordButton");
+    ASSERT_NE(button, nullptr) << "a full row that is no word shows this button instead of the submit button";
+
+    // One pixel a canvas unit.
+    engine::OffscreenTarget target(1080, 1920);
+    engine::UiRenderer renderer(target.Renderer(), engine::Paths::StreamingAssetsPath());
+    renderer.Draw(engine::DrawList::Build(), 1080, 1920);
+    const Rect rect = button->Rect().CanvasRect();
+    const auto isCaption = [](engine::Color p_pixel) {
+        return p_pixel.r > 0.8f && p_pixel.g > 0.8f && p_pixel.b > 0.8f;
+    };
+    // Columns of caption pixels, from the button's left edge.
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < static_cast<int>(rect.width); ++x) {
+        for (int y = 0; y < static_cast<int>(rect.height); ++y) {
+            const int px = static_cast<int>(rect.x) + x;
+            const int py = 1920 - static_cast<int>(rect.y + rect.height) + y;
+            if (isCaption(target.Pixel(px, py))) {
+                first = first < 0 ? x : first;
+                last = x;
+                break;
+            }
+        }
+    }
+    ASSERT_GE(first, 0) << "the caption is drawn";
+    const int margin = static_cast<int>(0.05f * rect.width);
+    EXPECT_GE(first, margin) << "left";
+    EXPECT_LE(last, static_cast<int>(rect.width) - margin) << "right";
+}
