@@ -183,6 +183,7 @@ int Application::Run(const Options& p_options) {
         engine::Paths::SetPersistentDataPath(*p_options.dataDir);
     }
     engine::Log::Init();
+    spdlog::info("Paths: game data from {}", assets.string());
     try {
         engine::Settings::LoadFromPaths();
     } catch (const engine::SettingsError& e) {
