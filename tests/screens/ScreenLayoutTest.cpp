@@ -70,7 +70,7 @@ std::map<std::string, Edges> Measure(const Shape& p_shape) {
     at["game keyboard"] = EdgesOf(world, "GameScreen", "Keyboard");
     at["game buttons"] = EdgesOf(world, "GameScreen", "BottomGroup");
 
-    world.Type(Tessory::Managers::BoardManager::Instance->LevelWord());
+    world.Type(Tessory::Managers::BoardManager::Instance()->LevelWord());
     EXPECT_TRUE(world.Tap("SubmitButton"));
     world.Seconds(5);
     EXPECT_EQ(world.OpenScreens().back(), "ResultScreen");
