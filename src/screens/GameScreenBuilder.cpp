@@ -133,8 +133,11 @@ GameScreen& BuildGameScreen(ScreensManager& p_screens, GameObject& p_parent) {
         GameObject& cost = Theme::Panel(buttons.hintButton->gameObject(), "HintCost", {1, 1}, {-46, -2},
                                         {112, 48}, Theme::SURFACE, 24);
         Theme::Coin(cost, "Coin", {0, 0.5f}, {24, 0}, 34);
-        Theme::PlacedLabel(cost, "Cost", std::to_string(Data::GameplayData::HINT_COST),
-                           Theme::CAPTION_SIZE * 0.85f, {1, 0.5f}, {-36, 0}, {60, 40}, Theme::COIN_FACE);
+        engine::Text& costLabel =
+            Theme::PlacedLabel(cost, "Cost", std::to_string(Data::GameplayData::HINT_COST),
+                               Theme::CAPTION_SIZE * 0.85f, {1, 0.5f}, {-36, 0}, {60, 40}, Theme::COIN_FACE);
+        // The tag's pill is its margin already.
+        costLabel.margin = 0;
     }
 
     const Vec2 smallSize{SMALL_BUTTON_WIDTH, BoardWidgets::BUTTON_HEIGHT};
