@@ -2,11 +2,13 @@
 
 #include "platform/scene/GameObject.h"
 #include "platform/ui/VerticalLayoutGroup.h"
+#include "screens/DailyResultScreenBuilder.h"
 #include "screens/DashboardScreen.h"
 #include "screens/MultiTargetButton.h"
 #include "screens/ScreenBuilder.h"
 #include "screens/ScreenTheme.h"
 #include "screens/ScreensManager.h"
+#include "screens/SettingsScreenBuilder.h"
 
 namespace Tessory::Managers {
 
@@ -31,6 +33,9 @@ DashboardScreen& BuildDashboardScreen(ScreensManager& p_screens, GameObject& p_p
 
     // Coins, top right.
     screen.coinsLabel = Theme::Coins(content, "CoinsLabel", TOP_RIGHT, Theme::COINS_FROM_TOP_RIGHT).label;
+
+    // Settings, top left, level with the coins.
+    BuildSettingsButton(content, {0, 1}, {40 + 56, -40 - 56}, 112);
 
     // The game's name in the board's tiles.
     Theme::Tiles(content, "Logo", "FIVEFOLD", "CINCNINC", TOP, {0, -290}, 108, 12);
@@ -69,6 +74,9 @@ DashboardScreen& BuildDashboardScreen(ScreensManager& p_screens, GameObject& p_p
     // Arranged once here, as the editor saves a layout's positions with the scene: the
     // content is still switched off during the frame the layout runs at each opening.
     vertical.Arrange();
+
+    // The daily puzzle, between the level card and the banner.
+    screen.dailyCard = &BuildDailyCard(content, Theme::BANNER_HEIGHT + 16);
 
     p_screens.dashboardScreen = &screen;
     return screen;
