@@ -22,15 +22,6 @@
 #include "screens/ScreensManager.h"
 
 namespace {
-// The game's names for the on-screen keys that a physical keyboard presses.
-engine::KeyboardConvention GameKeyboard() {
-    engine::KeyboardConvention keys;
-    keys.letterKeyPrefix = "Key";
-    keys.backspaceKeyName = "KeyBackspace";
-    keys.submitButtonName = "SubmitButton";
-    return keys;
-}
-
 // Dumps name the open screens, bottom to top, by their objects' names ("DashboardScreen").
 std::vector<std::string> OpenScreenNames() {
     std::vector<std::string> names;
@@ -46,6 +37,33 @@ void Fail(const std::string& p_message) {
     std::fprintf(stderr, "fivefold: %s\n", p_message.c_str());
 }
 } // namespace
+
+engine::KeyboardConvention Application::Keyboard() {
+    engine::KeyboardConvention keys;
+    keys.letterKeyPrefix = "Key";
+    keys.backspaceKeyName = "KeyBackspace";
+    // The red not-a-word button takes the submit button's place after a rejected row.
+    keys.submitButtonNames = {"SubmitButton", "NotAWordButton"};
+    // Pop-ups that can be dismissed, then the game screen's own back button. A pop-up
+    // covers the buttons below it, so only the top one is reachable.
+    keys.backButtonNames = {"CloseTutorialScreenButton", "NoButton", "BackButton"};
+    // As the on-screen back button, Escape waits while a screen fades in or out.
+    keys.backIgnored = [] {
+        const auto* screens = Tessory::Managers::ScreensManager::Instance;
+        if (screens == nullptr) {
+            return false;
+        }
+        for (const Tessory::Managers::ScreenBase* screen :
+             {screens->dashboardScreen, screens->gameScreen, screens->resultScreen, screens->gameOverScreen,
+              screens->noCoinsScreen, screens->tutorialScreen}) {
+            if (screen != nullptr && screen->IsFading()) {
+                return true;
+            }
+        }
+        return false;
+    };
+    return keys;
+}
 
 std::string Application::Usage() {
     return "Usage: fivefold [options]\n"
@@ -175,7 +193,7 @@ int Application::Run(const Options& p_options) {
         engine::AppLoop::Options loopOptions;
         loopOptions.headless = p_options.headless;
         loopOptions.assetsDir = assets;
-        loopOptions.keyboard = GameKeyboard();
+        loopOptions.keyboard = Keyboard();
         engine::AppLoop loop(loopOptions);
         std::string error;
         if (!loop.Open(error)) {
@@ -197,7 +215,7 @@ int Application::Run(const Options& p_options) {
             engine::SceneManager::LoadScene(START_SCENE);
             loop.Start();
             if (p_options.script) {
-                engine::ScriptRunner runner(loop, GameKeyboard());
+                engine::ScriptRunner runner(loop, Keyboard());
                 engine::ScriptError scriptError;
                 if (!runner.Run(script, scriptError)) {
                     Fail(p_options.script->string() + ":" + std::to_string(scriptError.line) + ": " +
