@@ -172,6 +172,7 @@ int Application::Run(const Options& p_options) {
         Fail(std::string("bad settings: ") + e.what());
         return EXIT_SCRIPT_ERROR;
     }
+    engine::Log::ApplyLevelSetting();
     s_headless = p_options.headless;
     if (p_options.headless) {
         setenv("SDL_AUDIODRIVER", "dummy", 1);

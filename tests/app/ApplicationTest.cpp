@@ -70,9 +70,10 @@ struct Outcome {
     std::string output;
 };
 
-Outcome RunProgram(const std::string& p_arguments) {
+// p_environment: "NAME=value " words put before the program.
+Outcome RunProgram(const std::string& p_arguments, const std::string& p_environment = {}) {
     Outcome outcome;
-    const std::string command = PROGRAM.string() + " " + p_arguments + " 2>&1";
+    const std::string command = p_environment + PROGRAM.string() + " " + p_arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
         return outcome;
@@ -139,4 +140,31 @@ TEST_F(ProgramTest, ExitCodesTellScriptErrorsFromBadOptions) {
     EXPECT_NE(option.output.find("Usage: fivefold"), std::string::npos);
 
     EXPECT_EQ(RunProgram("--help").code, Application::EXIT_DONE);
+}
+
+// The debug lines name the letters of the level word and judge every guess: the terminal
+// shows them only when the setting asks for them.
+TEST_F(ProgramTest, TheLogLevelSettingKeepsTheLevelWordOffTheTerminalByDefault) {
+    struct Case {
+        const char* environment;
+        bool debugShown;
+        bool badValue;
+    };
+    const Case cases[] = {
+        {"", false, false},
+        {"FIVEFOLD_LOG_LEVEL=info ", false, false},
+        {"FIVEFOLD_LOG_LEVEL=debug ", true, false},
+        {"FIVEFOLD_LOG_LEVEL=loud ", false, true},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dir / "data");
+        const std::string play = Script("wait 0.6\nclick CloseTutorialScreenButton\nwait 0.6\ntype CRANE\n"
+                                        "click SubmitButton\nwait 2\n");
+        const Outcome outcome = RunProgram(play, std::string("env -u FIVEFOLD_LOG_LEVEL ") + c.environment);
+        ASSERT_EQ(outcome.code, Application::EXIT_DONE) << outcome.output;
+        EXPECT_EQ(outcome.output.find("[debug] [LevelWord]") != std::string::npos, c.debugShown)
+            << c.environment << outcome.output;
+        EXPECT_EQ(outcome.output.find("[debug]") != std::string::npos, c.debugShown) << c.environment;
+        EXPECT_EQ(outcome.output.find("FIVEFOLD_LOG_LEVEL must be") != std::string::npos, c.badValue);
+    }
 }
