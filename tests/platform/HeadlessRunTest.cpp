@@ -161,7 +161,7 @@ TEST_F(HeadlessRunTest, ScriptTypesClicksAndRecordsWhatIsOnScreen) {
 
     EXPECT_EQ(scene->typed->text, "ABO");
     EXPECT_EQ(scene->submitted->text, "ABO");
-    EXPECT_EQ(g_trace, "O pause ") << "the debug key, then the end of the script pauses";
+    EXPECT_EQ(g_trace, "pause ") << "the typed O never reaches Input's debug keys; the end pauses";
     EXPECT_TRUE(loop->QuitRequested());
 
     SDL_Surface* loaded = IMG_Load(shot.c_str());

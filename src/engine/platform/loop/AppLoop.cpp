@@ -20,6 +20,7 @@
 #include "platform/render/UiRenderer.h"
 #include "platform/scene/Time.h"
 #include "platform/scene/Tween.h"
+#include "platform/scene/Wakeups.h"
 #include "platform/scene/World.h"
 #include "platform/ui/ParticleSystem.h"
 #include "platform/ui/Screen.h"
@@ -213,11 +214,18 @@ void AppLoop::ApplyScreenSleep() {
 
 bool AppLoop::Busy() const {
     return !_firstShown || _drew || _events.HadActivity() || _events.HasPosted() || _componentsChanged ||
-           Tweens::Count() > 0 || ParticleSystem::AnyAlive() || MainThread::PendingCount() > 0 ||
-           SignalFlags::AnyPending();
+           MainThread::PendingCount() > 0 || SignalFlags::AnyPending();
 }
 
-double AppLoop::SleepDeadline(bool p_busy, const Tasks::Wake& p_wake, double p_lastFrame, double p_gameTime,
+Wake AppLoop::NextWake() {
+    Wake wake = Tasks::NextWake();
+    wake.Merge(Tweens::NextWake());
+    wake.at = std::min(wake.at, Wakeups::Next());
+    wake.nextFrame = wake.nextFrame || ParticleSystem::AnyAlive();
+    return wake;
+}
+
+double AppLoop::SleepDeadline(bool p_busy, const Wake& p_wake, double p_lastFrame, double p_gameTime,
                               double p_until) {
     if (p_busy || p_wake.nextFrame) {
         return p_lastFrame;
@@ -236,7 +244,7 @@ void AppLoop::Idle(double p_until) {
     if (_options.headless || !_window) {
         return;
     }
-    const double deadline = SleepDeadline(Busy(), Tasks::NextWake(), _lastFrame, Time::time(), p_until);
+    const double deadline = SleepDeadline(Busy(), NextWake(), _lastFrame, Time::time(), p_until);
     if (deadline <= _lastFrame) {
         return;
     }
@@ -290,7 +298,7 @@ void AppLoop::RunUntilQuit() {
         Tick();
         if (_options.headless) {
             // Nothing will ever happen without input: do not spin a core on it.
-            const Tasks::Wake wake = Tasks::NextWake();
+            const Wake wake = NextWake();
             if (!Busy() && !wake.nextFrame && !wake.polls && !std::isfinite(wake.at)) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }

@@ -74,8 +74,11 @@ public:
     // Until when the loop may sleep after a frame that ended at p_lastFrame (real seconds):
     // p_lastFrame itself when something animates or waits for the next frame, else the
     // earliest of the next due timed wait, the next poll of a waiting condition and p_until.
-    static double SleepDeadline(bool p_busy, const Tasks::Wake& p_wake, double p_lastFrame, double p_gameTime,
+    static double SleepDeadline(bool p_busy, const Wake& p_wake, double p_lastFrame, double p_gameTime,
                                 double p_until);
+    // Everything that changes with time on its own: timed tasks and delayed calls, tweens
+    // and their delays, live particles, and the deadlines components asked for (Wakeups).
+    static Wake NextWake();
 
     PlatformEvents& Events() { return _events; }
     // nullptr when headless.

@@ -9,6 +9,7 @@
 #include "platform/scene/Tasks.h"
 #include "platform/scene/Time.h"
 #include "platform/scene/Tween.h"
+#include "platform/scene/Wakeups.h"
 #include "platform/scene/World.h"
 #include "platform/ui/EventSystem.h"
 
@@ -49,6 +50,7 @@ void Engine::Reset() {
     Tasks::KillAll();
     Tasks::Step();
     Tweens::KillAll();
+    Wakeups::Reset();
     Tweens::defaultEase = Ease::OutQuad;
     MainThread::Clear();
     EventSystem::Reset();
