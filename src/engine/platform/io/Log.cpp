@@ -2,6 +2,9 @@
 
 #include <spdlog/sinks/stdout_color_sinks.h>
 
+#include <cctype>
+#include <string>
+
 #include "platform/io/Settings.h"
 
 namespace engine {
@@ -25,8 +28,12 @@ std::optional<spdlog::level::level_enum> Log::LevelFromName(std::string_view p_n
                                {"info", spdlog::level::info},
                                {"warn", spdlog::level::warn},
                                {"error", spdlog::level::err}};
+    std::string lower(p_name);
+    for (char& c : lower) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
     for (const Named& named : NAMES) {
-        if (named.name == p_name) {
+        if (named.name == lower) {
             return named.level;
         }
     }

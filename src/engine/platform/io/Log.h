@@ -18,7 +18,7 @@ public:
     // debug lines name the level's letters, so a player's terminal never shows them unless
     // asked to.
     static void Init();
-    // Applies the setting FIVEFOLD_LOG_LEVEL ("trace", "debug", "info", "warn", "error");
+    // Applies the setting FIVEFOLD_LOG_LEVEL ("trace", "debug", "info", "warn", "error", any case);
     // unset means info, and a bad value keeps info with an error line.
     static void ApplyLevelSetting();
     static std::optional<spdlog::level::level_enum> LevelFromName(std::string_view p_name);
