@@ -8,8 +8,10 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 
 #include "UiSceneHelpers.h"
+#include "platform/io/MainThread.h"
 #include "platform/io/WallClock.h"
 #include "platform/loop/AppLoop.h"
 #include "platform/loop/Input.h"
@@ -252,6 +254,23 @@ TEST_F(HeadlessRunTest, WaitRunsSixtyFramesASecondOfGameTime) {
     RunOk("wait 1\nframes 5\nwait 0\n");
     EXPECT_EQ(loop->FramesRun() - frames, 65);
     EXPECT_NEAR(Time::time() - time, 65.0 / 60.0, 1e-9);
+}
+
+// A thread that answers after a moment of real time, as a server does: sync runs its frames
+// in real time, so the answer lands within it, at the game time it arrived.
+TEST_F(HeadlessRunTest, SyncRunsSixtyFramesASecondOfRealTime) {
+    const auto frames = loop->FramesRun();
+    const double start = Time::time();
+    double answeredAt = -1;
+    std::thread server([&answeredAt] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        MainThread::Post([&answeredAt] { answeredAt = Time::time(); });
+    });
+    RunOk("sync 1.5\n");
+    server.join();
+    EXPECT_EQ(loop->FramesRun() - frames, 90);
+    ASSERT_GE(answeredAt, 0) << "the answer came after the sync";
+    EXPECT_GT(answeredAt - start, 0.25) << "game time kept to real time";
 }
 
 TEST_F(HeadlessRunTest, ClockMovesTheWallClockWithoutRunningFrames) {

@@ -293,6 +293,24 @@ void AppLoop::RunFor(double p_seconds) {
     }
 }
 
+void AppLoop::RunRealTime(double p_seconds) {
+    if (!_options.headless) {
+        RunFor(p_seconds);
+        return;
+    }
+    const double start = _realClock.Now();
+    const auto frames = static_cast<long long>(std::lround(p_seconds / HEADLESS_DELTA));
+    for (long long i = 1; i <= frames && !QuitRequested(); ++i) {
+        Tick();
+        // Each frame at its moment; a late frame is not made up for by a burst.
+        const double due = start + static_cast<double>(i) * HEADLESS_DELTA;
+        const double now = _realClock.Now();
+        if (now < due) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(due - now));
+        }
+    }
+}
+
 void AppLoop::RunUntilQuit() {
     while (!QuitRequested()) {
         Tick();

@@ -59,6 +59,9 @@ public:
     void RunFrames(int p_count);
     // Headless: frames for that much game time. Windowed: that much real time.
     void RunFor(double p_seconds);
+    // That much real time at 60 frames a second, headless too: threads (network, ads) get
+    // the time to answer that a headless run, faster than real time, never gives them.
+    void RunRealTime(double p_seconds);
     void RunUntilQuit();
     bool QuitRequested() const;
 

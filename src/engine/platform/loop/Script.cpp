@@ -69,6 +69,13 @@ std::string ParseLine(std::string_view p_word, std::string_view p_rest, ScriptCo
         }
         return "";
     }
+    if (word == "sync") {
+        p_command.kind = Kind::Sync;
+        if (!ParseSeconds(p_rest, p_command.seconds)) {
+            return "sync needs a number of seconds from 0 to 86400, not '" + std::string(p_rest) + "'";
+        }
+        return "";
+    }
     if (word == "frames") {
         p_command.kind = Kind::Frames;
         if (!ParseFrames(p_rest, p_command.frames)) {

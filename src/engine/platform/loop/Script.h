@@ -11,11 +11,11 @@ namespace engine {
 
 // One line of an input script.
 struct ScriptCommand {
-    enum class Kind { Wait, Frames, Type, Key, Click, Pause, Resume, Clock, Screenshot, Dump, Quit };
+    enum class Kind { Wait, Sync, Frames, Type, Key, Click, Pause, Resume, Clock, Screenshot, Dump, Quit };
 
     Kind kind = Kind::Quit;
     int line = 0;
-    double seconds = 0;   // wait, clock
+    double seconds = 0;   // wait, sync, clock
     int frames = 0;       // frames
     std::string argument; // type: upper-case letters; click: name or path; screenshot, dump: file
     KeyCode key = KeyCode::None;
@@ -27,7 +27,7 @@ struct ScriptError {
 };
 
 // A text file of commands, one a line; '#' starts a comment:
-//   wait S | frames N | type LETTERS | key NAME | click NAME | pause | resume |
+//   wait S | sync S | frames N | type LETTERS | key NAME | click NAME | pause | resume |
 //   clock +S | screenshot FILE.png | dump FILE.json | quit
 class Script {
 public:

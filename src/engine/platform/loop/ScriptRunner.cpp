@@ -54,6 +54,9 @@ bool ScriptRunner::Execute(const ScriptCommand& p_command, std::string& p_proble
     case Kind::Wait:
         _loop.RunFor(p_command.seconds);
         return true;
+    case Kind::Sync:
+        _loop.RunRealTime(p_command.seconds);
+        return true;
     case Kind::Frames:
         _loop.RunFrames(p_command.frames);
         return true;
