@@ -76,7 +76,8 @@ std::string Application::Usage() {
            "                          save the last frame as PNG when the game ends\n"
            "  --help                  show this text\n"
            "Script commands, one a line ('#' starts a comment):\n"
-           "  wait S, sync S, frames N, type LETTERS, key NAME, click NAME, pause, resume,\n"
+           "  wait S, sync S, await S NAME [TEXT], settle S, frames N, type LETTERS, key NAME,\n"
+           "  click NAME, pause, resume,\n"
            "  clock +S, screenshot FILE.png, dump FILE.json, quit\n"
            "Exit codes: 0 done, 1 script error, 2 bad options.\n";
 }

@@ -293,6 +293,35 @@ void AppLoop::RunFor(double p_seconds) {
     }
 }
 
+bool AppLoop::RunUntil(const std::function<bool()>& p_done, double p_seconds) {
+    // At least one frame first: what the last frame left (a scene built but not yet awake)
+    // is not a state to act on.
+    if (_options.headless) {
+        const auto frames = std::max(1LL, static_cast<long long>(std::lround(p_seconds / HEADLESS_DELTA)));
+        for (long long i = 0; i < frames && !QuitRequested(); ++i) {
+            Tick();
+            if (p_done()) {
+                return true;
+            }
+        }
+        return false;
+    }
+    const double end = _realClock.Now() + p_seconds;
+    while (!QuitRequested()) {
+        Tick();
+        if (p_done()) {
+            return true;
+        }
+        // NOTE: no frame after the last sleep: a change that needed the loop to wake for it
+        // and did not get it is a failure, not a success at the bound.
+        Idle(end);
+        if (_realClock.Now() >= end) {
+            return false;
+        }
+    }
+    return false;
+}
+
 void AppLoop::RunRealTime(double p_seconds) {
     if (!_options.headless) {
         RunFor(p_seconds);

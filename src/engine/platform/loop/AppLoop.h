@@ -59,6 +59,10 @@ public:
     void RunFrames(int p_count);
     // Headless: frames for that much game time. Windowed: that much real time.
     void RunFor(double p_seconds);
+    // Runs frames until p_done says so (checked after each frame) or p_seconds have passed
+    // (real time windowed, game time headless); false on the bound. A loop that sleeps
+    // through the moment, with nothing to wake it, reaches the bound.
+    bool RunUntil(const std::function<bool()>& p_done, double p_seconds);
     // That much real time at 60 frames a second, headless too: threads (network, ads) get
     // the time to answer that a headless run, faster than real time, never gives them.
     void RunRealTime(double p_seconds);

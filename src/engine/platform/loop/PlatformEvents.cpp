@@ -81,6 +81,11 @@ std::optional<KeyCode> PlatformEvents::KeyFromSdl(const SDL_KeyboardEvent& p_eve
     }
 }
 
+bool PlatformEvents::IsReachable(const GameObject& p_object) {
+    const Vec2 centre = p_object.Rect().CanvasRect().Center();
+    return IsInside(EventSystem::Raycast(centre), p_object);
+}
+
 bool PlatformEvents::TapIfReachable(GameObject& p_object) {
     if (EventSystem::overlayShown && EventSystem::overlayShown()) {
         return false; // a full-screen ad: a key must not tap it where the key would be

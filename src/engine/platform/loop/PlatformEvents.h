@@ -68,6 +68,8 @@ public:
     // Taps the object at its centre only if the pointer would land on it (or a child), so a
     // key never presses whatever a pop-up shows at that place.
     static bool TapIfReachable(GameObject& p_object);
+    // Whether a tap at the object's centre would land on it (or a child).
+    static bool IsReachable(const GameObject& p_object);
 
 private:
     void Handle(const SDL_Event& p_event);
