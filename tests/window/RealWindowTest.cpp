@@ -81,10 +81,24 @@ public:
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
 
-    bool Started() const { return _pid > 0; }
+    bool Started() const { return _pid > 0 || _code; }
+    // False once it has ended (its exit code is kept for Wait).
+    bool Running() {
+        if (_pid > 0) {
+            int status = 0;
+            if (waitpid(_pid, &status, WNOHANG) == _pid) {
+                _pid = -1;
+                _code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+        }
+        return _pid > 0;
+    }
     // The exit code, or nothing when it did not end within the bound (it is killed then).
     std::optional<int> Wait(std::chrono::seconds p_bound) {
         const auto end = Clock::now() + p_bound;
+        if (_pid <= 0) {
+            return _code;
+        }
         while (_pid > 0) {
             int status = 0;
             const pid_t done = waitpid(_pid, &status, WNOHANG);
@@ -102,10 +116,10 @@ public:
         }
         return std::nullopt;
     }
-    pid_t Pid() const { return _pid; }
 
 private:
     pid_t _pid = -1;
+    std::optional<int> _code;
 };
 
 std::string ReadAll(const fs::path& p_file) {
@@ -178,6 +192,9 @@ protected:
             // No game server and no internet check: the game plays offline, as on a plane.
             "FIVEFOLD_SERVER_HOST=offline@127.0.0.1",
             "FIVEFOLD_INTERNET_CHECK_URL=https://127.0.0.1:9/",
+            // The close button's own moment, apart from the game's other timers: only a loop
+            // that wakes for it shows it in time.
+            "FIVEFOLD_ADS_CLOSE_SECONDS=6",
         });
     }
 
@@ -202,8 +219,7 @@ protected:
                     return parsed;
                 }
             }
-            int status = 0;
-            if (waitpid(p_game.Pid(), &status, WNOHANG) == p_game.Pid()) {
+            if (!p_game.Running()) {
                 ADD_FAILURE() << "the game ended before " << p_name << ":\n" << ReadAll(output);
                 return std::nullopt;
             }
@@ -352,7 +368,8 @@ TEST_F(RealWindowTest, APlayerSessionFromFirstStartToARestoredBoard) {
                               "pause\n"
                               "clock +120\n"
                               "resume\n"
-                              "await 20 AdCloseButton\n" +
+                              "await 30 HouseAdsInterstitial/Card\n"
+                              "await 10 AdCloseButton\n" +
                               at("1-interstitial") +
                               "click AdCloseButton\n"
                               "await 30 KeyA\n" +
