@@ -25,7 +25,7 @@ namespace {
 // Dumps name the open screens, bottom to top, by their objects' names ("DashboardScreen").
 std::vector<std::string> OpenScreenNames() {
     std::vector<std::string> names;
-    if (auto* manager = Tessory::Managers::ScreensManager::Instance) {
+    if (auto* manager = Tessory::Managers::ScreensManager::Instance()) {
         for (const Tessory::Managers::ScreenBase* screen : manager->_queuedScreensList) {
             names.push_back(screen->gameObject().Name());
         }
@@ -49,7 +49,7 @@ engine::KeyboardConvention Application::Keyboard() {
     keys.backButtonNames = {"CloseTutorialScreenButton", "NoButton", "BackButton"};
     // As the on-screen back button, Escape waits while a screen fades in or out.
     keys.backIgnored = [] {
-        const auto* screens = Tessory::Managers::ScreensManager::Instance;
+        const auto* screens = Tessory::Managers::ScreensManager::Instance();
         if (screens == nullptr) {
             return false;
         }
