@@ -142,8 +142,15 @@ std::string SecretRedactor::Redact(std::string_view p_text) {
             i = value;
             continue;
         }
+        // Appended piece by piece: GCC 12 warns (-Wrestrict, wrongly) on "\"" + std::string.
         const bool quoted = p_text[value] == '"';
-        out += quoted ? "\"" + std::string(MASK) + "\"" : std::string(MASK);
+        if (quoted) {
+            out += '"';
+        }
+        out += MASK;
+        if (quoted) {
+            out += '"';
+        }
         i = SkipValue(p_text, value);
     }
     return out;
