@@ -1,6 +1,8 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/audio/AudioBackend.h"
@@ -21,6 +23,18 @@ public:
     ~AudioSdlMixerBackend() override;
 
     bool IsOpen() const { return _open; }
+
+    // Whether an output may exist: a driver named in SDL_AUDIODRIVER, a sound server's socket
+    // in the runtime folder (PulseAudio, PipeWire), or a playback device in the ALSA device
+    // folder. Probing without one prints a screen of ALSA errors and finds nothing.
+    struct OutputHints {
+        std::string driver;                  // SDL_AUDIODRIVER
+        std::string pulseServer;             // PULSE_SERVER
+        std::filesystem::path runtimeFolder; // XDG_RUNTIME_DIR
+        std::filesystem::path alsaDevices;   // /dev/snd
+    };
+    static bool OutputMayExist(const OutputHints& p_hints);
+    static OutputHints SystemHints();
 
     std::shared_ptr<AudioClip> LoadClip(const std::filesystem::path& p_path) override;
     int OpenChannel() override;
