@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -167,4 +168,57 @@ TEST_F(ProgramTest, TheLogLevelSettingKeepsTheLevelWordOffTheTerminalByDefault) 
         EXPECT_EQ(outcome.output.find("[debug]") != std::string::npos, c.debugShown) << c.environment;
         EXPECT_EQ(outcome.output.find("FIVEFOLD_LOG_LEVEL must be") != std::string::npos, c.badValue);
     }
+}
+
+// A headless run is faster than real time: a wait ends before a TLS handshake does, and the
+// response time-out passes first. sync runs its frames in real time, so the run registers
+// with the development server.
+TEST_F(ProgramTest, SyncLetsAHeadlessRunReachTheServer) {
+    const std::filesystem::path server =
+        std::filesystem::current_path() / "tools" / "devserver" / "fivefold-devserver";
+    ASSERT_TRUE(std::filesystem::exists(server)) << server;
+    const std::filesystem::path serverDir = dir / "server";
+    std::filesystem::create_directories(serverDir);
+    const std::filesystem::path serverLog = serverDir / "server.log";
+    int port = 0;
+    pid_t serverPid = -1;
+    for (int attempt = 0; attempt < 20 && serverPid < 0; ++attempt) {
+        port = 20000 + static_cast<int>((::getpid() * 7919 + attempt * 104729) % 20000);
+        const std::string command = server.string() + " --port " + std::to_string(port) + " --data-dir " +
+                                    serverDir.string() + " >" + serverLog.string() + " 2>&1 & echo $!";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        int pid = -1;
+        ASSERT_EQ(std::fscanf(pipe, "%d", &pid), 1);
+        pclose(pipe);
+        std::string log;
+        for (int i = 0; i < 100 && log.find("listening on") == std::string::npos && kill(pid, 0) == 0; ++i) {
+            usleep(100'000);
+            std::ifstream in(serverLog);
+            log.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        if (log.find("listening on") != std::string::npos) {
+            serverPid = pid;
+        } else {
+            kill(pid, SIGKILL);
+        }
+    }
+    ASSERT_GT(serverPid, 0) << "the development server did not start";
+    const std::string environment =
+        "FIVEFOLD_LOG_LEVEL=debug FIVEFOLD_SERVER_HOST=localhost FIVEFOLD_SERVER_PORT=" +
+        std::to_string(port) + " FIVEFOLD_CA_FILE=" + (serverDir / "ca.pem").string() + " ";
+    const std::filesystem::path account = dir / "data" / "Data" / "UserDataSO.qdat.dev";
+    for (const char* command : {"wait 8", "sync 8"}) {
+        std::filesystem::remove_all(dir / "data");
+        const bool sync = command[0] == 's';
+        const Outcome outcome = RunProgram(Script(std::string(command) + "\n"), environment);
+        EXPECT_EQ(outcome.code, Application::EXIT_DONE) << outcome.output;
+        EXPECT_EQ(outcome.output.find("[WSS] MessageReceived : {\"response\":\"user_register\"") !=
+                      std::string::npos,
+                  sync)
+            << command << "\n"
+            << outcome.output;
+        EXPECT_EQ(std::filesystem::exists(account), sync) << command;
+    }
+    kill(serverPid, SIGTERM);
 }
