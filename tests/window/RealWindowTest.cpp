@@ -242,8 +242,12 @@ protected:
         return code == 0;
     }
 
-    // Types on the physical keyboard of the X server, into the game's window.
+    // Types on the physical keyboard of the X server, into the game's window, then Return.
     void TypeOnTheKeyboard(const std::string& p_letters) {
+        PressOnTheKeyboard({"type", "--delay", "120", p_letters});
+        PressOnTheKeyboard({"key", "Return"});
+    }
+    void PressOnTheKeyboard(const std::vector<std::string>& p_xdotool) {
         if (windowId.empty()) {
             fs::remove(dir / "xdotool.log");
             ASSERT_TRUE(Xdotool({"search", "--sync", "--name", "^Fivefold$"}));
@@ -251,8 +255,7 @@ protected:
             windowId = found.substr(0, found.find('\n'));
         }
         ASSERT_TRUE(Xdotool({"windowfocus", "--sync", windowId}));
-        ASSERT_TRUE(Xdotool({"type", "--delay", "120", p_letters}));
-        ASSERT_TRUE(Xdotool({"key", "Return"}));
+        ASSERT_TRUE(Xdotool(p_xdotool));
     }
 
     // The expectations of one screen: which screens are open, labels (path suffix -> text),
@@ -348,7 +351,8 @@ std::string Dump(const fs::path& p_dir, const std::string& p_name, bool p_screen
 
 // A first start, the tutorial closed, words typed on the keyboard (O and P among them), a
 // won level, a soft close that brings an interstitial whose close button appears by itself,
-// a row left on the board, a quit, and a restart that finds the board as it was left.
+// a rejected row cleared with Return, a row left on the board, a quit, a restart that finds
+// the board as it was left, and Escape back to the dashboard.
 TEST_F(RealWindowTest, APlayerSessionFromFirstStartToARestoredBoard) {
     const auto at = [&](const std::string& p_name, bool p_screenshot = true) {
         return Dump(dir, p_name, p_screenshot);
@@ -394,6 +398,9 @@ TEST_F(RealWindowTest, APlayerSessionFromFirstStartToARestoredBoard) {
         Compare("1-interstitial", *dump, true);
     }
     ASSERT_TRUE(AwaitDump("1-level2", *game));
+    // Not a word: Return presses the red button that took the submit button's place, and
+    // the row is free again.
+    TypeOnTheKeyboard("zqxjk");
     TypeOnTheKeyboard("crane");
     EXPECT_EQ(game->Wait(RUN_BOUND), std::optional<int>(0)) << ReadAll(output);
     const std::string firstLog = ReadAll(output);
@@ -403,7 +410,9 @@ TEST_F(RealWindowTest, APlayerSessionFromFirstStartToARestoredBoard) {
                                "click LevelButton\n"
                                "await 30 KeyA\n"
                                "await 30 Row0/Box4/YellowGroup\n" +
-                               at("2-restored") + "quit\n";
+                               at("2-restored") +
+                               // Escape is the back button: home to the dashboard.
+                               "await 30 LevelButton\n" + at("2-back", false) + "quit\n";
     game = StartGame("second", second);
     ASSERT_TRUE(game->Started());
     if (auto dump = AwaitDump("2-dashboard", *game)) {
@@ -411,6 +420,10 @@ TEST_F(RealWindowTest, APlayerSessionFromFirstStartToARestoredBoard) {
     }
     if (auto dump = AwaitDump("2-restored", *game)) {
         Compare("2-restored", *dump, true);
+    }
+    PressOnTheKeyboard({"key", "Escape"});
+    if (auto dump = AwaitDump("2-back", *game)) {
+        Compare("2-back", *dump, false);
     }
     EXPECT_EQ(game->Wait(RUN_BOUND), std::optional<int>(0)) << ReadAll(output);
 }
