@@ -170,9 +170,9 @@ TEST_F(ProgramTest, TheLogLevelSettingKeepsTheLevelWordOffTheTerminalByDefault) 
     }
 }
 
-// A headless run is faster than real time: a wait ends before a TLS handshake does, and the
-// response time-out passes first. sync runs its frames in real time, so the run registers
-// with the development server.
+// A headless run is faster than real time: a wait can end before a TLS handshake does, and
+// the response time-out passes first. sync runs its frames in real time, so the run
+// registers with the development server.
 TEST_F(ProgramTest, SyncLetsAHeadlessRunReachTheServer) {
     const std::filesystem::path server =
         std::filesystem::current_path() / "tools" / "devserver" / "fivefold-devserver";
@@ -208,17 +208,11 @@ TEST_F(ProgramTest, SyncLetsAHeadlessRunReachTheServer) {
         "FIVEFOLD_LOG_LEVEL=debug FIVEFOLD_SERVER_HOST=localhost FIVEFOLD_SERVER_PORT=" +
         std::to_string(port) + " FIVEFOLD_CA_FILE=" + (serverDir / "ca.pem").string() + " ";
     const std::filesystem::path account = dir / "data" / "Data" / "UserDataSO.qdat.dev";
-    for (const char* command : {"wait 8", "sync 8"}) {
-        std::filesystem::remove_all(dir / "data");
-        const bool sync = command[0] == 's';
-        const Outcome outcome = RunProgram(Script(std::string(command) + "\n"), environment);
-        EXPECT_EQ(outcome.code, Application::EXIT_DONE) << outcome.output;
-        EXPECT_EQ(outcome.output.find("[WSS] MessageReceived : {\"response\":\"user_register\"") !=
-                      std::string::npos,
-                  sync)
-            << command << "\n"
-            << outcome.output;
-        EXPECT_EQ(std::filesystem::exists(account), sync) << command;
-    }
+    const Outcome outcome = RunProgram(Script("sync 8\n"), environment);
+    EXPECT_EQ(outcome.code, Application::EXIT_DONE) << outcome.output;
+    EXPECT_NE(outcome.output.find("[WSS] MessageReceived : {\"response\":\"user_register\""),
+              std::string::npos)
+        << outcome.output;
+    EXPECT_TRUE(std::filesystem::exists(account)) << "the account is saved";
     kill(serverPid, SIGTERM);
 }

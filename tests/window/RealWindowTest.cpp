@@ -365,7 +365,10 @@ TEST_F(RealWindowTest, APlayerSessionFromFirstStartToARestoredBoard) {
                               "await 60 Row0/Box4/GrayGroup\n"
                               "await 30 KeyA\n" +
                               at("1-game") + // LEACH is typed
-                              "await 60 LevelGroup/LevelButton\n" + at("1-result") +
+                              "await 60 LevelGroup/LevelButton\n"
+                              // The ad offer comes last and bounces for ever.
+                              "await 30 ClaimAdRewardButton\n" +
+                              at("1-result") +
                               "click LevelGroup/LevelButton\n"
                               "await 30 KeyA\n"
                               // A soft close of two minutes: an interstitial shows by itself.

@@ -32,9 +32,11 @@ void Engine::Frame(double p_deltaTime, double p_maxDelta) {
     Tweens::Step(dt);
     world.FlushDestroyed();
     world.inFrame = false;
-    SceneManager::ApplyPendingLoad();
+    const bool sceneBuilt = SceneManager::ApplyPendingLoad();
     Input::EndFrame();
-    if (draw) {
+    // NOTE: a scene built at the end of this frame has not had its creation steps yet: every
+    // screen is still on, stacked. Drawing it would flash them all for a frame.
+    if (draw && !sceneBuilt) {
         draw();
     }
 }

@@ -5,8 +5,11 @@
 
 #include "platform/loop/AppLoop.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Tasks.h"
+#include "platform/scene/Tween.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/ParticleSystem.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiDump.h"
 
@@ -85,9 +88,14 @@ bool ScriptRunner::Execute(const ScriptCommand& p_command, std::string& p_proble
         return true;
     }
     case Kind::Settle:
-        // Still means what the idle loop means by it: no tween, no particle, no task that
-        // needs the next frame.
-        if (!_loop.RunUntil([] { return !AppLoop::NextWake().nextFrame; }, p_command.seconds) &&
+        // Still: no tween on its way (an endless loop is a steady picture), no particle, no
+        // task that needs the next frame.
+        if (!_loop.RunUntil(
+                [] {
+                    return !Tasks::NextWake().nextFrame && !Tweens::AnyEndingRunning() &&
+                           !ParticleSystem::AnyAlive();
+                },
+                p_command.seconds) &&
             !_loop.QuitRequested()) {
             p_problem =
                 "settle: the screen still moves after " + fmt::format("{:g}", p_command.seconds) + " s";

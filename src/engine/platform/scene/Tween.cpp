@@ -202,6 +202,13 @@ Wake Tweens::NextWake() {
     return wake;
 }
 
+bool Tweens::AnyEndingRunning() {
+    return std::any_of(List().begin(), List().end(), [](const auto& p_state) {
+        return !p_state->finished && !p_state->yoyo &&
+               (p_state->started || p_state->elapsed + TIME_EPSILON >= p_state->delay);
+    });
+}
+
 void Tweens::Step(double p_deltaTime) {
     auto& list = List();
     // Tweens added by callbacks during the step wait for the next frame.

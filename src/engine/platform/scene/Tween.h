@@ -91,6 +91,8 @@ public:
     static std::size_t CountById(std::string_view p_id);
     // A running tween needs the next frame; one waiting out its delay, the moment it starts.
     static Wake NextWake();
+    // A tween that moves and will end is running; an endless loop is a steady picture.
+    static bool AnyEndingRunning();
 
     static void Step(double p_deltaTime);
 };
