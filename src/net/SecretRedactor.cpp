@@ -108,8 +108,9 @@ bool SecretRedactor::IsSecretKey(std::string_view p_key) {
     for (const char c : p_key) {
         key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
+    // The device identifier is the fallback password of encrypted saves.
     return key.find("token") != std::string::npos || key.find("secret") != std::string::npos ||
-           key.find("password") != std::string::npos;
+           key.find("password") != std::string::npos || key == "device_id" || key == "deviceid";
 }
 
 std::string SecretRedactor::Redact(std::string_view p_text) {
@@ -142,8 +143,8 @@ std::string SecretRedactor::Redact(std::string_view p_text) {
             i = value;
             continue;
         }
-        // Appended piece by piece: GCC 12 warns (-Wrestrict, wrongly) on "\"" + std::string.
         const bool quoted = p_text[value] == '"';
+        // Appended piece by piece: gcc 12 warns (-Wrestrict) on the concatenated temporary.
         if (quoted) {
             out += '"';
         }

@@ -87,9 +87,6 @@ bool PlatformEvents::IsReachable(const GameObject& p_object) {
 }
 
 bool PlatformEvents::TapIfReachable(GameObject& p_object) {
-    if (EventSystem::overlayShown && EventSystem::overlayShown()) {
-        return false; // a full-screen ad: a key must not tap it where the key would be
-    }
     const Vec2 centre = p_object.Rect().CanvasRect().Center();
     if (!IsInside(EventSystem::Raycast(centre), p_object)) {
         return false;
