@@ -195,6 +195,7 @@ protected:
             // The close button's own moment, apart from the game's other timers: only a loop
             // that wakes for it shows it in time.
             "FIVEFOLD_ADS_CLOSE_SECONDS=6",
+            "FIVEFOLD_ADS_REWARDED_SECONDS=4",
         });
     }
 
@@ -350,9 +351,9 @@ std::string Dump(const fs::path& p_dir, const std::string& p_name, bool p_screen
 } // namespace
 
 // A first start, the tutorial closed, words typed on the keyboard (O and P among them), a
-// won level, a soft close that brings an interstitial whose close button appears by itself,
-// a rejected row cleared with Return, a row left on the board, a quit, a restart that finds
-// the board as it was left, and Escape back to the dashboard.
+// won level, a rewarded ad that counts down by itself and pays its coins, a soft close that brings an
+// interstitial whose close button appears by itself, a rejected row cleared with Return, a row left on the
+// board, a quit, a restart that finds the board as it was left, and Escape back to the dashboard.
 TEST_F(RealWindowTest, APlayerSessionFromFirstStartToARestoredBoard) {
     const auto at = [&](const std::string& p_name, bool p_screenshot = true) {
         return Dump(dir, p_name, p_screenshot);
@@ -369,6 +370,16 @@ TEST_F(RealWindowTest, APlayerSessionFromFirstStartToARestoredBoard) {
                               // The ad offer comes last and bounces for ever.
                               "await 30 ClaimAdRewardButton\n" +
                               at("1-result") +
+                              // The rewarded ad counts down by itself, second by second.
+                              "click ClaimAdRewardButton\n"
+                              "await 30 HouseAdsRewarded/Card\n"
+                              "await 10 Countdown Reward in 3\n"
+                              "await 10 Countdown Reward in 1\n"
+                              "await 10 Countdown Reward granted\n"
+                              "click AdCloseButton\n"
+                              // The coins fly in and the counter rolls up to the reward.
+                              "await 30 ResultScreen/CoinsGroup/CoinsValueLabel 625\n" +
+                              at("1-rewarded", false) +
                               "click LevelGroup/LevelButton\n"
                               "await 30 KeyA\n"
                               // A soft close of two minutes: an interstitial shows by itself.
@@ -396,6 +407,9 @@ TEST_F(RealWindowTest, APlayerSessionFromFirstStartToARestoredBoard) {
     TypeOnTheKeyboard("leach");
     if (auto dump = AwaitDump("1-result", *game)) {
         Compare("1-result", *dump, true);
+    }
+    if (auto dump = AwaitDump("1-rewarded", *game)) {
+        Compare("1-rewarded", *dump, false);
     }
     if (auto dump = AwaitDump("1-interstitial", *game)) {
         Compare("1-interstitial", *dump, true);
