@@ -64,7 +64,8 @@ engine::KeyboardConvention Application::Keyboard() {
     keys.submitButtonNames = {"SubmitButton", "NotAWordButton"};
     // Pop-ups that can be dismissed, then the game screen's own back button. A pop-up
     // covers the buttons below it, so only the top one is reachable.
-    keys.backButtonNames = {"CloseTutorialScreenButton", "NoButton", "BackButton"};
+    keys.backButtonNames = {"CloseTutorialScreenButton", "NoButton", "CloseSettingsButton",
+                            "CloseDailyResultButton", "BackButton"};
     // As the on-screen back button, Escape waits while a screen fades in or out.
     keys.backIgnored = [] {
         const auto* screens = Tessory::Managers::ScreensManager::Instance();
@@ -73,7 +74,8 @@ engine::KeyboardConvention Application::Keyboard() {
         }
         for (const Tessory::Managers::ScreenBase* screen :
              {screens->dashboardScreen, screens->gameScreen, screens->resultScreen, screens->gameOverScreen,
-              screens->noCoinsScreen, screens->tutorialScreen}) {
+              screens->noCoinsScreen, screens->tutorialScreen, screens->settingsScreen,
+              screens->dailyResultScreen}) {
             if (screen != nullptr && screen->IsFading()) {
                 return true;
             }

@@ -123,6 +123,13 @@ TEST_F(PhysicalKeysTest, EscapeActsAsTheBackButtonOfTheTopScreen) {
     Press(KeyCode::Escape);
     world.Seconds(1);
     EXPECT_EQ(Queue(), "DashboardScreen") << "the dashboard has no way back";
+
+    ASSERT_TRUE(world.Tap("SettingsButton"));
+    world.Seconds(1);
+    ASSERT_EQ(Queue(), "DashboardScreen,SettingsScreen");
+    Press(KeyCode::Escape);
+    world.Seconds(1);
+    EXPECT_EQ(Queue(), "DashboardScreen") << "the settings close";
 }
 
 TEST_F(PhysicalKeysTest, EscapeLeavesTheGameOverOpenAndWaitsOutTransitionsAndJudging) {
