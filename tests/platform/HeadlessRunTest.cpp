@@ -17,6 +17,7 @@
 #include "platform/loop/Input.h"
 #include "platform/loop/ScriptRunner.h"
 #include "platform/loop/SignalFlags.h"
+#include "platform/scene/Tasks.h"
 #include "platform/scene/Time.h"
 #include "platform/sdk/HouseAdsFullScreenView.h"
 #include "platform/ui/Button.h"
@@ -249,6 +250,19 @@ TEST_F(HeadlessRunTest, BadLinesAtRunTimeStopWithTheirNumber) {
     EXPECT_FALSE(Run("frames 1\nscreenshot /nonexistent/dir/x.png\n", error));
     EXPECT_EQ(error.line, 2);
     EXPECT_EQ(error.message.rfind("screenshot: cannot write /nonexistent/dir/x.png", 0), 0u) << error.message;
+}
+
+// await runs frames until a state holds; on its bound the run stops with the line's number.
+TEST_F(HeadlessRunTest, AwaitWaitsForAStateAndFailsOnItsBound) {
+    ScriptError error;
+    EXPECT_FALSE(Run("await 0.5 Typed NEVER\n", error));
+    EXPECT_EQ(error.line, 1);
+    EXPECT_EQ(error.message, "await: 'Typed' reading 'NEVER' is not on screen after 0.5 s");
+
+    Tasks::DelayedCall(0.5, [this] { scene->typed->text = "LATE"; });
+    const auto frames = loop->FramesRun();
+    RunOk("await 2 Typed LATE\n");
+    EXPECT_NEAR(static_cast<double>(loop->FramesRun() - frames), 30, 1) << "it ran until the label changed";
 }
 
 TEST_F(HeadlessRunTest, WaitRunsSixtyFramesASecondOfGameTime) {

@@ -61,6 +61,9 @@ TEST(ScriptTest, BadLinesNameTheirNumberAndTheProblem) {
         {"wait nan", "wait needs a number of seconds from 0 to 86400, not 'nan'"},
         {"wait 1e9", "wait needs a number of seconds from 0 to 86400, not '1e9'"},
         {"sync -2", "sync needs a number of seconds from 0 to 86400, not '-2'"},
+        {"await 5", "await needs seconds and an object name or path (await 10 Name [text]), not '5'"},
+        {"await KeyA", "await needs seconds and an object name or path (await 10 Name [text]), not 'KeyA'"},
+        {"settle", "settle needs a number of seconds from 0 to 86400, not ''"},
         {"frames 0", "frames needs a whole number from 1 to 10000000, not '0'"},
         {"frames 2.5", "frames needs a whole number from 1 to 10000000, not '2.5'"},
         {"frames 99999999999", "frames needs a whole number from 1 to 10000000, not '99999999999'"},
@@ -88,6 +91,23 @@ TEST(ScriptTest, BadLinesNameTheirNumberAndTheProblem) {
         EXPECT_EQ(error.message, c.message) << c.line;
         EXPECT_TRUE(script.commands.empty()) << "nothing of a bad script runs";
     }
+}
+
+TEST(ScriptTest, AwaitTakesABoundAnObjectAndAnOptionalText) {
+    Script script;
+    ScriptError error;
+    ASSERT_TRUE(
+        Script::Parse("await 30 KeyA\nawait 2.5 Card/Countdown Reward in 3\nsettle 10\n", script, error))
+        << error.message;
+    ASSERT_EQ(script.commands.size(), 3u);
+    EXPECT_EQ(script.commands[0].kind, Kind::Await);
+    EXPECT_DOUBLE_EQ(script.commands[0].seconds, 30);
+    EXPECT_EQ(script.commands[0].argument, "KeyA");
+    EXPECT_EQ(script.commands[0].text, "");
+    EXPECT_EQ(script.commands[1].argument, "Card/Countdown");
+    EXPECT_EQ(script.commands[1].text, "Reward in 3") << "the rest of the line, spaces and all";
+    EXPECT_EQ(script.commands[2].kind, Kind::Settle);
+    EXPECT_DOUBLE_EQ(script.commands[2].seconds, 10);
 }
 
 TEST(ScriptTest, CommentsBeginAWordOnly) {
