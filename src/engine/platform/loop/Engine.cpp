@@ -11,6 +11,7 @@
 #include "platform/scene/Tween.h"
 #include "platform/scene/Wakeups.h"
 #include "platform/scene/World.h"
+#include "platform/ui/CanvasScaler.h"
 #include "platform/ui/EventSystem.h"
 
 namespace engine {
@@ -59,6 +60,7 @@ void Engine::Reset() {
     Input::EndFrame();
     SceneManager::Reset();
     Time::Reset();
+    CanvasScaler::Reset();
     s_quitRequested = false;
     targetFrameRate = 60;
     neverSleep = false;
