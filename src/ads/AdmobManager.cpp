@@ -392,9 +392,7 @@ void AdmobManager::Update() {
         spdlog::debug("[Admob] Banner Loaded succesfuly {}", height);
     }
     if (taken(_onBannerAdFailedToLoad)) {
-        ForgetBanner();
-        OnBannerLoaded.Raise(0.0f);
-        spdlog::debug("[Admob] Failed To Receive Banner Ad  --  ERROR: {}", ErrorMessage());
+        BannerFailedToLoad();
     }
     if (taken(_onBannerAdOpened)) {
         spdlog::debug("[Admob] Banner Opened");
@@ -615,8 +613,19 @@ bool AdmobManager::IsBannerAdAvailable() const {
     return CurrentLevel() > 1 && IsAdmobLoaded();
 }
 
+void AdmobManager::BannerFailedToLoad() {
+    ForgetBanner();
+    OnBannerLoaded.Raise(0.0f);
+    spdlog::debug("[Admob] Failed To Receive Banner Ad  --  ERROR: {}", ErrorMessage());
+}
+
 void AdmobManager::ActivateBannerAd(bool p_state) {
     if (p_state) {
+        // NOTE: a banner whose load failed since the last per-frame step is gone already:
+        // showing it would show nothing, and no new one would be asked for.
+        if (_onBannerAdFailedToLoad.exchange(false, std::memory_order_acq_rel)) {
+            BannerFailedToLoad();
+        }
         if (_bannerAd) {
             _bannerAd->Show();
         } else {

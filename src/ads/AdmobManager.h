@@ -106,6 +106,8 @@ private:
     void ForgetInterstitial();
     void ForgetRewarded();
     void ForgetBanner();
+    // Destroys the banner whose load failed and tells the listeners (height 0).
+    void BannerFailedToLoad();
     void RunInterstitialAfterCloseAction();
     void SetErrorMessage(std::string p_message);
     std::string ErrorMessage() const;

@@ -26,15 +26,6 @@
 #include "screens/ScreensManager.h"
 
 namespace {
-// The game's names for the on-screen keys that a physical keyboard presses.
-engine::KeyboardConvention GameKeyboard() {
-    engine::KeyboardConvention keys;
-    keys.letterKeyPrefix = "Key";
-    keys.backspaceKeyName = "KeyBackspace";
-    keys.submitButtonName = "SubmitButton";
-    return keys;
-}
-
 // Dumps name the open screens, bottom to top, by their objects' names ("DashboardScreen").
 std::vector<std::string> OpenScreenNames() {
     std::vector<std::string> names;
@@ -65,6 +56,35 @@ void Fail(const std::string& p_message) {
 }
 } // namespace
 
+engine::KeyboardConvention Application::Keyboard() {
+    engine::KeyboardConvention keys;
+    keys.letterKeyPrefix = "Key";
+    keys.backspaceKeyName = "KeyBackspace";
+    // The red not-a-word button takes the submit button's place after a rejected row.
+    keys.submitButtonNames = {"SubmitButton", "NotAWordButton"};
+    // Pop-ups that can be dismissed, then the game screen's own back button. A pop-up
+    // covers the buttons below it, so only the top one is reachable.
+    keys.backButtonNames = {"CloseTutorialScreenButton", "NoButton", "CloseSettingsButton",
+                            "CloseDailyResultButton", "BackButton"};
+    // As the on-screen back button, Escape waits while a screen fades in or out.
+    keys.backIgnored = [] {
+        const auto* screens = Tessory::Managers::ScreensManager::Instance();
+        if (screens == nullptr) {
+            return false;
+        }
+        for (const Tessory::Managers::ScreenBase* screen :
+             {screens->dashboardScreen, screens->gameScreen, screens->resultScreen, screens->gameOverScreen,
+              screens->noCoinsScreen, screens->tutorialScreen, screens->settingsScreen,
+              screens->dailyResultScreen}) {
+            if (screen != nullptr && screen->IsFading()) {
+                return true;
+            }
+        }
+        return false;
+    };
+    return keys;
+}
+
 bool Application::FirstScreensShown() {
     auto* manager = Tessory::Managers::ScreensManager::Instance();
     if (manager == nullptr || manager->_queuedScreensList.empty()) {
@@ -91,7 +111,8 @@ std::string Application::Usage() {
            "                          size of screenshots in pixels\n"
            "  --help                  show this text\n"
            "Script commands, one a line ('#' starts a comment):\n"
-           "  wait S, frames N, type LETTERS, key NAME, click NAME, pause, resume,\n"
+           "  wait S, sync S, await S NAME [TEXT], settle S, frames N, type LETTERS, key NAME,\n"
+           "  click NAME, pause, resume,\n"
            "  clock +S, screenshot FILE.png, dump FILE.json, quit\n"
            "Exit codes: 0 done, 1 script error, 2 bad options.\n";
 }
@@ -221,6 +242,7 @@ int Application::Run(const Options& p_options) {
         Fail(std::string("bad settings: ") + e.what());
         return EXIT_SCRIPT_ERROR;
     }
+    engine::Log::ApplyLevelSetting();
     s_headless = p_options.headless;
     if (p_options.headless) {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -242,7 +264,7 @@ int Application::Run(const Options& p_options) {
         engine::AppLoop::Options loopOptions;
         loopOptions.headless = p_options.headless;
         loopOptions.assetsDir = assets;
-        loopOptions.keyboard = GameKeyboard();
+        loopOptions.keyboard = Keyboard();
         loopOptions.width = p_options.width;
         loopOptions.height = p_options.height;
         engine::AppLoop loop(loopOptions);
@@ -271,7 +293,7 @@ int Application::Run(const Options& p_options) {
             engine::SceneManager::LoadScene(START_SCENE);
             loop.Start();
             if (p_options.script) {
-                engine::ScriptRunner runner(loop, GameKeyboard());
+                engine::ScriptRunner runner(loop, Keyboard());
                 engine::ScriptError scriptError;
                 if (!runner.Run(script, scriptError)) {
                     Fail(p_options.script->string() + ":" + std::to_string(scriptError.line) + ": " +

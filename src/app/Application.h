@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/loop/PlatformEvents.h"
 #include "platform/loop/Window.h"
 
 // The command line and the run of the game: window or headless, interactive or scripted.
@@ -42,6 +43,9 @@ public:
 
     // The game's data folder ("assets"): the option, else the engine's streaming-assets path.
     static std::filesystem::path AssetsDir(const Options& p_options);
+
+    // The game's names for the on-screen keys and buttons that a physical keyboard presses.
+    static engine::KeyboardConvention Keyboard();
 
     // Runs the game until it quits; returns the exit code.
     static int Run(const Options& p_options);

@@ -10,6 +10,7 @@
 #include "core/SceneGameManager.h"
 #include "net/ApiManagerBuilder.h"
 #include "net/InternetCheckBuilder.h"
+#include "platform/io/Settings.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/CanvasScaler.h"
@@ -47,8 +48,11 @@ void BuildSoftCloseManager(GameObject& p_managers) {
     AddManager<SoftCloseManager>(p_managers, "SoftCloseManager");
 }
 
+// A development tool: only there when the setting asks for it.
 void BuildDebugManager(GameObject& p_managers) {
-    AddManager<DebugManager>(p_managers, "DebugManager");
+    if (engine::Settings::Flag("FIVEFOLD_DEBUG_KEYS", false)) {
+        AddManager<DebugManager>(p_managers, "DebugManager");
+    }
 }
 
 void BuildSceneGameManager(GameObject& p_managers) {

@@ -30,6 +30,18 @@ void FlyingItemController::AnimateFlyingItem(engine::Vec3 p_initialPosition,
 engine::Task FlyingItemController::C_FlyingAnimation(engine::Vec3 p_initialPosition,
                                                      engine::RectTransform* p_targetTransform) {
     engine::RectTransform& rect = rectTransform();
+    // NOTE: a flight killed on the way (its screen closed and switched the coins off with
+    // it) ends here too: the coin goes off rather than wait, frozen, for the next time its
+    // screen opens.
+    struct SwitchOffAtTheEnd {
+        engine::GameObject* item;
+        std::weak_ptr<bool> life;
+        ~SwitchOffAtTheEnd() {
+            if (const auto alive = life.lock(); alive && *alive) {
+                item->SetActive(false);
+            }
+        }
+    } const switchOff{&gameObject(), gameObject().LifeToken()};
     const std::weak_ptr<bool> targetLife = p_targetTransform->gameObject().LifeToken();
     auto targetAlive = [&targetLife] {
         const auto life = targetLife.lock();

@@ -34,6 +34,8 @@ FlyingItemsManager& FlyingItemsBuilder::Build(engine::GameObject& p_parent, int 
             p_look(item, p_itemSize);
         }
         manager.flyingItems.push_back(&item.AddComponent<Utility::FlyingItemController>());
+        // Built off: switched on only for a flight, never shown for a frame at the centre.
+        item.SetActive(false);
     }
     return manager;
 }

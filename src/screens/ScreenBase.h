@@ -44,6 +44,8 @@ public:
     bool IsScreenOpen() const { return _isScreenOpen; }
     // Where the screen is heading: the direction of a fade still running, else IsScreenOpen.
     bool IsOpenOrOpening() const;
+    // A fade in either direction is running.
+    bool IsFading() const { return _fadeTween.IsActive(); }
 
     // Fades the screen in or out when that changes where it is heading. Screens add their
     // own opening work after calling this; that work runs on every ShowScreen(true).

@@ -104,6 +104,27 @@ TEST_F(BannerTest, FailedBannerIsDestroyedAndTheNextActivationRequestsAnother) {
     EXPECT_EQ(sdk->banners.size(), 2u);
 }
 
+// The failure arrives after the per-frame step, and a screen opens in the same frame: the
+// failed banner must not be shown in place of a new request.
+TEST_F(BannerTest, AnActivationRightAfterAFailedLoadRequestsANewBanner) {
+    auto& manager = ReadyManager();
+    std::vector<float> heights;
+    auto subscription =
+        AdmobManager::OnBannerLoaded.Join([&](float p_height) { heights.push_back(p_height); });
+    manager.ActivateBannerAd(true);
+    Seconds(2);
+    auto failed = sdk->banners.back();
+    OnSdkThread([&] { failed->OnAdFailedToLoad.Raise(engine::AdError{3, "No fill."}); });
+    manager.ActivateBannerAd(true);
+    EXPECT_TRUE(failed->destroyed);
+    EXPECT_FALSE(failed->visible) << "the failed banner is not shown";
+    EXPECT_TRUE(manager.IsBannerNull());
+    EXPECT_EQ(heights, (std::vector<float>{0}));
+    Seconds(2);
+    ASSERT_EQ(sdk->banners.size(), 2u) << "a new banner is requested";
+    EXPECT_EQ(heights, (std::vector<float>{0})) << "the failure is told once";
+}
+
 TEST_F(BannerTest, TapOnTheBannerLogsOpenedAndClosed) {
     auto& manager = ReadyManager();
     manager.ActivateBannerAd(true);

@@ -21,6 +21,10 @@
 using namespace engine;
 
 namespace {
+constexpr const char* INTERSTITIAL_UNIT = "ca-app-pub-3940256099942544/1033173712";
+constexpr const char* REWARDED_UNIT = "ca-app-pub-3940256099942544/5224354917";
+constexpr const char* BANNER_UNIT = "ca-app-pub-3940256099942544/6300978111";
+
 // What an ad object reported, and on which thread.
 class Recorder {
 public:
@@ -157,8 +161,8 @@ TEST_F(HouseAdsTest, InitializationCompletesOnTheMainThreadWithTheHouseAdapterRe
 }
 
 TEST_F(HouseAdsTest, LoadsFinishAfterTheLoadTimeOnTheDocumentedThreads) {
-    auto interstitial = Network()->CreateInterstitialAd("unit-i");
-    auto rewarded = Network()->CreateRewardedAd("unit-r");
+    auto interstitial = Network()->CreateInterstitialAd(INTERSTITIAL_UNIT);
+    auto rewarded = Network()->CreateRewardedAd(REWARDED_UNIT);
     Recorder rewardedRecorder;
     Listen(*interstitial);
     rewardedRecorder.subscriptions.push_back(
@@ -185,7 +189,7 @@ TEST_F(HouseAdsTest, LoadsFinishAfterTheLoadTimeOnTheDocumentedThreads) {
 TEST_F(HouseAdsTest, FillRateAndForcedFailuresDecideLoads) {
     config.loadSeconds = 0;
     config.fillRate = 0;
-    auto failing = Loaded(Network()->CreateInterstitialAd("unit"));
+    auto failing = Loaded(Network()->CreateInterstitialAd(INTERSTITIAL_UNIT));
     EXPECT_EQ(recorder.Names(), (std::vector<std::string>{"failed to load: No fill."}));
     EXPECT_FALSE(failing->IsLoaded());
 
@@ -193,7 +197,7 @@ TEST_F(HouseAdsTest, FillRateAndForcedFailuresDecideLoads) {
     network->ForceLoadFailures(2);
     std::vector<bool> results;
     for (int i = 0; i < 3; ++i) {
-        auto ad = Loaded(network->CreateInterstitialAd("unit"));
+        auto ad = Loaded(network->CreateInterstitialAd(INTERSTITIAL_UNIT));
         results.push_back(ad->IsLoaded());
     }
     EXPECT_EQ(results, (std::vector<bool>{false, false, true}));
@@ -201,16 +205,42 @@ TEST_F(HouseAdsTest, FillRateAndForcedFailuresDecideLoads) {
     network->Config().fillRate = 0.5;
     int filled = 0;
     for (int i = 0; i < 200; ++i) {
-        filled += network->NextLoadSucceeds() ? 1 : 0;
+        filled += network->NextLoadSucceeds(INTERSTITIAL_UNIT) ? 1 : 0;
     }
     EXPECT_GT(filled, 60);
     EXPECT_LT(filled, 140);
 }
 
+// Production builds off Android ask with "No-ad-ID": such loads must fail and be retried,
+// never fill and report revenue for a unit that does not exist.
+TEST_F(HouseAdsTest, OnlyAdUnitIdentifiersAreFilled) {
+    config.loadSeconds = 0;
+    struct Case {
+        const char* unit;
+        bool filled;
+    };
+    for (const Case c : {Case{INTERSTITIAL_UNIT, true}, Case{"No-ad-ID", false}, Case{"", false},
+                         Case{"ca-app-pub-3940256099942544/103317371", false},
+                         Case{"ca-app-pub-394025609994254x/1033173712", false},
+                         Case{"ca-app-pub-3940256099942544-1033173712", false}}) {
+        recorder.Clear();
+        auto interstitial = Loaded(Network()->CreateInterstitialAd(c.unit));
+        EXPECT_EQ(interstitial->IsLoaded(), c.filled) << c.unit;
+        EXPECT_EQ(recorder.Names(),
+                  (std::vector<std::string>{c.filled ? "loaded" : "failed to load: No fill."}))
+            << c.unit;
+        recorder.Clear();
+        auto banner = Loaded(network->CreateBannerView(c.unit, AdSize{}, AdPosition::Bottom));
+        ASSERT_FALSE(recorder.Names().empty()) << c.unit;
+        EXPECT_EQ(recorder.Names().front(), c.filled ? "loaded" : "failed to load: No fill.") << c.unit;
+        banner->Destroy();
+    }
+}
+
 TEST_F(HouseAdsTest, InterstitialCoversTheGameAndItsCloseButtonAppearsAfterAFewSeconds) {
     config.closeButtonSeconds = 3;
     GameObject& play = GameButton();
-    auto ad = Loaded(Network()->CreateInterstitialAd("unit"));
+    auto ad = Loaded(Network()->CreateInterstitialAd(INTERSTITIAL_UNIT));
     recorder.Clear();
     ad->Show();
     EXPECT_FALSE(ad->IsLoaded()) << "an ad is shown once";
@@ -244,7 +274,7 @@ TEST_F(HouseAdsTest, InterstitialCoversTheGameAndItsCloseButtonAppearsAfterAFewS
 
 TEST_F(HouseAdsTest, RewardedCountsDownAndGrantsItsRewardOnlyAtTheEnd) {
     config.rewardedSeconds = 15;
-    auto ad = Loaded(Network()->CreateRewardedAd("unit"));
+    auto ad = Loaded(Network()->CreateRewardedAd(REWARDED_UNIT));
     recorder.Clear();
     ad->Show();
     EXPECT_EQ(recorder.Names(), (std::vector<std::string>{"opening", "paid 12000 USD 1"}));
@@ -268,7 +298,7 @@ TEST_F(HouseAdsTest, RewardedCountsDownAndGrantsItsRewardOnlyAtTheEnd) {
 }
 
 TEST_F(HouseAdsTest, RewardedClosedEarlyGrantsNothing) {
-    auto ad = Loaded(Network()->CreateRewardedAd("unit"));
+    auto ad = Loaded(Network()->CreateRewardedAd(REWARDED_UNIT));
     recorder.Clear();
     ad->Show();
     Seconds(5);
@@ -279,7 +309,7 @@ TEST_F(HouseAdsTest, RewardedClosedEarlyGrantsNothing) {
 
 TEST_F(HouseAdsTest, ForcedFailureToShowReportsAnErrorAndDrawsNothing) {
     config.failToShow = true;
-    auto ad = Loaded(Network()->CreateInterstitialAd("unit"));
+    auto ad = Loaded(Network()->CreateInterstitialAd(INTERSTITIAL_UNIT));
     recorder.Clear();
     ad->Show();
     EXPECT_EQ(recorder.Names(), (std::vector<std::string>{"failed to show: The ad could not be shown."}));
@@ -287,7 +317,7 @@ TEST_F(HouseAdsTest, ForcedFailureToShowReportsAnErrorAndDrawsNothing) {
 }
 
 TEST_F(HouseAdsTest, DestroyAbandonsALoadAndRemovesAShownAdSilently) {
-    auto loading = Network()->CreateInterstitialAd("unit");
+    auto loading = Network()->CreateInterstitialAd(INTERSTITIAL_UNIT);
     Listen(*loading);
     loading->LoadAd(AdRequest{});
     Seconds(1);
@@ -295,7 +325,7 @@ TEST_F(HouseAdsTest, DestroyAbandonsALoadAndRemovesAShownAdSilently) {
     Seconds(5);
     EXPECT_TRUE(recorder.Names().empty());
 
-    auto shown = Loaded(network->CreateRewardedAd("unit"));
+    auto shown = Loaded(network->CreateRewardedAd(REWARDED_UNIT));
     shown->Show();
     recorder.Clear();
     shown->Destroy();
@@ -306,7 +336,7 @@ TEST_F(HouseAdsTest, DestroyAbandonsALoadAndRemovesAShownAdSilently) {
 }
 
 TEST_F(HouseAdsTest, ViewOfAnAdDroppedWithoutDestroyRemovesItself) {
-    auto ad = Loaded(Network()->CreateInterstitialAd("unit"));
+    auto ad = Loaded(Network()->CreateInterstitialAd(INTERSTITIAL_UNIT));
     ad->Show();
     recorder.subscriptions.clear();
     ad.reset();
@@ -317,7 +347,7 @@ TEST_F(HouseAdsTest, ViewOfAnAdDroppedWithoutDestroyRemovesItself) {
 TEST_F(HouseAdsTest, BannerShowsItselfAtTheBottomWithTheAdaptiveHeight) {
     GameObject& play = GameButton();
     auto banner = Network()->CreateBannerView(
-        "unit", AdSize::GetPortraitAnchoredAdaptiveBannerAdSizeWithWidth(AdSize::FullWidth),
+        BANNER_UNIT, AdSize::GetPortraitAnchoredAdaptiveBannerAdSizeWithWidth(AdSize::FullWidth),
         AdPosition::Bottom);
     banner = Loaded(banner);
     EXPECT_EQ(recorder.Names(), (std::vector<std::string>{"loaded", "paid 200 USD"}));
@@ -349,7 +379,7 @@ TEST_F(HouseAdsTest, BannerShowsItselfAtTheBottomWithTheAdaptiveHeight) {
 
 TEST_F(HouseAdsTest, BannerHiddenBeforeItLoadedStaysHidden) {
     config.fillRate = 1;
-    auto banner = Network()->CreateBannerView("unit", AdSize(320, 50), AdPosition::Top);
+    auto banner = Network()->CreateBannerView(BANNER_UNIT, AdSize(320, 50), AdPosition::Top);
     Listen(*banner);
     banner->LoadAd(AdRequest{});
     banner->Hide();
@@ -365,7 +395,7 @@ TEST_F(HouseAdsTest, BannerHiddenBeforeItLoadedStaysHidden) {
 TEST_F(HouseAdsTest, AsynchronousCallbacksArriveOnTheSdkThread) {
     config.waitForCallbacks = false;
     config.loadSeconds = 0.5;
-    auto ad = Network()->CreateInterstitialAd("unit");
+    auto ad = Network()->CreateInterstitialAd(INTERSTITIAL_UNIT);
     Listen(*ad);
     ad->LoadAd(AdRequest{});
     Seconds(0.5);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -87,9 +88,10 @@ struct Outcome {
     std::string output;
 };
 
-Outcome RunProgram(const std::string& p_arguments) {
+// p_environment: "NAME=value " words put before the program.
+Outcome RunProgram(const std::string& p_arguments, const std::string& p_environment = {}) {
     Outcome outcome;
-    const std::string command = PROGRAM.string() + " " + p_arguments + " 2>&1";
+    const std::string command = p_environment + PROGRAM.string() + " " + p_arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
         return outcome;
@@ -160,6 +162,80 @@ TEST_F(ProgramTest, ExitCodesTellScriptErrorsFromBadOptions) {
     EXPECT_NE(size.output.find("--size 0x0: the width must be"), std::string::npos) << size.output;
 
     EXPECT_EQ(RunProgram("--help").code, Application::EXIT_DONE);
+}
+
+// The debug lines name the letters of the level word and judge every guess: the terminal
+// shows them only when the setting asks for them.
+TEST_F(ProgramTest, TheLogLevelSettingKeepsTheLevelWordOffTheTerminalByDefault) {
+    struct Case {
+        const char* environment;
+        bool debugShown;
+        bool badValue;
+    };
+    const Case cases[] = {
+        {"", false, false},
+        {"FIVEFOLD_LOG_LEVEL=info ", false, false},
+        {"FIVEFOLD_LOG_LEVEL=debug ", true, false},
+        {"FIVEFOLD_LOG_LEVEL=loud ", false, true},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dir / "data");
+        const std::string play = Script("wait 0.6\nclick CloseTutorialScreenButton\nwait 0.6\ntype CRANE\n"
+                                        "click SubmitButton\nwait 2\n");
+        const Outcome outcome = RunProgram(play, std::string("env -u FIVEFOLD_LOG_LEVEL ") + c.environment);
+        ASSERT_EQ(outcome.code, Application::EXIT_DONE) << outcome.output;
+        EXPECT_EQ(outcome.output.find("[debug] [LevelWord]") != std::string::npos, c.debugShown)
+            << c.environment << outcome.output;
+        EXPECT_EQ(outcome.output.find("[debug]") != std::string::npos, c.debugShown) << c.environment;
+        EXPECT_EQ(outcome.output.find("FIVEFOLD_LOG_LEVEL must be") != std::string::npos, c.badValue);
+    }
+}
+
+// A headless run is faster than real time: a wait can end before a TLS handshake does, and
+// the response time-out passes first. sync runs its frames in real time, so the run
+// registers with the development server.
+TEST_F(ProgramTest, SyncLetsAHeadlessRunReachTheServer) {
+    const std::filesystem::path server =
+        std::filesystem::current_path() / "tools" / "devserver" / "fivefold-devserver";
+    ASSERT_TRUE(std::filesystem::exists(server)) << server;
+    const std::filesystem::path serverDir = dir / "server";
+    std::filesystem::create_directories(serverDir);
+    const std::filesystem::path serverLog = serverDir / "server.log";
+    int port = 0;
+    pid_t serverPid = -1;
+    for (int attempt = 0; attempt < 20 && serverPid < 0; ++attempt) {
+        port = 20000 + static_cast<int>((::getpid() * 7919 + attempt * 104729) % 20000);
+        const std::string command = server.string() + " --port " + std::to_string(port) + " --data-dir " +
+                                    serverDir.string() + " >" + serverLog.string() + " 2>&1 & echo $!";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        int pid = -1;
+        ASSERT_EQ(std::fscanf(pipe, "%d", &pid), 1);
+        pclose(pipe);
+        std::string log;
+        for (int i = 0; i < 100 && log.find("listening on") == std::string::npos && kill(pid, 0) == 0; ++i) {
+            usleep(100'000);
+            std::ifstream in(serverLog);
+            log.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        if (log.find("listening on") != std::string::npos) {
+            serverPid = pid;
+        } else {
+            kill(pid, SIGKILL);
+        }
+    }
+    ASSERT_GT(serverPid, 0) << "the development server did not start";
+    const std::string environment =
+        "FIVEFOLD_LOG_LEVEL=debug FIVEFOLD_SERVER_HOST=localhost FIVEFOLD_SERVER_PORT=" +
+        std::to_string(port) + " FIVEFOLD_CA_FILE=" + (serverDir / "ca.pem").string() + " ";
+    const std::filesystem::path account = dir / "data" / "Data" / "UserDataSO.qdat.dev";
+    const Outcome outcome = RunProgram(Script("sync 8\n"), environment);
+    EXPECT_EQ(outcome.code, Application::EXIT_DONE) << outcome.output;
+    EXPECT_NE(outcome.output.find("[WSS] MessageReceived : {\"response\":\"user_register\""),
+              std::string::npos)
+        << outcome.output;
+    EXPECT_TRUE(std::filesystem::exists(account)) << "the account is saved";
+    kill(serverPid, SIGTERM);
 }
 
 namespace {

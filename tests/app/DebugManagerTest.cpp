@@ -4,6 +4,7 @@
 
 #include "app/DebugManager.h"
 #include "app/Scenes.h"
+#include "platform/io/Settings.h"
 #include "platform/loop/Input.h"
 #include "platform/scene/GameObject.h"
 #include "screens/ScreenBase.h"
@@ -22,6 +23,7 @@ class DebugKeysTest : public fivefold_test::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
+        engine::Settings::Override("FIVEFOLD_DEBUG_KEYS", "true");
         BuildGameScene();
         Frames(1);
         ASSERT_NE(ScreensManager::Instance(), nullptr);
@@ -42,6 +44,11 @@ protected:
             Input::ReportKeyDown(key);
         }
         Frames(1);
+    }
+
+    void TearDown() override {
+        EngineTest::TearDown();
+        engine::Settings::Reset();
     }
 
     std::string State() const {

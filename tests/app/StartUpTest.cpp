@@ -113,7 +113,8 @@ TEST_F(StartUpTest, GameManagerLoadsThePlaySceneOnItsFirstFrameAndAloneSurvivesI
     Frames(1);
     ASSERT_NE(ScreensManager::Instance(), nullptr);
     EXPECT_EQ(ScreensManager::Instance()->gameObject().Path(), "Managers/ScreensManager");
-    EXPECT_NE(GameObject::FindActive("Managers/DebugManager"), nullptr);
+    EXPECT_EQ(GameObject::FindActive("Managers/DebugManager"), nullptr)
+        << "debug keys are asked for, not built in";
 
     ScreensManager* screens = ScreensManager::Instance();
     Seconds(2);

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "AudioFixture.h"
 #include "audio/AudioManager.h"
@@ -359,4 +363,33 @@ TEST_F(AudioEngineTest, WithoutADeviceSdlMixerRunsSilentWithOneLogLine) {
             std::exit(problems.empty() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// A machine without a sound card: the device is not probed (which prints a screen of ALSA
+// errors), the game says once that it runs silent.
+TEST(AudioOutputTest, ADeviceIsProbedOnlyWhereAnOutputMayExist) {
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("fivefold_audio_hints_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "snd");
+    std::filesystem::create_directories(root / "run");
+    const auto touch = [](const std::filesystem::path& p_file) {
+        std::filesystem::create_directories(p_file.parent_path());
+        std::ofstream(p_file) << "";
+    };
+    using Hints = engine::AudioSdlMixerBackend::OutputHints;
+    const Hints none{"", "", root / "run", root / "snd"};
+    EXPECT_FALSE(engine::AudioSdlMixerBackend::OutputMayExist(none));
+    touch(root / "snd" / "controlC0");
+    touch(root / "snd" / "pcmC0D0c");
+    EXPECT_FALSE(engine::AudioSdlMixerBackend::OutputMayExist(none)) << "a capture device plays nothing";
+    EXPECT_TRUE(engine::AudioSdlMixerBackend::OutputMayExist({"dummy", "", root / "run", root / "snd"}));
+    EXPECT_TRUE(engine::AudioSdlMixerBackend::OutputMayExist({"", "tcp:host", root / "run", root / "snd"}));
+    EXPECT_FALSE(engine::AudioSdlMixerBackend::OutputMayExist({"", "", root / "missing", root / "missing"}));
+    touch(root / "run" / "pipewire-0");
+    EXPECT_TRUE(engine::AudioSdlMixerBackend::OutputMayExist(none));
+    std::filesystem::remove(root / "run" / "pipewire-0");
+    touch(root / "snd" / "pcmC1D3p");
+    EXPECT_TRUE(engine::AudioSdlMixerBackend::OutputMayExist(none));
+    std::filesystem::remove_all(root);
 }

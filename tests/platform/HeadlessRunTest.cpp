@@ -8,13 +8,16 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 
 #include "UiSceneHelpers.h"
+#include "platform/io/MainThread.h"
 #include "platform/io/WallClock.h"
 #include "platform/loop/AppLoop.h"
 #include "platform/loop/Input.h"
 #include "platform/loop/ScriptRunner.h"
 #include "platform/loop/SignalFlags.h"
+#include "platform/scene/Tasks.h"
 #include "platform/scene/Time.h"
 #include "platform/sdk/HouseAdsFullScreenView.h"
 #include "platform/ui/Button.h"
@@ -162,7 +165,7 @@ TEST_F(HeadlessRunTest, ScriptTypesClicksAndRecordsWhatIsOnScreen) {
 
     EXPECT_EQ(scene->typed->text, "ABO");
     EXPECT_EQ(scene->submitted->text, "ABO");
-    EXPECT_EQ(g_trace, "O pause ") << "the debug key, then the end of the script pauses";
+    EXPECT_EQ(g_trace, "pause ") << "the typed O never reaches Input's debug keys; the end pauses";
     EXPECT_TRUE(loop->QuitRequested());
 
     SDL_Surface* loaded = IMG_Load(shot.c_str());
@@ -249,12 +252,42 @@ TEST_F(HeadlessRunTest, BadLinesAtRunTimeStopWithTheirNumber) {
     EXPECT_EQ(error.message.rfind("screenshot: cannot write /nonexistent/dir/x.png", 0), 0u) << error.message;
 }
 
+// await runs frames until a state holds; on its bound the run stops with the line's number.
+TEST_F(HeadlessRunTest, AwaitWaitsForAStateAndFailsOnItsBound) {
+    ScriptError error;
+    EXPECT_FALSE(Run("await 0.5 Typed NEVER\n", error));
+    EXPECT_EQ(error.line, 1);
+    EXPECT_EQ(error.message, "await: 'Typed' reading 'NEVER' is not on screen after 0.5 s");
+
+    Tasks::DelayedCall(0.5, [this] { scene->typed->text = "LATE"; });
+    const auto frames = loop->FramesRun();
+    RunOk("await 2 Typed LATE\n");
+    EXPECT_NEAR(static_cast<double>(loop->FramesRun() - frames), 30, 1) << "it ran until the label changed";
+}
+
 TEST_F(HeadlessRunTest, WaitRunsSixtyFramesASecondOfGameTime) {
     const auto frames = loop->FramesRun();
     const double time = Time::time();
     RunOk("wait 1\nframes 5\nwait 0\n");
     EXPECT_EQ(loop->FramesRun() - frames, 65);
     EXPECT_NEAR(Time::time() - time, 65.0 / 60.0, 1e-9);
+}
+
+// A thread that answers after a moment of real time, as a server does: sync runs its frames
+// in real time, so the answer lands within it, at the game time it arrived.
+TEST_F(HeadlessRunTest, SyncRunsSixtyFramesASecondOfRealTime) {
+    const auto frames = loop->FramesRun();
+    const double start = Time::time();
+    double answeredAt = -1;
+    std::thread server([&answeredAt] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        MainThread::Post([&answeredAt] { answeredAt = Time::time(); });
+    });
+    RunOk("sync 1.5\n");
+    server.join();
+    EXPECT_EQ(loop->FramesRun() - frames, 90);
+    ASSERT_GE(answeredAt, 0) << "the answer came after the sync";
+    EXPECT_GT(answeredAt - start, 0.25) << "game time kept to real time";
 }
 
 TEST_F(HeadlessRunTest, ClockMovesTheWallClockWithoutRunningFrames) {

@@ -2,9 +2,12 @@
 
 #include <cmath>
 
+#include "platform/loop/AppLoop.h"
 #include "platform/loop/Engine.h"
 #include "platform/scene/Tasks.h"
 #include "platform/scene/Time.h"
+#include "platform/scene/Tween.h"
+#include "platform/scene/Wakeups.h"
 #include "support/EngineTest.h"
 
 using namespace engine;
@@ -54,4 +57,29 @@ TEST_F(IdleWakeTest, AStallIsCappedButAChosenSleepCountsInFull) {
     Engine::Frame(2.0, Engine::MAX_DELTA + 2.0);
     EXPECT_NEAR(Time::time(), Engine::MAX_DELTA + 2.0, 1e-12);
     EXPECT_FALSE(task.IsRunning()) << "the wait ended on time after the loop slept";
+}
+
+TEST_F(IdleWakeTest, TweensAndAskedDeadlinesTellTheLoopToo) {
+    Frames(6); // game time 0.1 s
+    float value = 0;
+    Tween delayed = Tweens::To<float>(
+                        nullptr, [&value] { return value; }, [&value](float v) { value = v; }, 1.0f, 0.5f)
+                        .SetDelay(2.0f);
+    Frames(1);
+    EXPECT_FALSE(Tweens::NextWake().nextFrame) << "a tween waiting out its delay needs no frames";
+    EXPECT_NEAR(AppLoop::NextWake().at, 0.1 + 2.0, 1e-6);
+
+    Wakeups::At(1.0);
+    Wakeups::At(0.5);
+    EXPECT_NEAR(AppLoop::NextWake().at, 0.5, 1e-9);
+    Seconds(0.5);
+    EXPECT_NEAR(Wakeups::Next(), 1.0, 1e-9) << "a deadline the clock reached is forgotten";
+    Seconds(0.5);
+    EXPECT_FALSE(std::isfinite(Wakeups::Next()));
+
+    Seconds(1.2);
+    EXPECT_TRUE(AppLoop::NextWake().nextFrame) << "a running tween draws every frame";
+    Seconds(0.5);
+    EXPECT_FALSE(AppLoop::NextWake().nextFrame);
+    EXPECT_FLOAT_EQ(value, 1.0f);
 }

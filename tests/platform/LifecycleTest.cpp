@@ -108,6 +108,7 @@ TEST_F(LifecycleTest, SceneLoadKeepsSurvivorsAndWakesTheNewSceneNextFrame) {
     });
     SceneManager::LoadScene("Start");
     EXPECT_EQ(SceneManager::ActiveSceneName(), "Start");
+    Engine::draw = [] { g_trace += "draw "; };
     Frames(1);
     g_trace.clear();
 
@@ -118,12 +119,14 @@ TEST_F(LifecycleTest, SceneLoadKeepsSurvivorsAndWakesTheNewSceneNextFrame) {
     GameObject::FindActive("Manager")->AddComponent<Loader>();
     Frames(1);
     EXPECT_EQ(SceneManager::ActiveSceneName(), "Scene_Game");
+    // The new scene is not drawn before its creation steps: its screens are all still on.
     EXPECT_EQ(g_trace, "manager.Update logo.Update logo.OnDestroy ");
     g_trace.clear();
     GameObject::FindActive("Manager")->GetComponent<Loader>()->enabled = false;
     Frames(1);
+    Engine::draw = nullptr;
     EXPECT_EQ(g_trace,
-              "data.Awake board.Awake data.Start board.Start data.Update manager.Update board.Update ");
+              "data.Awake board.Awake data.Start board.Start data.Update manager.Update board.Update draw ");
     EXPECT_NE(GameObject::FindActive("Manager"), nullptr);
     EXPECT_EQ(GameObject::FindActive("Logo"), nullptr);
 }

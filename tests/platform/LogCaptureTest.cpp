@@ -2,6 +2,7 @@
 
 #include "platform/io/Log.h"
 #include "platform/io/LogCapture.h"
+#include "platform/io/Settings.h"
 
 namespace {
 
@@ -35,11 +36,28 @@ TEST(LogCapture, NestedCapturesRestoreTheOuterOne) {
     EXPECT_EQ(spdlog::default_logger(), original);
 }
 
-TEST(Log, InitLetsDebugLinesThrough) {
+// The debug lines name the level word's letters: the terminal shows info and up unless the
+// setting asks for more.
+TEST(Log, TheLevelSettingChoosesWhatReachesTheTerminal) {
     const auto original = spdlog::default_logger();
-    engine::Log::Init();
-    EXPECT_TRUE(engine::Log::Game()->should_log(spdlog::level::debug));
-    EXPECT_EQ(engine::Log::Game(), spdlog::default_logger());
+    struct Case {
+        const char* value;
+        spdlog::level::level_enum level;
+    };
+    for (const Case c : {Case{nullptr, spdlog::level::info}, Case{"trace", spdlog::level::trace},
+                         Case{"debug", spdlog::level::debug}, Case{"warn", spdlog::level::warn},
+                         Case{"error", spdlog::level::err}, Case{"Debug", spdlog::level::debug},
+                         Case{"verbose", spdlog::level::info}}) {
+        engine::Log::Init();
+        EXPECT_EQ(engine::Log::Game(), spdlog::default_logger());
+        EXPECT_EQ(engine::Log::Game()->level(), spdlog::level::info) << "before the settings are read";
+        if (c.value != nullptr) {
+            engine::Settings::Override(engine::Log::LEVEL_SETTING, c.value);
+        }
+        engine::Log::ApplyLevelSetting();
+        EXPECT_EQ(engine::Log::Game()->level(), c.level) << (c.value != nullptr ? c.value : "unset");
+        engine::Settings::Reset();
+    }
     spdlog::set_default_logger(original);
 }
 

@@ -12,6 +12,7 @@ TEST(ScriptTest, ReadsEveryCommandWithItsLineNumber) {
     const char* text = "# a demo\n"
                        "\n"
                        "wait 1.5\n"
+                       "sync 4\n"
                        "frames 3   # three frames\n"
                        "type crane\n"
                        "key BackSpace\n"
@@ -27,23 +28,24 @@ TEST(ScriptTest, ReadsEveryCommandWithItsLineNumber) {
     Script script;
     ScriptError error;
     ASSERT_TRUE(Script::Parse(text, script, error)) << error.line << ": " << error.message;
-    const std::vector<Kind> kinds{Kind::Wait,       Kind::Frames, Kind::Type,  Kind::Key,    Kind::Key,
-                                  Kind::Key,        Kind::Click,  Kind::Pause, Kind::Resume, Kind::Clock,
-                                  Kind::Screenshot, Kind::Dump,   Kind::Quit};
+    const std::vector<Kind> kinds{Kind::Wait,  Kind::Sync,       Kind::Frames, Kind::Type,  Kind::Key,
+                                  Kind::Key,   Kind::Key,        Kind::Click,  Kind::Pause, Kind::Resume,
+                                  Kind::Clock, Kind::Screenshot, Kind::Dump,   Kind::Quit};
     ASSERT_EQ(script.commands.size(), kinds.size());
     for (std::size_t i = 0; i < kinds.size(); ++i) {
         EXPECT_EQ(script.commands[i].kind, kinds[i]) << i;
         EXPECT_EQ(script.commands[i].line, static_cast<int>(i) + 3) << i;
     }
     EXPECT_DOUBLE_EQ(script.commands[0].seconds, 1.5);
-    EXPECT_EQ(script.commands[1].frames, 3);
-    EXPECT_EQ(script.commands[2].argument, "CRANE");
-    EXPECT_EQ(script.commands[3].key, KeyCode::Backspace);
-    EXPECT_EQ(script.commands[4].key, KeyCode::Return);
-    EXPECT_EQ(script.commands[5].key, KeyCode::O);
-    EXPECT_EQ(script.commands[6].argument, "Canvas/Panel/Level Button") << "names may hold spaces";
-    EXPECT_DOUBLE_EQ(script.commands[9].seconds, 90);
-    EXPECT_EQ(script.commands[10].argument, "out/first.png");
+    EXPECT_DOUBLE_EQ(script.commands[1].seconds, 4);
+    EXPECT_EQ(script.commands[2].frames, 3);
+    EXPECT_EQ(script.commands[3].argument, "CRANE");
+    EXPECT_EQ(script.commands[4].key, KeyCode::Backspace);
+    EXPECT_EQ(script.commands[5].key, KeyCode::Return);
+    EXPECT_EQ(script.commands[6].key, KeyCode::O);
+    EXPECT_EQ(script.commands[7].argument, "Canvas/Panel/Level Button") << "names may hold spaces";
+    EXPECT_DOUBLE_EQ(script.commands[10].seconds, 90);
+    EXPECT_EQ(script.commands[11].argument, "out/first.png");
 }
 
 TEST(ScriptTest, BadLinesNameTheirNumberAndTheProblem) {
@@ -58,6 +60,10 @@ TEST(ScriptTest, BadLinesNameTheirNumberAndTheProblem) {
         {"wait 2s", "wait needs a number of seconds from 0 to 86400, not '2s'"},
         {"wait nan", "wait needs a number of seconds from 0 to 86400, not 'nan'"},
         {"wait 1e9", "wait needs a number of seconds from 0 to 86400, not '1e9'"},
+        {"sync -2", "sync needs a number of seconds from 0 to 86400, not '-2'"},
+        {"await 5", "await needs seconds and an object name or path (await 10 Name [text]), not '5'"},
+        {"await KeyA", "await needs seconds and an object name or path (await 10 Name [text]), not 'KeyA'"},
+        {"settle", "settle needs a number of seconds from 0 to 86400, not ''"},
         {"frames 0", "frames needs a whole number from 1 to 10000000, not '0'"},
         {"frames 2.5", "frames needs a whole number from 1 to 10000000, not '2.5'"},
         {"frames 99999999999", "frames needs a whole number from 1 to 10000000, not '99999999999'"},
@@ -85,6 +91,23 @@ TEST(ScriptTest, BadLinesNameTheirNumberAndTheProblem) {
         EXPECT_EQ(error.message, c.message) << c.line;
         EXPECT_TRUE(script.commands.empty()) << "nothing of a bad script runs";
     }
+}
+
+TEST(ScriptTest, AwaitTakesABoundAnObjectAndAnOptionalText) {
+    Script script;
+    ScriptError error;
+    ASSERT_TRUE(
+        Script::Parse("await 30 KeyA\nawait 2.5 Card/Countdown Reward in 3\nsettle 10\n", script, error))
+        << error.message;
+    ASSERT_EQ(script.commands.size(), 3u);
+    EXPECT_EQ(script.commands[0].kind, Kind::Await);
+    EXPECT_DOUBLE_EQ(script.commands[0].seconds, 30);
+    EXPECT_EQ(script.commands[0].argument, "KeyA");
+    EXPECT_EQ(script.commands[0].text, "");
+    EXPECT_EQ(script.commands[1].argument, "Card/Countdown");
+    EXPECT_EQ(script.commands[1].text, "Reward in 3") << "the rest of the line, spaces and all";
+    EXPECT_EQ(script.commands[2].kind, Kind::Settle);
+    EXPECT_DOUBLE_EQ(script.commands[2].seconds, 10);
 }
 
 TEST(ScriptTest, CommentsBeginAWordOnly) {

@@ -1,11 +1,17 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "UiSceneHelpers.h"
 #include "platform/loop/AppLoop.h"
 #include "platform/loop/Window.h"
+#include "platform/scene/Time.h"
+#include "platform/sdk/HouseAdsFullScreenView.h"
+#include "platform/sdk/HouseAdsWorker.h"
 #include "platform/ui/Button.h"
 #include "support/EngineTest.h"
 
@@ -122,4 +128,74 @@ TEST_F(WindowLoopTest, MinimiseRestoreAndCloseDeliverPauseAndResume) {
     loop->RunFrames(5);
     EXPECT_EQ(g_trace, "pause resume pause ");
     EXPECT_TRUE(loop->QuitRequested());
+}
+
+// Nothing animates and no task waits: the loop sleeps, and must still wake on its own for
+// what changes with the clock alone (a real clock here, moved by no input).
+TEST_F(WindowLoopTest, AnIdleLoopWakesForTheAdViewsOwnDeadlines) {
+    const auto owner = std::make_shared<int>(0);
+    HouseAdsFullScreenView::Options interstitial;
+    interstitial.closeButtonSeconds = 1.0;
+    interstitial.owner = owner;
+    loop->RunFrames(1);
+    GameObject& closeButton = *HouseAdsFullScreenView::Create(interstitial)
+                                   .gameObject()
+                                   .Child(HouseAdsFullScreenView::CLOSE_BUTTON_NAME);
+    loop->RunFor(0.3);
+    EXPECT_FALSE(closeButton.ActiveSelf());
+    const auto frames = loop->FramesRun();
+    loop->RunFor(1.7);
+    EXPECT_TRUE(closeButton.ActiveSelf()) << "the close button appears after its second";
+    EXPECT_LT(loop->FramesRun() - frames, 40) << "the loop slept in between";
+
+    bool earned = false;
+    HouseAdsFullScreenView::Options rewarded;
+    rewarded.rewarded = true;
+    rewarded.rewardedSeconds = 3.0;
+    rewarded.owner = owner;
+    rewarded.onRewardEarned = [&earned] { earned = true; };
+    loop->RunFrames(1); // the clock catches up with the sleep, as before any shown ad
+    const Text& countdown = *HouseAdsFullScreenView::Create(rewarded)
+                                 .gameObject()
+                                 .Child("Card")
+                                 ->Child("Countdown")
+                                 ->GetComponent<Text>();
+    loop->RunFor(0.1);
+    EXPECT_EQ(countdown.text, "Reward in 3");
+    loop->RunFor(1.4);
+    EXPECT_EQ(countdown.text, "Reward in 2");
+    loop->RunFor(2.0);
+    EXPECT_EQ(countdown.text, "Reward granted");
+    EXPECT_TRUE(earned);
+}
+
+namespace {
+// Reads a flag that another thread raises, as the ad manager's per-frame step does.
+class FlagReader : public Component {
+public:
+    std::atomic<bool> flag{false};
+    double seenAt = -1;
+
+private:
+    void Update() override {
+        if (seenAt < 0 && flag.load()) {
+            seenAt = Time::time();
+        }
+    }
+};
+} // namespace
+
+TEST_F(WindowLoopTest, AFlagRaisedOnTheAdSdkThreadWakesTheSleepingLoop) {
+    auto& reader = GameObject::Create("Reader").AddComponent<FlagReader>();
+    loop->RunFrames(2);
+    HouseAdsWorker worker(false);
+    const double start = Time::time();
+    std::thread later([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        worker.Post([&reader] { reader.flag = true; });
+    });
+    loop->RunFor(2.5);
+    later.join();
+    ASSERT_GE(reader.seenAt, 0) << "the flag was never seen";
+    EXPECT_LT(reader.seenAt - start, 1.5);
 }

@@ -77,6 +77,35 @@ TEST_F(FlyingItemsTest, ThePoolStartsHidden) {
         EXPECT_FALSE(item->gameObject().ActiveSelf());
     }
     EXPECT_EQ(Item(3).gameObject().Name(), "FlyingCoin3");
+    // Built off, not switched off on the first frame: no coin shows for a frame.
+    const FlyingItemsManager& fresh = FlyingItemsBuilder::Build(*root, 8, "MoreCoins", "MoreCoin");
+    for (const FlyingItemController* item : fresh.flyingItems) {
+        EXPECT_FALSE(item->gameObject().ActiveSelf());
+    }
+}
+
+// The result screen closing while its coins fly switches them off with it; their flights
+// must end anyway, or the coins wait, frozen, for the screen's next opening.
+TEST_F(FlyingItemsTest, ClosingTheScreenMidFlightLeavesNoCoinForItsNextOpening) {
+    pool->ShowFlyingItems(5, *start, *target, 0.1f);
+    Frames(15); // three coins out, two still to launch
+    ASSERT_EQ(Flying(), 3);
+    root->SetActive(false);
+    Seconds(1);
+    root->SetActive(true);
+    Frames(1);
+    EXPECT_EQ(Flying(), 0);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_FALSE(Item(i).gameObject().ActiveSelf()) << "coin " << i;
+    }
+
+    const std::size_t landed = recorder->PlayFrames("CollectCoins").size();
+    pool->ShowFlyingItems(5, *start, *target, 0.1f);
+    Seconds(2);
+    EXPECT_EQ(recorder->PlayFrames("CollectCoins").size(), landed + 5) << "the pool flies as new";
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_FALSE(Item(i).gameObject().ActiveSelf());
+    }
 }
 
 TEST_F(FlyingItemsTest, TheAmountIsClampedToOneToEight) {

@@ -65,6 +65,10 @@ struct InterstitialCase {
     double fillRate;
     bool adShown;
 };
+// The case's name where a parameter is printed (ctest's list), not its bytes.
+void PrintTo(const InterstitialCase& p_case, std::ostream* p_out) {
+    *p_out << p_case.name;
+}
 
 class ResultScreenInterstitialTest : public ResultScreenButtonsTest,
                                      public ::testing::WithParamInterface<InterstitialCase> {};

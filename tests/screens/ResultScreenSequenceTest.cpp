@@ -206,6 +206,10 @@ struct LabelCase {
     float finalBarWidth;
     const char* finalButton;
 };
+// The case's name where a parameter is printed (ctest's list), not its bytes.
+void PrintTo(const LabelCase& p_case, std::ostream* p_out) {
+    *p_out << p_case.name;
+}
 
 class ResultScreenLabelsTest : public ResultScreenTest, public ::testing::WithParamInterface<LabelCase> {};
 

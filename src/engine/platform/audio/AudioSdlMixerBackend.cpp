@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <utility>
 
@@ -97,6 +98,37 @@ int Volume(float p_gain) {
 }
 } // namespace
 
+bool AudioSdlMixerBackend::OutputMayExist(const OutputHints& p_hints) {
+    if (!p_hints.driver.empty() || !p_hints.pulseServer.empty()) {
+        return true;
+    }
+    std::error_code ec;
+    if (!p_hints.runtimeFolder.empty()) {
+        for (const char* socket : {"pulse/native", "pipewire-0"}) {
+            if (std::filesystem::exists(p_hints.runtimeFolder / socket, ec)) {
+                return true;
+            }
+        }
+    }
+    for (std::filesystem::directory_iterator it(p_hints.alsaDevices, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        // Playback devices are pcmC<card>D<device>p.
+        if (name.rfind("pcmC", 0) == 0 && name.back() == 'p') {
+            return true;
+        }
+    }
+    return false;
+}
+
+AudioSdlMixerBackend::OutputHints AudioSdlMixerBackend::SystemHints() {
+    const auto env = [](const char* p_name) {
+        const char* value = std::getenv(p_name);
+        return std::string(value != nullptr ? value : "");
+    };
+    return {env("SDL_AUDIODRIVER"), env("PULSE_SERVER"), env("XDG_RUNTIME_DIR"), "/dev/snd"};
+}
+
 struct AudioSdlMixerBackend::Sound {
     std::filesystem::path path;
     bool streamed = false;
@@ -132,6 +164,12 @@ void AudioSdlMixerBackend::OpenDevice() {
         spdlog::warn("Audio: no audio mixer ({}); running silent", error);
         return;
     }
+#ifdef __linux__
+    if (!OutputMayExist(SystemHints())) {
+        spdlog::info("Audio: no sound card or sound server found; the game runs silent");
+        return;
+    }
+#endif
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         spdlog::warn("Audio: no audio device ({}); running silent", SDL_GetError());
         return;

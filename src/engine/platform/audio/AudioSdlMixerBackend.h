@@ -34,6 +34,18 @@ public:
     // The device is open and plays (false while it waits to be opened, or without one).
     bool IsOpen() const { return _state == State::Open; }
 
+    // Whether an output may exist: a driver named in SDL_AUDIODRIVER, a sound server's socket
+    // in the runtime folder (PulseAudio, PipeWire), or a playback device in the ALSA device
+    // folder. Probing without one prints a screen of ALSA errors and finds nothing.
+    struct OutputHints {
+        std::string driver;                  // SDL_AUDIODRIVER
+        std::string pulseServer;             // PULSE_SERVER
+        std::filesystem::path runtimeFolder; // XDG_RUNTIME_DIR
+        std::filesystem::path alsaDevices;   // /dev/snd
+    };
+    static bool OutputMayExist(const OutputHints& p_hints);
+    static OutputHints SystemHints();
+
     std::shared_ptr<AudioClip> LoadClip(const std::filesystem::path& p_path, bool p_streamed) override;
     void DecodePending() override;
     int OpenChannel() override;

@@ -26,6 +26,17 @@ void MainThread::Post(std::function<void()> p_work) {
     }
 }
 
+void MainThread::Wake() {
+    std::shared_ptr<const std::function<void()>> wake;
+    {
+        std::lock_guard lock(s_mutex);
+        wake = s_wake;
+    }
+    if (wake) {
+        (*wake)();
+    }
+}
+
 void MainThread::SetWakeHook(std::function<void()> p_wake) {
     std::lock_guard lock(s_mutex);
     s_wake = p_wake ? std::make_shared<const std::function<void()>>(std::move(p_wake)) : nullptr;

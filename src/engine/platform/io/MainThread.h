@@ -24,6 +24,9 @@ public:
     // Called after every Post, on the posting thread, so a sleeping frame loop wakes at once
     // (the window pushes an event). Must be thread-safe; set on the main thread only.
     static void SetWakeHook(std::function<void()> p_wake);
+    // Wakes a sleeping frame loop without posting work: for a thread that only raised a flag
+    // that a per-frame step reads. Thread-safe.
+    static void Wake();
 };
 
 } // namespace engine

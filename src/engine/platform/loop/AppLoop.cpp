@@ -24,6 +24,7 @@
 #include "platform/render/UiRenderer.h"
 #include "platform/scene/Time.h"
 #include "platform/scene/Tween.h"
+#include "platform/scene/Wakeups.h"
 #include "platform/scene/World.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/ParticleSystem.h"
@@ -241,11 +242,18 @@ void AppLoop::ApplyScreenSleep() {
 
 bool AppLoop::Busy() const {
     return !_firstShown || _drew || _events.HadActivity() || _events.HasPosted() || _componentsChanged ||
-           Tweens::Count() > 0 || ParticleSystem::AnyAlive() || MainThread::PendingCount() > 0 ||
-           SignalFlags::AnyPending();
+           MainThread::PendingCount() > 0 || SignalFlags::AnyPending();
 }
 
-double AppLoop::SleepDeadline(bool p_busy, const Tasks::Wake& p_wake, double p_lastFrame, double p_gameTime,
+Wake AppLoop::NextWake() {
+    Wake wake = Tasks::NextWake();
+    wake.Merge(Tweens::NextWake());
+    wake.at = std::min(wake.at, Wakeups::Next());
+    wake.nextFrame = wake.nextFrame || ParticleSystem::AnyAlive();
+    return wake;
+}
+
+double AppLoop::SleepDeadline(bool p_busy, const Wake& p_wake, double p_lastFrame, double p_gameTime,
                               double p_until) {
     if (p_busy || p_wake.nextFrame) {
         return p_lastFrame;
@@ -264,7 +272,7 @@ void AppLoop::Idle(double p_until) {
     if (_options.headless || !_window) {
         return;
     }
-    const double deadline = SleepDeadline(Busy(), Tasks::NextWake(), _lastFrame, Time::time(), p_until);
+    const double deadline = SleepDeadline(Busy(), NextWake(), _lastFrame, Time::time(), p_until);
     if (deadline <= _lastFrame) {
         return;
     }
@@ -314,12 +322,59 @@ void AppLoop::RunFor(double p_seconds) {
     }
 }
 
+bool AppLoop::RunUntil(const std::function<bool()>& p_done, double p_seconds) {
+    // At least one frame first: what the last frame left (a scene built but not yet awake)
+    // is not a state to act on.
+    if (_options.headless) {
+        const auto frames = std::max(1LL, static_cast<long long>(std::lround(p_seconds / HEADLESS_DELTA)));
+        for (long long i = 0; i < frames && !QuitRequested(); ++i) {
+            Tick();
+            if (p_done()) {
+                return true;
+            }
+        }
+        return false;
+    }
+    const double end = _realClock.Now() + p_seconds;
+    while (!QuitRequested()) {
+        Tick();
+        if (p_done()) {
+            return true;
+        }
+        // NOTE: no frame after the last sleep: a change that needed the loop to wake for it
+        // and did not get it is a failure, not a success at the bound.
+        Idle(end);
+        if (_realClock.Now() >= end) {
+            return false;
+        }
+    }
+    return false;
+}
+
+void AppLoop::RunRealTime(double p_seconds) {
+    if (!_options.headless) {
+        RunFor(p_seconds);
+        return;
+    }
+    const double start = _realClock.Now();
+    const auto frames = static_cast<long long>(std::lround(p_seconds / HEADLESS_DELTA));
+    for (long long i = 1; i <= frames && !QuitRequested(); ++i) {
+        Tick();
+        // Each frame at its moment; a late frame is not made up for by a burst.
+        const double due = start + static_cast<double>(i) * HEADLESS_DELTA;
+        const double now = _realClock.Now();
+        if (now < due) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(due - now));
+        }
+    }
+}
+
 void AppLoop::RunUntilQuit() {
     while (!QuitRequested()) {
         Tick();
         if (_options.headless) {
             // Nothing will ever happen without input: do not spin a core on it.
-            const Tasks::Wake wake = Tasks::NextWake();
+            const Wake wake = NextWake();
             if (!Busy() && !wake.nextFrame && !wake.polls && !std::isfinite(wake.at)) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }

@@ -69,6 +69,13 @@ public:
     void RunFrames(int p_count);
     // Headless: frames for that much game time. Windowed: that much real time.
     void RunFor(double p_seconds);
+    // Runs frames until p_done says so (checked after each frame) or p_seconds have passed
+    // (real time windowed, game time headless); false on the bound. A loop that sleeps
+    // through the moment, with nothing to wake it, reaches the bound.
+    bool RunUntil(const std::function<bool()>& p_done, double p_seconds);
+    // That much real time at 60 frames a second, headless too: threads (network, ads) get
+    // the time to answer that a headless run, faster than real time, never gives them.
+    void RunRealTime(double p_seconds);
     void RunUntilQuit();
     bool QuitRequested() const;
 
@@ -84,8 +91,11 @@ public:
     // Until when the loop may sleep after a frame that ended at p_lastFrame (real seconds):
     // p_lastFrame itself when something animates or waits for the next frame, else the
     // earliest of the next due timed wait, the next poll of a waiting condition and p_until.
-    static double SleepDeadline(bool p_busy, const Tasks::Wake& p_wake, double p_lastFrame, double p_gameTime,
+    static double SleepDeadline(bool p_busy, const Wake& p_wake, double p_lastFrame, double p_gameTime,
                                 double p_until);
+    // Everything that changes with time on its own: timed tasks and delayed calls, tweens
+    // and their delays, live particles, and the deadlines components asked for (Wakeups).
+    static Wake NextWake();
 
     PlatformEvents& Events() { return _events; }
     // nullptr when headless.

@@ -9,6 +9,7 @@
 #include "platform/scene/Tasks.h"
 #include "platform/scene/Time.h"
 #include "platform/scene/Tween.h"
+#include "platform/scene/Wakeups.h"
 #include "platform/scene/World.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/EventSystem.h"
@@ -32,9 +33,11 @@ void Engine::Frame(double p_deltaTime, double p_maxDelta) {
     Tweens::Step(dt);
     world.FlushDestroyed();
     world.inFrame = false;
-    SceneManager::ApplyPendingLoad();
+    const bool sceneBuilt = SceneManager::ApplyPendingLoad();
     Input::EndFrame();
-    if (draw) {
+    // NOTE: a scene built at the end of this frame has not had its creation steps yet: every
+    // screen is still on, stacked. Drawing it would flash them all for a frame.
+    if (draw && !sceneBuilt) {
         draw();
     }
 }
@@ -50,6 +53,7 @@ void Engine::Reset() {
     Tasks::KillAll();
     Tasks::Step();
     Tweens::KillAll();
+    Wakeups::Reset();
     Tweens::defaultEase = Ease::OutQuad;
     MainThread::Clear();
     EventSystem::Reset();

@@ -81,6 +81,11 @@ std::optional<KeyCode> PlatformEvents::KeyFromSdl(const SDL_KeyboardEvent& p_eve
     }
 }
 
+bool PlatformEvents::IsReachable(const GameObject& p_object) {
+    const Vec2 centre = p_object.Rect().CanvasRect().Center();
+    return IsInside(EventSystem::Raycast(centre), p_object);
+}
+
 bool PlatformEvents::TapIfReachable(GameObject& p_object) {
     const Vec2 centre = p_object.Rect().CanvasRect().Center();
     if (!IsInside(EventSystem::Raycast(centre), p_object)) {
@@ -90,28 +95,37 @@ bool PlatformEvents::TapIfReachable(GameObject& p_object) {
     return true;
 }
 
+bool PlatformEvents::TapFirst(const std::vector<std::string>& p_names) {
+    for (const std::string& name : p_names) {
+        GameObject* object = GameObject::FindActive(name);
+        auto* button = object != nullptr ? object->GetComponent<Button>() : nullptr;
+        if (button != nullptr && button->IsInteractable() && TapIfReachable(*object)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void PlatformEvents::PressKey(KeyCode p_key) {
     _activity = true;
-    Input::ReportKeyDown(p_key);
-    std::string target;
+    bool routed = false;
     if (p_key >= KeyCode::A && p_key <= KeyCode::Z) {
-        target = _keys.letterKeyPrefix +
-                 static_cast<char>('A' + (static_cast<int>(p_key) - static_cast<int>(KeyCode::A)));
+        const std::string target =
+            _keys.letterKeyPrefix +
+            static_cast<char>('A' + (static_cast<int>(p_key) - static_cast<int>(KeyCode::A)));
+        GameObject* key = GameObject::FindActive(target);
+        routed = key != nullptr && TapIfReachable(*key);
     } else if (p_key == KeyCode::Backspace) {
-        target = _keys.backspaceKeyName;
+        GameObject* key = GameObject::FindActive(_keys.backspaceKeyName);
+        routed = key != nullptr && TapIfReachable(*key);
     } else if (p_key == KeyCode::Return) {
-        GameObject* submit = GameObject::FindActive(_keys.submitButtonName);
-        auto* button = submit != nullptr ? submit->GetComponent<Button>() : nullptr;
-        if (button != nullptr && button->IsInteractable()) {
-            TapIfReachable(*submit);
-        }
-        return;
+        routed = TapFirst(_keys.submitButtonNames);
+    } else if (p_key == KeyCode::Escape) {
+        // An ignored Escape counts as handled: it is the back button, never a debug key.
+        routed = (_keys.backIgnored && _keys.backIgnored()) || TapFirst(_keys.backButtonNames);
     }
-    if (target.empty()) {
-        return;
-    }
-    if (GameObject* key = GameObject::FindActive(target)) {
-        TapIfReachable(*key);
+    if (!routed) {
+        Input::ReportKeyDown(p_key);
     }
 }
 

@@ -16,11 +16,17 @@ namespace engine {
 class GameObject;
 class Window;
 
-// How physical keys reach the game's on-screen keyboard: the objects' names.
+// How physical keys reach the game's on-screen keyboard and buttons: the objects' names.
+// Enter and Escape press the first of their buttons that is active, can be pressed and is
+// on top where a finger would tap it.
 struct KeyboardConvention {
     std::string letterKeyPrefix = "Key"; // + "A".."Z"
     std::string backspaceKeyName = "KeyBackspace";
-    std::string submitButtonName = "SubmitButton";
+    std::vector<std::string> submitButtonNames = {"SubmitButton"};
+    // The phone's back button: closes a pop-up or leaves a screen.
+    std::vector<std::string> backButtonNames;
+    // While it says so, Escape is ignored (a screen mid-transition).
+    std::function<bool()> backIgnored;
 };
 
 // The first step of every frame: window, input and application events (and scripted ones)
@@ -37,8 +43,9 @@ public:
     void Post(std::function<void()> p_event) { _posted.push_back(std::move(p_event)); }
     bool HasPosted() const { return !_posted.empty(); }
 
-    // A physical key: reported to Input, and letters, Backspace and Enter press the game's
-    // on-screen keys when a finger could reach them there.
+    // A physical key: letters, Backspace, Enter and Escape press the game's on-screen keys
+    // and buttons when a finger could reach them there. Only a press that reached none of
+    // them is reported to Input (debug keys must never fire while the player types).
     void PressKey(KeyCode p_key);
     void Pause(bool p_paused);
     bool Paused() const { return _paused; }
@@ -61,12 +68,16 @@ public:
     // Taps the object at its centre only if the pointer would land on it (or a child), so a
     // key never presses whatever a pop-up shows at that place.
     static bool TapIfReachable(GameObject& p_object);
+    // Whether a tap at the object's centre would land on it (or a child).
+    static bool IsReachable(const GameObject& p_object);
 
 private:
     void Handle(const SDL_Event& p_event);
     void HandleWindow(const SDL_WindowEvent& p_event);
     void PointerAt(float p_windowX, float p_windowY, bool p_down);
     void HandleSignals();
+    // Taps the first pressable, reachable button of those names.
+    static bool TapFirst(const std::vector<std::string>& p_names);
 
     KeyboardConvention _keys;
     Window* _window = nullptr;

@@ -69,6 +69,46 @@ std::string ParseLine(std::string_view p_word, std::string_view p_rest, ScriptCo
         }
         return "";
     }
+    if (word == "sync") {
+        p_command.kind = Kind::Sync;
+        if (!ParseSeconds(p_rest, p_command.seconds)) {
+            return "sync needs a number of seconds from 0 to 86400, not '" + std::string(p_rest) + "'";
+        }
+        return "";
+    }
+    if (word == "settle") {
+        p_command.kind = Kind::Settle;
+        if (!ParseSeconds(p_rest, p_command.seconds)) {
+            return "settle needs a number of seconds from 0 to 86400, not '" + std::string(p_rest) + "'";
+        }
+        return "";
+    }
+    if (word == "await") {
+        // await S NAME [TEXT]: the first word is the bound, the second the object; a name
+        // with spaces cannot be awaited (paths of the game have none).
+        p_command.kind = Kind::Await;
+        const std::size_t space = p_rest.find(' ');
+        const std::string_view bound = p_rest.substr(0, space);
+        std::string_view rest =
+            space == std::string_view::npos ? std::string_view{} : p_rest.substr(space + 1);
+        while (!rest.empty() && rest.front() == ' ') {
+            rest.remove_prefix(1);
+        }
+        if (!ParseSeconds(bound, p_command.seconds) || rest.empty()) {
+            return "await needs seconds and an object name or path (await 10 Name [text]), not '" +
+                   std::string(p_rest) + "'";
+        }
+        const std::size_t nameEnd = rest.find(' ');
+        p_command.argument = rest.substr(0, nameEnd);
+        if (nameEnd != std::string_view::npos) {
+            std::string_view text = rest.substr(nameEnd + 1);
+            while (!text.empty() && text.front() == ' ') {
+                text.remove_prefix(1);
+            }
+            p_command.text = text;
+        }
+        return "";
+    }
     if (word == "frames") {
         p_command.kind = Kind::Frames;
         if (!ParseFrames(p_rest, p_command.frames)) {

@@ -11,13 +11,29 @@ namespace engine {
 
 // One line of an input script.
 struct ScriptCommand {
-    enum class Kind { Wait, Frames, Type, Key, Click, Pause, Resume, Clock, Screenshot, Dump, Quit };
+    enum class Kind {
+        Wait,
+        Sync,
+        Await,
+        Settle,
+        Frames,
+        Type,
+        Key,
+        Click,
+        Pause,
+        Resume,
+        Clock,
+        Screenshot,
+        Dump,
+        Quit
+    };
 
     Kind kind = Kind::Quit;
     int line = 0;
-    double seconds = 0;   // wait, clock
+    double seconds = 0;   // wait, sync, clock; await, settle: the bound
     int frames = 0;       // frames
-    std::string argument; // type: upper-case letters; click: name or path; screenshot, dump: file
+    std::string argument; // type: upper-case letters; click, await: name or path; screenshot, dump: file
+    std::string text;     // await: the label's text, when given
     KeyCode key = KeyCode::None;
 };
 
@@ -27,8 +43,8 @@ struct ScriptError {
 };
 
 // A text file of commands, one a line; '#' starts a comment:
-//   wait S | frames N | type LETTERS | key NAME | click NAME | pause | resume |
-//   clock +S | screenshot FILE.png | dump FILE.json | quit
+//   wait S | sync S | await S NAME [TEXT] | settle S | frames N | type LETTERS | key NAME | click NAME |
+//   pause | resume | clock +S | screenshot FILE.png | dump FILE.json | quit
 class Script {
 public:
     static constexpr double MAX_SECONDS = 24 * 3600;

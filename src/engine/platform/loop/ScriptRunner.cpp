@@ -1,10 +1,16 @@
 #include "platform/loop/ScriptRunner.h"
 
+#include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
 #include "platform/loop/AppLoop.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Tasks.h"
+#include "platform/scene/Tween.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/ParticleSystem.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UiDump.h"
 
 namespace engine {
@@ -53,6 +59,48 @@ bool ScriptRunner::Execute(const ScriptCommand& p_command, std::string& p_proble
     switch (p_command.kind) {
     case Kind::Wait:
         _loop.RunFor(p_command.seconds);
+        return true;
+    case Kind::Sync:
+        _loop.RunRealTime(p_command.seconds);
+        return true;
+    case Kind::Await: {
+        const bool there = _loop.RunUntil(
+            [&] {
+                GameObject* object = GameObject::FindActive(p_command.argument);
+                // A button must be where a tap would land on it (not covered, not fading in).
+                if (object == nullptr ||
+                    (object->GetComponent<Button>() != nullptr && !PlatformEvents::IsReachable(*object))) {
+                    return false;
+                }
+                if (p_command.text.empty()) {
+                    return true;
+                }
+                const auto* label = object->GetComponentInChildren<Text>();
+                return label != nullptr && label->text == p_command.text;
+            },
+            p_command.seconds);
+        if (!there && !_loop.QuitRequested()) {
+            p_problem = "await: '" + p_command.argument + "'" +
+                        (p_command.text.empty() ? "" : " reading '" + p_command.text + "'") +
+                        " is not on screen after " + fmt::format("{:g}", p_command.seconds) + " s";
+            return false;
+        }
+        return true;
+    }
+    case Kind::Settle:
+        // Still: no tween on its way (an endless loop is a steady picture), no particle, no
+        // task that needs the next frame.
+        if (!_loop.RunUntil(
+                [] {
+                    return !Tasks::NextWake().nextFrame && !Tweens::AnyEndingRunning() &&
+                           !ParticleSystem::AnyAlive();
+                },
+                p_command.seconds) &&
+            !_loop.QuitRequested()) {
+            p_problem =
+                "settle: the screen still moves after " + fmt::format("{:g}", p_command.seconds) + " s";
+            return false;
+        }
         return true;
     case Kind::Frames:
         _loop.RunFrames(p_command.frames);

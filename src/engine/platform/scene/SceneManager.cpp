@@ -60,10 +60,12 @@ const std::string& SceneManager::ActiveSceneName() {
     return S().active;
 }
 
-void SceneManager::ApplyPendingLoad() {
+bool SceneManager::ApplyPendingLoad() {
     if (auto pending = std::exchange(S().pending, std::nullopt)) {
         Load(*pending);
+        return true;
     }
+    return false;
 }
 
 void SceneManager::Reset() {

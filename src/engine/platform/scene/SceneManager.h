@@ -20,7 +20,8 @@ public:
     static const std::string& ActiveSceneName();
 
     // Engine hook: performs a load requested during the frame.
-    static void ApplyPendingLoad();
+    // True when a scene was built.
+    static bool ApplyPendingLoad();
     static void Reset();
 };
 

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "platform/scene/Task.h"
+#include "platform/scene/Wakeups.h"
 
 namespace engine {
 
@@ -44,11 +45,7 @@ public:
     // What the frame loop may sleep until when nothing animates: the earliest game time at
     // which a timed wait ends (infinity when none), whether a task waits for the next frame,
     // and whether one checks a condition every frame.
-    struct Wake {
-        double at;
-        bool nextFrame = false;
-        bool polls = false;
-    };
+    using Wake = engine::Wake;
     static Wake NextWake();
 
     // Called by the engine once per frame.

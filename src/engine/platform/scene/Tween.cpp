@@ -186,6 +186,29 @@ std::size_t Tweens::CountById(std::string_view p_id) {
         List().begin(), List().end(), [&](const auto& s) { return !s->finished && s->id == p_id; }));
 }
 
+Wake Tweens::NextWake() {
+    Wake wake;
+    const double now = Time::time();
+    for (const auto& state : List()) {
+        if (state->finished) {
+            continue;
+        }
+        if (state->started || state->elapsed + TIME_EPSILON >= state->delay) {
+            wake.nextFrame = true;
+            return wake;
+        }
+        wake.at = std::min(wake.at, now + (state->delay - state->elapsed));
+    }
+    return wake;
+}
+
+bool Tweens::AnyEndingRunning() {
+    return std::any_of(List().begin(), List().end(), [](const auto& p_state) {
+        return !p_state->finished && !p_state->yoyo &&
+               (p_state->started || p_state->elapsed + TIME_EPSILON >= p_state->delay);
+    });
+}
+
 void Tweens::Step(double p_deltaTime) {
     auto& list = List();
     // Tweens added by callbacks during the step wait for the next frame.

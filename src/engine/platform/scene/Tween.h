@@ -11,6 +11,7 @@
 #include "platform/scene/Color.h"
 #include "platform/scene/Ease.h"
 #include "platform/scene/Vector.h"
+#include "platform/scene/Wakeups.h"
 
 namespace engine {
 
@@ -88,6 +89,10 @@ public:
     static void KillAll();
     static std::size_t Count();
     static std::size_t CountById(std::string_view p_id);
+    // A running tween needs the next frame; one waiting out its delay, the moment it starts.
+    static Wake NextWake();
+    // A tween that moves and will end is running; an endless loop is a steady picture.
+    static bool AnyEndingRunning();
 
     static void Step(double p_deltaTime);
 };

@@ -47,7 +47,7 @@ void HouseAdsBanner::FinishLoad(int p_generation) {
     if (_destroyed || p_generation != _generation) {
         return;
     }
-    if (!_network->NextLoadSucceeds()) {
+    if (!_network->NextLoadSucceeds(_adUnitId)) {
         DeliverOnSdkThread([](HouseAdsBanner& p_ad) { p_ad.OnAdFailedToLoad.Raise(AdError{3, "No fill."}); });
         return;
     }

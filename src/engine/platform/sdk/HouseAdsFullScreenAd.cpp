@@ -47,7 +47,7 @@ void HouseAdsFullScreenAd<Base>::FinishLoad(int p_generation) {
     if (_destroyed || p_generation != _generation) {
         return;
     }
-    if (!_network->NextLoadSucceeds()) {
+    if (!_network->NextLoadSucceeds(_adUnitId)) {
         DeliverOnSdkThread([](HouseAdsFullScreenAd& p_ad) {
             p_ad.OnAdFailedToLoad.Raise(AdError{3, "No fill."});
         });

@@ -6,6 +6,7 @@
 
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Time.h"
+#include "platform/scene/Wakeups.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasScaler.h"
@@ -101,8 +102,14 @@ void HouseAdsFullScreenView::Update() {
 
 void HouseAdsFullScreenView::Refresh() {
     const double elapsed = Time::time() - _shownAt + TIME_EPSILON;
+    // The picture changes with the clock alone: the loop must wake for the next change
+    // even when nothing else happens.
     if (!_options.rewarded) {
-        _closeButton->SetActive(elapsed >= _options.closeButtonSeconds);
+        const bool shown = elapsed >= _options.closeButtonSeconds;
+        _closeButton->SetActive(shown);
+        if (!shown) {
+            Wakeups::At(_shownAt + _options.closeButtonSeconds);
+        }
         return;
     }
     if (!_rewardGranted && elapsed >= _options.rewardedSeconds) {
@@ -116,6 +123,8 @@ void HouseAdsFullScreenView::Refresh() {
     } else {
         const int left = static_cast<int>(std::ceil(_options.rewardedSeconds - elapsed));
         _countdown->text = fmt::format("Reward in {}", left);
+        // The next whole second down, the last one being the reward itself.
+        Wakeups::At(_shownAt + _options.rewardedSeconds - static_cast<double>(left - 1));
     }
 }
 

@@ -33,7 +33,29 @@ std::shared_ptr<BannerView> HouseAdsNetwork::CreateBannerView(const std::string&
     return std::make_shared<HouseAdsBanner>(shared_from_this(), p_adUnitId, p_size, p_position);
 }
 
-bool HouseAdsNetwork::NextLoadSucceeds() {
+bool HouseAdsNetwork::IsAdUnitId(std::string_view p_adUnitId) {
+    constexpr std::string_view PREFIX = "ca-app-pub-";
+    constexpr std::size_t PUBLISHER_DIGITS = 16;
+    constexpr std::size_t UNIT_DIGITS = 10;
+    if (p_adUnitId.size() != PREFIX.size() + PUBLISHER_DIGITS + 1 + UNIT_DIGITS ||
+        p_adUnitId.substr(0, PREFIX.size()) != PREFIX) {
+        return false;
+    }
+    const std::string_view digits = p_adUnitId.substr(PREFIX.size());
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        const bool slot = i == PUBLISHER_DIGITS;
+        if (slot ? digits[i] != '/' : (digits[i] < '0' || digits[i] > '9')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool HouseAdsNetwork::NextLoadSucceeds(std::string_view p_adUnitId) {
+    // Checked before the draw, so the fill sequence of served units stays the same.
+    if (!IsAdUnitId(p_adUnitId)) {
+        return false;
+    }
     if (_forcedFailures > 0) {
         --_forcedFailures;
         return false;

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "platform/sdk/AdSdk.h"
 #include "platform/sdk/HouseAdsConfig.h"
@@ -33,8 +34,10 @@ public:
 
     // Used by the ad objects.
     HouseAdsWorker& Worker() { return _worker; }
-    // Main thread: decides one load result.
-    bool NextLoadSucceeds();
+    // Main thread: decides one load result. Only ad unit identifiers ("ca-app-pub-", 16
+    // digits, "/", 10 digits) are served: a load for anything else ("No-ad-ID") finds no fill.
+    bool NextLoadSucceeds(std::string_view p_adUnitId);
+    static bool IsAdUnitId(std::string_view p_adUnitId);
     std::string NextResponseId();
 
     // Canvas sort orders: above every canvas of the game.

@@ -8,6 +8,8 @@
 #include <exception>
 #include <mutex>
 
+#include "platform/io/MainThread.h"
+
 namespace engine {
 
 struct HouseAdsWorker::Shared {
@@ -61,6 +63,9 @@ void HouseAdsWorker::Run(const std::shared_ptr<Shared>& p_shared) {
         }
         // Captured objects go here, outside the lock: their destructors may post.
         job = nullptr;
+        // The callbacks raise flags that the game reads in its per-frame step; a loop that
+        // sleeps because nothing animates must see them now, not at the next input.
+        MainThread::Wake();
         lock.lock();
         ++p_shared->finished;
         p_shared->done.notify_all();
