@@ -259,8 +259,10 @@ private:
 
     void OnRead(const beast::error_code& p_ec) {
         if (p_ec) {
-            // Beast has answered an oversized message with close code 1009 itself.
-            if (p_ec == websocket::error::message_too_big) {
+            // Beast has answered an oversized message with close code 1009 itself; the error of
+            // its TLS teardown may come back instead, but the peer's echo tells.
+            if (p_ec == websocket::error::message_too_big ||
+                _ws.reason().code == websocket::close_code::too_big) {
                 ++_server.closedForLimits;
                 _server.options.log("[DevServer] closed a connection: a message over " +
                                     std::to_string(_limits.maxMessageBytes) + " bytes");
