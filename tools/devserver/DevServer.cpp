@@ -95,6 +95,7 @@ struct DevServer::Impl {
     CertificateFiles files;
     ssl::context tls{ssl::context::tls_server};
     std::unique_ptr<Protocol> protocol;
+    StoreTimes storeTimes;
     std::unique_ptr<StorePool> pool;
     std::unique_ptr<asio::io_context> context;
     std::optional<tcp::acceptor> acceptor;
@@ -706,7 +707,7 @@ void DevServer::Start() {
         const StoreFactory factory = MakeStoreFactory(options.store, options.dataDir);
         impl.pool = std::make_unique<StorePool>(
             factory, static_cast<std::size_t>(std::max(1, options.storeConnections)), options.storeQueue,
-            options.log);
+            impl.storeTimes, options.log);
     } catch (const std::exception& p_error) {
         throw std::runtime_error("DevServer::Start(): cannot open the store " + DescribeStore(options.store) +
                                  ": " + p_error.what());
@@ -858,8 +859,8 @@ Counters DevServer::Impl::Snapshot() {
     counters.serverBusy = impl.serverBusy;
     counters.closedForLimits = impl.closedForLimits;
     counters.answeredPruned = impl.pruned;
-    if (impl.pool) {
-        auto& times = impl.pool->Times();
+    {
+        auto& times = impl.storeTimes;
         counters.storeCalls = times.calls;
         counters.storeMeanMs = counters.storeCalls > 0 ? static_cast<double>(times.totalMicros) / 1000.0 /
                                                              static_cast<double>(counters.storeCalls)
@@ -882,9 +883,7 @@ void DevServer::Impl::LogCounters() {
          << c.closedForLimits << "; store calls " << c.storeCalls << ", mean " << c.storeMeanMs << " ms, max "
          << c.storeMaxMs << " ms; answered requests forgotten " << c.answeredPruned;
     options.log(line.str());
-    if (pool) {
-        pool->Times().maxMicros = 0;
-    }
+    storeTimes.maxMicros = 0;
 }
 
 } // namespace devserver

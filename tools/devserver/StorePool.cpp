@@ -18,8 +18,8 @@ void StoreTimes::Add(std::int64_t p_micros) {
 }
 
 StorePool::StorePool(const StoreFactory& p_factory, std::size_t p_connections, std::size_t p_queueLimit,
-                     Log p_log)
-    : _queueLimit(p_queueLimit), _log(std::move(p_log)) {
+                     StoreTimes& p_times, Log p_log)
+    : _queueLimit(p_queueLimit), _log(std::move(p_log)), _times(p_times) {
     if (!_log) {
         _log = [](const std::string&) {};
     }

@@ -41,7 +41,9 @@ public:
     using Log = std::function<void(const std::string&)>;
 
     // Opens every connection now, so a store that cannot be opened fails the start.
-    StorePool(const StoreFactory& p_factory, std::size_t p_connections, std::size_t p_queueLimit, Log p_log);
+    // p_times outlives the pool.
+    StorePool(const StoreFactory& p_factory, std::size_t p_connections, std::size_t p_queueLimit,
+              StoreTimes& p_times, Log p_log);
     ~StorePool();
     StorePool(const StorePool&) = delete;
     StorePool& operator=(const StorePool&) = delete;
@@ -52,7 +54,6 @@ public:
     void Stop();
 
     std::size_t Queued() const;
-    StoreTimes& Times() { return _times; }
 
 private:
     void Run(Store& p_store);
@@ -65,7 +66,7 @@ private:
     std::condition_variable _wake;
     std::deque<StoreJob> _queue;
     bool _stopping = false;
-    StoreTimes _times;
+    StoreTimes& _times;
 };
 
 } // namespace devserver

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <pthread.h>
 #include <string>
+#include <sys/resource.h>
 
 #include "DevServer.h"
 
@@ -212,6 +213,13 @@ int main(int argc, char** argv) {
         sigaddset(&signals, SIGTERM);
         sigaddset(&signals, SIGUSR1);
         pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+        // Every connection is a file handle: take all the system allows.
+        rlimit files{};
+        if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+            files.rlim_cur = files.rlim_max;
+            setrlimit(RLIMIT_NOFILE, &files);
+        }
 
         devserver::DevServer server(options);
         server.Start();
