@@ -88,8 +88,14 @@ struct Settings {
 class Figures {
 public:
     void Add(const std::string& p_kind, Clock::duration p_took) {
+        const auto now = Clock::now();
         std::lock_guard lock(_mutex);
         _samples[p_kind].push_back(std::chrono::duration_cast<std::chrono::microseconds>(p_took).count());
+        auto& window = _windows[p_kind];
+        if (window.first == Clock::time_point{}) {
+            window.first = now - p_took;
+        }
+        window.second = now;
     }
     void Error(const std::string& p_what) {
         std::lock_guard lock(_mutex);
@@ -107,7 +113,7 @@ public:
         }
         return total;
     }
-    void Report(std::ostream& p_out, double p_seconds) {
+    void Report(std::ostream& p_out) {
         std::lock_guard lock(_mutex);
         p_out.setf(std::ios::fixed);
         p_out.precision(2);
@@ -120,8 +126,11 @@ public:
                     static_cast<std::size_t>(std::ceil(p_share * static_cast<double>(samples.size()))) - 1;
                 return static_cast<double>(samples[std::min(index, samples.size() - 1)]) / 1000.0;
             };
+            const auto& window = _windows[kind];
+            const double seconds =
+                std::max(1e-3, std::chrono::duration<double>(window.second - window.first).count());
             p_out << "  " << kind << ": " << samples.size() << " ("
-                  << static_cast<double>(samples.size()) / p_seconds << "/s), p50 " << at(0.50) << " ms, p99 "
+                  << static_cast<double>(samples.size()) / seconds << "/s), p50 " << at(0.50) << " ms, p99 "
                   << at(0.99) << " ms, max " << static_cast<double>(samples.back()) / 1000.0 << " ms\n";
         }
         p_out << "  errors: " << (_errors.empty() ? "none" : "") << "\n";
@@ -134,6 +143,8 @@ private:
     std::mutex _mutex;
     std::map<std::string, std::vector<std::int64_t>> _samples;
     std::map<std::string, std::int64_t> _errors;
+    // From the first request of a kind sent to its last answer.
+    std::map<std::string, std::pair<Clock::time_point, Clock::time_point>> _windows;
 };
 
 std::string LocalTimeText() {
@@ -642,7 +653,7 @@ int main(int argc, char** argv) {
         std::cout.precision(1);
         std::cout << "  connections: " << run.connections << " ("
                   << static_cast<double>(run.connections) / seconds << "/s)\n";
-        run.figures.Report(std::cout, seconds);
+        run.figures.Report(std::cout);
         bool ok = run.figures.Errors() == 0 && run.doubledIds == 0 && run.firstReloads == settings.players;
         if (run.firstReloads != settings.players) {
             std::cout << "  only " << run.firstReloads << " of " << settings.players
