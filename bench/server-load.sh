@@ -25,7 +25,8 @@ server=build/release/tools/devserver/fivefold-devserver
 loadtest=build/release/tools/loadtest/fivefold-loadtest
 
 work=$(mktemp -d /tmp/fivefold-load-XXXXXX)
-pg="$work/pg"
+# The cluster lives outside the private work folder: its owner may be another user.
+pg=$(mktemp -u /tmp/fivefold-pg-XXXXXX)
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
