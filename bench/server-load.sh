@@ -4,7 +4,7 @@
 #
 #   bench/server-load.sh [runs]     (default 3 runs of each case; the median is what counts)
 #
-# Cases: registrations of 4,000 new players; 5,000 idle connections per instance with the
+# Cases: registrations of 4,000 new players arriving at 1,000 per second; 5,000 idle connections per instance with the
 # memory each costs; 1,000 players reconnecting every ~3 s (authentication and reload each time).
 # Every run starts from an empty store, and the load generator checks afterwards that the
 # store holds exactly the registered players.
@@ -99,8 +99,8 @@ for run in $(seq "$runs"); do
   # Alternate which store goes first.
   if [ $((run % 2)) -eq 1 ]; then order="postgresql sqlite"; else order="sqlite postgresql"; fi
   for kind in $order; do
-    run_case "$kind" register --players 4000 --connect-rate 4000 --mode idle --duration 12 --hold-s 0
-    run_case "$kind" idle --players 10000 --connect-rate 2500 --mode idle --duration 20 --hold-s 3
+    run_case "$kind" register --players 4000 --connect-rate 1000 --mode idle --duration 10 --hold-s 0
+    run_case "$kind" idle --players 10000 --connect-rate 1000 --mode idle --duration 25 --hold-s 3
     run_case "$kind" reconnect --players 1000 --connect-rate 1000 --mode reconnect --reconnect-ms 3000 \
       --duration 30
   done

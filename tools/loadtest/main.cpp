@@ -397,6 +397,9 @@ private:
                                   --self->_run.open;
                                   self->_connected = false;
                                   self->_closing = false;
+                                  // The old connection's last handlers find no link of theirs,
+                                  // also when the run is over and no new connection follows.
+                                  self->_link.reset();
                                   self->Connect();
                               });
     }
