@@ -19,6 +19,7 @@
 #include "screens/NotchSafeAreaBuilder.h"
 #include "screens/ResultScreenBuilder.h"
 #include "screens/ScreensManager.h"
+#include "screens/Toast.h"
 #include "screens/TutorialScreenBuilder.h"
 
 namespace {
@@ -79,6 +80,7 @@ void BuildGameScene() {
     Tessory::Managers::BuildGameOverScreen(screens, safeArea);
     Tessory::Managers::BuildNoCoinsScreen(screens, safeArea);
     Tessory::Managers::BuildTutorialScreen(screens, safeArea);
+    Tessory::Managers::BuildToast(safeArea);
 }
 
 void RegisterScenes() {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/scene/Component.h"
+#include "platform/scene/Singleton.h"
 #include "storage/ISaveFile.h"
 
 namespace Tessory::Data {
@@ -19,7 +20,7 @@ class UserDataSO;
 // The one owner of the game's data assets and the only code that touches their files.
 // Runs its creation step before every other component, so the assets are loaded before
 // anybody reads them.
-class DataManager : public engine::Component {
+class DataManager : public engine::Component, public engine::Singleton<DataManager> {
 public:
     enum class E_EncryptType { NoEncrypt = 0, Encrypt = 1 };
 
@@ -31,8 +32,6 @@ public:
 
     DataManager();
     ~DataManager() override;
-
-    static inline DataManager* Instance = nullptr;
 
     static ::Tessory::Data::LevelsDatabaseSO& LevelsDatabase();
     static ::Tessory::Data::WordsDictionarySO& WordsDictionary();

@@ -26,7 +26,7 @@ using engine::HapticPreset;
 using engine::Haptics;
 
 void BoardManager::Awake() {
-    Instance = this;
+    ClaimInstance(this);
     // Only the player's presses arrive through the keyboard; hints and the reveal type by
     // calling KeyPressedHandle themselves, so holding back this path leaves them alone.
     _keyPressedSubscription = KeyboardManager::OnKeyPressed.Join([this](E_KeyCode p_KeyCode) {
@@ -39,8 +39,8 @@ void BoardManager::Awake() {
     _beforeSoftCloseSubscription =
         SoftCloseManager::OnBeforeSoftClose.Join([this] { BeforeSoftCloseHandle(); });
 
-    const std::size_t positions = MAX_WORD_LENGHT + 1;
-    bool boxesComplete = wordBoxesList.size() == MAX_ROWS + 1;
+    const std::size_t positions = BoardSize::WORD_LENGTH;
+    bool boxesComplete = wordBoxesList.size() == BoardSize::ROWS;
     for (const WordBoxes& row : wordBoxesList) {
         boxesComplete = boxesComplete && row.letterBoxesList.size() == positions;
     }
@@ -60,9 +60,7 @@ void BoardManager::OnDestroy() {
     _keyPressedSubscription.Leave();
     _rewardedAdLoadedSubscription.Leave();
     _beforeSoftCloseSubscription.Leave();
-    if (Instance == this) {
-        Instance = nullptr;
-    }
+    ReleaseInstance();
 }
 
 bool BoardManager::IsInputHeldBack() const {
@@ -268,11 +266,11 @@ engine::Task BoardManager::C_SubmitWord(E_SubmitType p_SubmitType) {
                                                             ? Data::E_CompleteType::Skip
                                                             : static_cast<Data::E_CompleteType>(_currentRow));
         co_await engine::WaitForSeconds{WIN_SCREEN_DELAY};
-        if (ScreensManager* screens = ScreensManager::Instance) {
+        if (ScreensManager* screens = ScreensManager::Instance()) {
             screens->CloseCurrentScreen();
         }
         Haptics::Play(HapticPreset::Success);
-        if (ScreensManager* screens = ScreensManager::Instance) {
+        if (ScreensManager* screens = ScreensManager::Instance()) {
             screens->ShowScreen(E_ScreenName::Result);
         }
         co_return;
@@ -284,7 +282,7 @@ engine::Task BoardManager::C_SubmitWord(E_SubmitType p_SubmitType) {
     }
     co_await engine::WaitForSeconds{GAME_OVER_DELAY};
     Haptics::Play(HapticPreset::Failure);
-    if (ScreensManager* screens = ScreensManager::Instance) {
+    if (ScreensManager* screens = ScreensManager::Instance()) {
         screens->ShowScreen(E_ScreenName::GameOver);
     }
 }
