@@ -18,7 +18,7 @@ constexpr const char* USAGE = R"(Usage: fivefold-devserver [options]
 The game server. With no options it is the development server of the play command: one
 process, users in SQLite, a self-signed certificate in its data folder.
 
-  --port N                 port to listen on (default 8443)
+  --port N                 port to listen on (default 8443; 0 picks a free one, see the log)
   --bind ADDRESS           address to listen on (default 127.0.0.1; 0.0.0.0 for all)
   --data-dir DIR           certificate, key and the default SQLite store (default
                            $XDG_DATA_HOME/fivefold-devserver, else ~/.local/share/fivefold-devserver);
@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
                 std::cout << USAGE;
                 return 0;
             } else if (option == "--port") {
-                options.port = static_cast<std::uint16_t>(Number(option, value(), 1, 65535));
+                options.port = static_cast<std::uint16_t>(Number(option, value(), 0, 65535));
             } else if (option == "--bind") {
                 options.bindAddress = value();
             } else if (option == "--data-dir") {
