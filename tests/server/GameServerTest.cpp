@@ -284,9 +284,13 @@ TEST_F(GameServerTest, AnsweredRequestsAreForgottenAfterTheirKeepingTime) {
 TEST_F(GameServerTest, DrainAnswersWhatIsInFlightThenSaysGoingAway) {
     devserver::Faults slow;
     slow.answerDelay = 500ms;
-    Server server([&](devserver::DevServerOptions& p_options) { p_options.faults = slow; });
+    Server server([&](devserver::DevServerOptions& p_options) {
+        p_options.faults = slow;
+        p_options.limits.tlsHandshakeTimeout = 60s;
+    });
     Client busy(server.Port(), server.CaFile());
     Client quiet(server.Port(), server.CaFile());
+    Client noTls(server.Port(), server.CaFile()); // does not hold the drain up
     busy.Open();
     quiet.Open();
     busy.Send(Register());
@@ -304,6 +308,8 @@ TEST_F(GameServerTest, DrainAnswersWhatIsInFlightThenSaysGoingAway) {
     EXPECT_EQ(quiet.CloseCode(), 1001);
     EXPECT_EQ(drained.wait_for(10s), std::future_status::ready);
     EXPECT_EQ(server->Snapshot().connectionsOpen, 0);
+    const auto log = server.Log();
+    EXPECT_NE(std::find(log.begin(), log.end(), "[DevServer] drained"), log.end());
 }
 
 TEST_F(GameServerTest, CertificateAndKeyFromFiles) {

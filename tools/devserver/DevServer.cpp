@@ -144,7 +144,7 @@ public:
 
 private:
     void OnTlsHandshake(const beast::error_code& p_ec) {
-        if (p_ec) {
+        if (p_ec && !_draining) {
             ++_server.handshakesFailed;
             return _server.options.log("[DevServer] TLS handshake failed: " + p_ec.message());
         }
@@ -163,7 +163,7 @@ private:
 
     void OnHttpRequest(const beast::error_code& p_ec) {
         if (p_ec) {
-            ++_server.handshakesFailed;
+            _server.handshakesFailed += _draining ? 0 : 1;
             return;
         }
         auto request = _parser->release();
@@ -475,8 +475,10 @@ private:
         _draining = true;
         _pending.clear();
         if (!_open) {
-            // Still in TLS or the upgrade: the handshake steps see the flag, or the response
-            // under way finishes; only an idle upgrade read is cut short.
+            // Still in TLS or the upgrade: dropped, unless an HTTP answer is on its way out.
+            if (!_response) {
+                Drop();
+            }
             return;
         }
         if (!_busy && !_writing && _outgoing.empty() && _delayed.empty()) {
