@@ -732,7 +732,8 @@ void DevServer::Start() {
     const std::string where = options.bindAddress + ":" + std::to_string(options.port);
     const int threads = std::max(1, options.threads);
     impl.context = std::make_unique<asio::io_context>(threads);
-    impl.acceptor.emplace(*impl.context);
+    // On a strand of its own, so that a drain's close never runs beside an accept handler.
+    impl.acceptor.emplace(asio::make_strand(*impl.context));
     impl.acceptor->open(endpoint.protocol(), ec);
     if (!ec) {
         impl.acceptor->set_option(asio::socket_base::reuse_address(true), ec);
@@ -749,7 +750,7 @@ void DevServer::Start() {
         throw std::runtime_error("DevServer::Start(): cannot listen on " + where + ": " + ec.message());
     }
     impl.port = impl.acceptor->local_endpoint().port();
-    impl.acceptPause.emplace(*impl.context);
+    impl.acceptPause.emplace(impl.acceptor->get_executor());
     impl.countersTimer.emplace(*impl.context);
     impl.pruneTimer.emplace(*impl.context);
     impl.Accept();
