@@ -70,15 +70,23 @@ TEST_P(SharedStore, TwoInstancesAnswerAnyUserAndKnowWhatTheOtherAnswered) {
     // Registrations on both at once get distinct ids, each stored once.
     std::vector<std::future<std::vector<std::int64_t>>> runs;
     for (const Server* server : {&first, &second, &first, &second}) {
-        runs.push_back(std::async(std::launch::async, [port = server->Port(), ca = first.CaFile()] {
-            Client client(port, ca);
-            client.Open();
-            std::vector<std::int64_t> ids;
-            for (int i = 0; i < 10; ++i) {
-                ids.push_back(RegisterOn(client).first);
-            }
-            return ids;
-        }));
+        // The game's envelopes are built on one thread, as in the game.
+        std::vector<std::string> registrations;
+        for (int i = 0; i < 10; ++i) {
+            registrations.push_back(Register());
+        }
+        runs.push_back(
+            std::async(std::launch::async, [port = server->Port(), ca = first.CaFile(), registrations] {
+                Client client(port, ca);
+                client.Open();
+                std::vector<std::int64_t> ids;
+                for (const auto& text : registrations) {
+                    const Json answer = client.Ask(text);
+                    EXPECT_EQ(answer["response"], "user_register") << answer.dump();
+                    ids.push_back(answer.value("user_id", std::int64_t{0}));
+                }
+                return ids;
+            }));
     }
     std::set<std::int64_t> ids{id};
     for (auto& run : runs) {
