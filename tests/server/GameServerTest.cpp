@@ -48,7 +48,7 @@ protected:
         };
     }
 
-    TempDir _dir;
+    ScratchFolder _dir;
     std::unique_ptr<ScratchPostgres> _cluster;
     std::string _store;
 };
@@ -321,7 +321,7 @@ TEST_F(GameServerTest, DrainAnswersWhatIsInFlightThenSaysGoingAway) {
 }
 
 TEST_F(GameServerTest, CertificateAndKeyFromFiles) {
-    TempDir elsewhere;
+    ScratchFolder elsewhere;
     const auto pair = devserver::EnsureCertificate(elsewhere.Path(), {"127.0.0.1"});
     Server server([&](devserver::DevServerOptions& p_options) {
         p_options.certificateFile = pair.certificate;

@@ -71,7 +71,7 @@ public:
     const std::filesystem::path& Dir() const { return _dir.Path(); }
 
 private:
-    TempDir _dir;
+    ScratchFolder _dir;
     std::filesystem::path _output;
     pid_t _pid = -1;
 };
@@ -97,7 +97,7 @@ TEST(ServerProcessTest, HelpAndBadOptions) {
 class ServerProcessSignals : public SignedTest {};
 
 TEST_F(ServerProcessSignals, CountersOnSigusr1AndADrainOnSigterm) {
-    TempDir data;
+    ScratchFolder data;
     Process server({"--port", "0", "--data-dir", data.Path().string(), "--counters-s", "0"});
     ASSERT_TRUE(server.Says("listening on wss://127.0.0.1:"));
     const std::string output = server.Output();

@@ -29,6 +29,8 @@
 #include "net/RequestAutoId.h"
 #include "net/WssRequest.h"
 #include "platform/io/Settings.h"
+#include "support/ScratchFolder.h"
+#include "support/ServerHarness.h"
 
 namespace server_test {
 
@@ -40,27 +42,9 @@ namespace websocket = boost::beast::websocket;
 using tcp = boost::asio::ip::tcp;
 using Json = nlohmann::json;
 
-inline constexpr const char* SECRET = "Tq7#xW2!mP9@vL4$nB6&kR8*";
+inline constexpr const char* SECRET = fivefold_test::TEST_SECRET;
 
-// A fresh folder under the system temporary folder, removed afterwards.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "fivefold-server-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        _path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(_path, ignored);
-    }
-    const std::filesystem::path& Path() const { return _path; }
-
-private:
-    std::filesystem::path _path;
-};
+using fivefold_test::ScratchFolder;
 
 // Runs a shell command; its exit code and standard output.
 inline std::pair<int, std::string> Shell(const std::string& p_command) {
@@ -148,7 +132,7 @@ public:
     }
 
 private:
-    TempDir _dir;
+    ScratchFolder _dir;
     mutable std::mutex _mutex;
     std::vector<std::string> _log;
     std::unique_ptr<devserver::DevServer> _server;

@@ -31,7 +31,7 @@ protected:
     }
     std::unique_ptr<devserver::Store> Open() { return devserver::MakeStoreFactory(_spec, _dir.Path())(); }
 
-    TempDir _dir;
+    ScratchFolder _dir;
     std::unique_ptr<ScratchPostgres> _cluster;
     std::string _spec;
 };
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Stores, StoreContract, ::testing::Values("sqlite", "pos
                          [](const auto& p_info) { return p_info.param; });
 
 TEST(SqliteStoreTest, AFileOfTheFirstServerKeepsItsUsers) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto file = dir.Path() / "users.sqlite3";
     {
         // The tables as the first development server made them, without a schema version.

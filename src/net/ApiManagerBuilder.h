@@ -4,15 +4,11 @@ namespace engine {
 class GameObject;
 }
 
-class InternetCheck;
-
 namespace Tessory::Managers {
 
 class ApiManager;
 
 // A child "ApiManager" of p_parent carrying the connection, the dispatcher and the user module.
 ApiManager& BuildApiManager(engine::GameObject& p_parent);
-// A child "InternetCheck" of p_parent.
-InternetCheck& BuildInternetCheck(engine::GameObject& p_parent);
 
 } // namespace Tessory::Managers

@@ -9,7 +9,7 @@
 
 #include "platform/sdk/AnalyticsSdk.h"
 
-namespace ads_test {
+namespace fivefold_test {
 
 // An analytics SDK that keeps the events it was given, and can be told to fail.
 class RecordingAnalytics final : public engine::AnalyticsSdk {
@@ -71,4 +71,4 @@ private:
     std::vector<Event> _events;
 };
 
-} // namespace ads_test
+} // namespace fivefold_test

@@ -15,31 +15,12 @@
 #include "DevServer.h"
 #include "platform/io/MainThread.h"
 #include "platform/net/WebSocketClient.h"
+#include "support/ScratchFolder.h"
 
-namespace net_test {
+namespace fivefold_test {
 
 // A made-up signing secret of the right shape, shared by the test server and the envelopes.
 inline constexpr const char* TEST_SECRET = "Tq7#xW2!mP9@vL4$nB6&kR8*";
-
-// A fresh folder under the system temporary folder, removed afterwards.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "fivefold-net-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        _path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(_path, ignored);
-    }
-    const std::filesystem::path& Path() const { return _path; }
-
-private:
-    std::filesystem::path _path;
-};
 
 // Runs the main-thread queue until p_done holds; false when the generous deadline passes
 // first (a hang, not a speed figure).
@@ -133,10 +114,10 @@ public:
     }
 
 private:
-    TempDir _dir;
+    ScratchFolder _dir;
     mutable std::mutex _mutex;
     std::vector<std::string> _log;
     std::unique_ptr<devserver::DevServer> _server;
 };
 
-} // namespace net_test
+} // namespace fivefold_test

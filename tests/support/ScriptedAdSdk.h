@@ -8,7 +8,7 @@
 
 #include "platform/sdk/AdSdk.h"
 
-namespace ads_test {
+namespace fivefold_test {
 
 // Runs p_work on a thread of its own and waits for it: a callback from an SDK thread.
 inline void OnSdkThread(const std::function<void()>& p_work) {
@@ -126,4 +126,4 @@ public:
     std::vector<std::shared_ptr<ScriptedBanner>> banners;
 };
 
-} // namespace ads_test
+} // namespace fivefold_test

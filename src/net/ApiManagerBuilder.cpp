@@ -1,7 +1,6 @@
-#include "net/ServerLinkBuilder.h"
+#include "net/ApiManagerBuilder.h"
 
 #include "net/ApiManager.h"
-#include "net/InternetCheck.h"
 #include "net/UserAuthRegisterAPI.h"
 #include "net/WebSocketsManager.h"
 #include "platform/scene/GameObject.h"
@@ -14,10 +13,6 @@ ApiManager& BuildApiManager(engine::GameObject& p_parent) {
     auto& manager = object.AddComponent<ApiManager>();
     manager._userAuthRegisterModule = &object.AddComponent<Networking::UserAuthRegisterAPI>();
     return manager;
-}
-
-InternetCheck& BuildInternetCheck(engine::GameObject& p_parent) {
-    return engine::GameObject::Create("InternetCheck", &p_parent).AddComponent<InternetCheck>();
 }
 
 } // namespace Tessory::Managers

@@ -9,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "NetTestSupport.h"
 #include "net/Encrypt.h"
 #include "net/WebSocketsManager.h"
 #include "platform/io/FileIO.h"
@@ -17,8 +16,9 @@
 #include "platform/io/Paths.h"
 #include "platform/io/Settings.h"
 #include "platform/loop/Engine.h"
+#include "support/ServerHarness.h"
 
-namespace link_test {
+namespace fivefold_test {
 
 // Runs frames of no length until p_done holds: the network has time to work while game time,
 // and with it every time-out, stands still. False when the (generous) frame count runs out.
@@ -34,12 +34,12 @@ inline bool FramesUntil(const std::function<bool()>& p_done, int p_maxFrames = 3
 }
 
 // Points the game's settings at a test server (and its signing secret).
-inline void UseServer(const net_test::TestServer& p_server) {
+inline void UseServer(const TestServer& p_server) {
     using Tessory::Managers::WebSocketsManager;
     engine::Settings::Override(WebSocketsManager::HOST_SETTING, "127.0.0.1");
     engine::Settings::Override(WebSocketsManager::PORT_SETTING, std::to_string(p_server.Port()));
     engine::Settings::Override(WebSocketsManager::CA_FILE_SETTING, p_server.CaFile().string());
-    engine::Settings::Override(Tessory::Networking::Encrypt::SECRET_SETTING, net_test::TEST_SECRET);
+    engine::Settings::Override(Tessory::Networking::Encrypt::SECRET_SETTING, TEST_SECRET);
 }
 
 // A port where nothing listens (connections are refused at once).
@@ -47,7 +47,7 @@ inline void UseNoServer() {
     using Tessory::Managers::WebSocketsManager;
     engine::Settings::Override(WebSocketsManager::HOST_SETTING, "127.0.0.1");
     engine::Settings::Override(WebSocketsManager::PORT_SETTING, "1");
-    engine::Settings::Override(Tessory::Networking::Encrypt::SECRET_SETTING, net_test::TEST_SECRET);
+    engine::Settings::Override(Tessory::Networking::Encrypt::SECRET_SETTING, TEST_SECRET);
 }
 
 inline std::filesystem::path SaveFile(const std::string& p_typeName) {
@@ -95,4 +95,4 @@ inline bool HasReceived(const engine::LogCapture& p_log, const std::string& p_pa
     return false;
 }
 
-} // namespace link_test
+} // namespace fivefold_test
