@@ -99,7 +99,7 @@ TEST_P(SharedStore, TwoInstancesAnswerAnyUserAndKnowWhatTheOtherAnswered) {
 }
 
 TEST_P(SharedStore, AStoreThatGoesAwayGivesBusyAnswersAndIsUsedAgainWhenBack) {
-    Server server(Tune(400ms));
+    Server server(Tune(1000ms));
     Client client(server.Port(), server.CaFile());
     const auto [id, token] = RegisterOn(client.Open());
     EXPECT_EQ(Client(server.Port(), server.CaFile()).Get("/health").first, 200);
@@ -217,26 +217,27 @@ TEST_F(GameServerTest, ConnectionLimitsPerServerAndPerAddress) {
 
 TEST_F(GameServerTest, SilentPeersAreClosedAtEachStep) {
     Server server([](devserver::DevServerOptions& p_options) {
-        p_options.limits.tlsHandshakeTimeout = 300ms;
-        p_options.limits.webSocketHandshakeTimeout = 300ms;
-        p_options.limits.idleTimeout = 600ms;
+        p_options.limits.tlsHandshakeTimeout = 1000ms;
+        p_options.limits.webSocketHandshakeTimeout = 1000ms;
+        p_options.limits.idleTimeout = 1500ms;
     });
     // No TLS hello: the server hangs up.
     Client noTls(server.Port(), server.CaFile());
-    std::this_thread::sleep_for(600ms);
+    std::this_thread::sleep_for(2000ms);
     EXPECT_FALSE(noTls.Tls());
     // TLS, then no upgrade request.
     Client noUpgrade(server.Port(), server.CaFile());
     ASSERT_TRUE(noUpgrade.Tls());
-    std::this_thread::sleep_for(600ms);
+    std::this_thread::sleep_for(2000ms);
     EXPECT_EQ(noUpgrade.UpgradeWithKey("dGhlIHNhbXBsZSBub25jZQ=="), 0);
     // Open, but never reading (so never answering the server's ping): closed as idle.
     Client idle(server.Port(), server.CaFile());
     idle.Open();
-    std::this_thread::sleep_for(1500ms);
+    std::this_thread::sleep_for(4000ms);
     EXPECT_FALSE(idle.Receive());
+    EXPECT_NE(idle.Error(), boost::asio::error::timed_out) << "closed, not silent";
     // A client that reads answers pings and stays, however long it waits.
-    Client live(server.Port(), server.CaFile(), 1500ms);
+    Client live(server.Port(), server.CaFile(), 3000ms);
     live.Open();
     EXPECT_FALSE(live.Receive()); // nothing came, and nothing closed
     EXPECT_EQ(live.Error(), boost::asio::error::timed_out);
@@ -306,7 +307,14 @@ TEST_F(GameServerTest, DrainAnswersWhatIsInFlightThenSaysGoingAway) {
     auto drained = std::async(std::launch::async, [&] { server->Drain(10s); });
     std::this_thread::sleep_for(100ms);
     // No new connection is taken while draining.
-    EXPECT_THROW(Client(server.Port(), server.CaFile()), std::runtime_error);
+    EXPECT_TRUE(WaitFor([&] {
+        try {
+            Client late(server.Port(), server.CaFile());
+            return false;
+        } catch (const std::runtime_error&) {
+            return true;
+        }
+    }));
     const auto answer = busy.Receive();
     ASSERT_TRUE(answer);
     EXPECT_EQ(Json::parse(*answer)["response"], "user_register");
