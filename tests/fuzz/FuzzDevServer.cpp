@@ -6,9 +6,10 @@
 
 #include "FuzzSupport.h"
 #include "Protocol.h"
+#include "SqliteStore.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* p_data, std::size_t p_size) {
-    static devserver::UserStore store(fuzz::Scratch() / "users.sqlite");
+    static devserver::SqliteStore store(fuzz::Scratch() / "users.sqlite");
     static devserver::Protocol protocol(store, "fuzz-signing-secret-0024", [](const std::string&) {});
     devserver::ConnectionState connection;
     const std::string answer = protocol.Handle(std::string(fuzz::Text(p_data, p_size)), connection);

@@ -8,7 +8,7 @@
 
 #include "DevCertificate.h"
 #include "Protocol.h"
-#include "UserStore.h"
+#include "SqliteStore.h"
 #include "net/Encrypt.h"
 #include "net/RequestAutoId.h"
 #include "net/WssRequest.h"
@@ -42,7 +42,7 @@ protected:
     void Open() {
         _protocol.reset();
         _store.reset();
-        _store = std::make_unique<devserver::UserStore>(_dir.Path() / "users.sqlite3");
+        _store = std::make_unique<devserver::SqliteStore>(_dir.Path() / "users.sqlite3");
         _protocol = std::make_unique<devserver::Protocol>(*_store, TEST_SECRET, nullptr);
     }
 
@@ -71,7 +71,7 @@ protected:
     }
 
     ScratchFolder _dir;
-    std::unique_ptr<devserver::UserStore> _store;
+    std::unique_ptr<devserver::SqliteStore> _store;
     std::unique_ptr<devserver::Protocol> _protocol;
 };
 
@@ -140,7 +140,7 @@ TEST_F(DevServerProtocolTest, AcceptsTheIndependentlySignedVector) {
     std::string signature;
     EXPECT_TRUE(_protocol->SignatureIsValid(message, signature));
     EXPECT_EQ(signature, "c466973b5ac095c9b8cb80688845834b44c45af8");
-    devserver::UserStore otherStore(_dir.Path() / "other.sqlite3");
+    devserver::SqliteStore otherStore(_dir.Path() / "other.sqlite3");
     devserver::Protocol otherSecret(otherStore, "another secret of 24 chr", nullptr);
     EXPECT_FALSE(otherSecret.SignatureIsValid(message, signature));
 }

@@ -4,11 +4,13 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <ctime>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <vector>
 
 namespace devserver {
 namespace {
@@ -80,6 +82,12 @@ std::string UtcNowText() {
     return text;
 }
 
+std::int64_t UnixNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 std::string Dump(const Json& p_json) {
     return p_json.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
@@ -104,7 +112,7 @@ const std::string* StringField(const Json& p_request, const char* p_key) {
 
 } // namespace
 
-Protocol::Protocol(UserStore& p_store, std::string p_secret, Log p_log)
+Protocol::Protocol(Store* p_store, std::string p_secret, Log p_log)
     : _store(p_store), _secret(std::move(p_secret)), _log(std::move(p_log)) {
     if (_secret.empty()) {
         throw std::invalid_argument("Protocol: the signing secret is empty");
@@ -112,6 +120,18 @@ Protocol::Protocol(UserStore& p_store, std::string p_secret, Log p_log)
     if (!_log) {
         _log = [](const std::string&) {};
     }
+}
+
+std::string Protocol::BusyAnswer(const std::string& p_text) {
+    Json request;
+    try {
+        if (NestingWithin(p_text, MAX_DEPTH)) {
+            request = Json::parse(p_text, nullptr, false);
+        }
+    } catch (const Json::exception&) {
+        request = Json();
+    }
+    return Error(request.is_object() ? RequestIdText(request) : "0", "server_busy");
 }
 
 std::string Protocol::Sha1Hex(const std::string& p_bytes) {
@@ -138,10 +158,36 @@ bool Protocol::SignatureIsValid(const std::string& p_text, std::string& p_signat
 }
 
 std::string Protocol::Handle(const std::string& p_text, ConnectionState& p_connection) {
+    if (_store == nullptr) {
+        throw std::logic_error("Protocol::Handle(): no store");
+    }
+    return Handle(p_text, p_connection, *_store);
+}
+
+std::string Protocol::Handle(const std::string& p_text, ConnectionState& p_connection, Store& p_store) const {
     Json request;
+    bool duplicateKey = false;
     try {
         if (NestingWithin(p_text, MAX_DEPTH)) {
-            request = Json::parse(p_text, nullptr, false);
+            // A key twice in one object: which one counts would be the parser's choice, and the
+            // signature covers both, so such a request is refused rather than guessed at.
+            std::vector<std::vector<std::string>> keys;
+            const Json::parser_callback_t watch = [&](int, Json::parse_event_t p_event, Json& p_parsed) {
+                if (p_event == Json::parse_event_t::object_start) {
+                    keys.emplace_back();
+                } else if (p_event == Json::parse_event_t::object_end && !keys.empty()) {
+                    keys.pop_back();
+                } else if (p_event == Json::parse_event_t::key && !keys.empty()) {
+                    const std::string& key = p_parsed.get_ref<const std::string&>();
+                    auto& seen = keys.back();
+                    if (std::find(seen.begin(), seen.end(), key) != seen.end()) {
+                        duplicateKey = true;
+                    }
+                    seen.push_back(key);
+                }
+                return true;
+            };
+            request = Json::parse(p_text, watch, false);
         }
     } catch (const Json::exception&) {
         request = Json();
@@ -151,6 +197,10 @@ std::string Protocol::Handle(const std::string& p_text, ConnectionState& p_conne
         return Error("0", "invalid_value");
     }
     const std::string requestId = RequestIdText(request);
+    if (duplicateKey) {
+        _log("[DevServer] refused request " + requestId + ": a key appears twice");
+        return Error(requestId, "invalid_value");
+    }
     std::string signature;
     if (!SignatureIsValid(p_text, signature)) {
         _log("[DevServer] refused request " + requestId + ": bad signature");
@@ -180,7 +230,7 @@ std::string Protocol::Handle(const std::string& p_text, ConnectionState& p_conne
             token += HEX[byte & 0xf];
         }
         UserRecord user{0, Sha256Hex(token), *platform, *deviceId, *language, *appVersion, UtcNowText()};
-        const std::int64_t id = _store.AddUser(user);
+        const std::int64_t id = p_store.AddUser(user);
         _log("[DevServer] registered user " + std::to_string(id));
         Json response = Response("user_register", requestId);
         response["user_id"] = id;
@@ -194,7 +244,7 @@ std::string Protocol::Handle(const std::string& p_text, ConnectionState& p_conne
         const std::string* token = StringField(request, "access_token");
         std::optional<UserRecord> user;
         if (userId != request.end() && userId->is_number_integer() && token != nullptr) {
-            user = _store.FindUser(userId->get<std::int64_t>());
+            user = p_store.FindUser(userId->get<std::int64_t>());
         }
         const std::string tokenHash = token ? Sha256Hex(*token) : std::string();
         if (!user || user->tokenHash.size() != tokenHash.size() ||
@@ -211,11 +261,11 @@ std::string Protocol::Handle(const std::string& p_text, ConnectionState& p_conne
         if (!p_connection.authedUserId) {
             return Error(requestId, "authentication_failure");
         }
-        const auto user = _store.FindUser(*p_connection.authedUserId);
+        const auto user = p_store.FindUser(*p_connection.authedUserId);
         if (!user) {
             return Error(requestId, "authentication_failure");
         }
-        if (!_store.MarkAnswered(user->id, signature)) {
+        if (!p_store.MarkAnswered(user->id, signature, UnixNow())) {
             return Dump(Response("already_processed", requestId));
         }
         Json response = Response("user_reload", requestId);

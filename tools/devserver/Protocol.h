@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "UserStore.h"
+#include "Store.h"
 
 namespace devserver {
 
@@ -20,19 +20,28 @@ class Protocol {
 public:
     using Log = std::function<void(const std::string&)>;
 
-    Protocol(UserStore& p_store, std::string p_secret, Log p_log);
+    // p_store answers Handle() without a store of its own; it may be null when every call names one.
+    Protocol(Store* p_store, std::string p_secret, Log p_log);
+    Protocol(Store& p_store, std::string p_secret, Log p_log)
+        : Protocol(&p_store, std::move(p_secret), std::move(p_log)) {}
 
     std::string Handle(const std::string& p_text, ConnectionState& p_connection);
+    // Safe to call from several threads at once, each with its own store connection.
+    std::string Handle(const std::string& p_text, ConnectionState& p_connection, Store& p_store) const;
 
     // True when p_text ends with a "request_signature" member whose value is the SHA-1 of the
     // text before it (closed with "}") followed by the secret.
     bool SignatureIsValid(const std::string& p_text, std::string& p_signature) const;
 
+    // The answer when the store did not answer in time. The error name is none the game knows,
+    // so the game connects again and tries once more instead of giving up on its request.
+    static std::string BusyAnswer(const std::string& p_text);
+
     static std::string Sha1Hex(const std::string& p_bytes);
     static std::string Sha256Hex(const std::string& p_bytes);
 
 private:
-    UserStore& _store;
+    Store* _store;
     std::string _secret;
     Log _log;
 };

@@ -1,11 +1,13 @@
-// fivefold-devserver: the development game server, so the whole game runs on one machine.
+// fivefold-devserver: the game server; with no options, the development server of the play command.
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <pthread.h>
 #include <string>
+#include <sys/resource.h>
 
 #include "DevServer.h"
 
@@ -13,19 +15,53 @@ namespace {
 
 constexpr const char* USAGE = R"(Usage: fivefold-devserver [options]
 
-  --port N             port to listen on (default 8443)
-  --bind ADDRESS       address to listen on (default 127.0.0.1)
-  --data-dir DIR       users, certificate and key (default $XDG_DATA_HOME/fivefold-devserver,
-                       else ~/.local/share/fivefold-devserver); the game trusts DIR/ca.pem
-  --config FILE        settings file holding FIVEFOLD_SIGNING_SECRET (default: the game's
-                       development settings); the environment variable of that name wins
+The game server. With no options it is the development server of the play command: one
+process, users in SQLite, a self-signed certificate in its data folder.
+
+  --port N                 port to listen on (default 8443; 0 picks a free one, see the log)
+  --bind ADDRESS           address to listen on (default 127.0.0.1; 0.0.0.0 for all)
+  --data-dir DIR           certificate, key and the default SQLite store (default
+                           $XDG_DATA_HOME/fivefold-devserver, else ~/.local/share/fivefold-devserver);
+                           the game trusts DIR/ca.pem in development
+  --config FILE            settings file holding FIVEFOLD_SIGNING_SECRET (default: the game's
+                           development settings); the environment variable of that name wins
+Store:
+  --store sqlite:PATH      users in one SQLite file (default sqlite:DIR/users.sqlite3)
+  --store postgresql://... users in PostgreSQL, shared by any number of servers; a password is
+                           best given in PGPASSWORD or ~/.pgpass rather than on the command line
+  --store-connections N    store connections of this server (default 4)
+  --store-queue N          store work waiting for a connection at most (default 4096)
+  --store-timeout-ms N     a request waits this long for the store, then is answered with the
+                           error "server_busy" (default 2000; keep it below the game's 4 s)
+  --keep-answered-days N   answered requests are remembered this long (default 7)
+TLS:
+  --cert FILE              certificate chain (PEM) for production; needs --key
+  --key FILE               its private key (PEM); without both, a self-signed development pair
+Limits:
+  --threads N              network threads (default 2)
+  --max-message N          largest message in bytes (default 65536); larger ones close with 1009
+  --tls-timeout-ms N       TLS handshake time-out (default 10000)
+  --ws-timeout-ms N        WebSocket upgrade time-out (default 10000)
+  --idle-timeout-s N       close a connection silent this long, pings included (default 120; 0 off)
+  --max-connections N      open connections at most (default 20000; 0 off)
+  --max-per-address N      open connections per client address at most (default 256; 0 off)
+  --rate N                 requests per second per connection (default 20; 0 off); more wait
+  --burst N                requests a connection may send at once above the rate (default 64)
+  --max-waiting N          requests waiting on one connection; more close it with 1008 (default 256)
+Operations:
+  --counters-s N           log the counters every N seconds (default 60; 0 off); SIGUSR1 logs
+                           them at once
+  --quiet                  no log line per registration and authentication
+  --drain-timeout-s N      on SIGTERM: stop accepting, answer what is in flight, close every
+                           connection with 1001, and give up waiting after N s (default 10)
+  GET https://HOST:PORT/health answers 200 "ok" while the store answers, else 503
 Faults, for tests:
-  --answer-delay-ms N  answer each request N milliseconds late
-  --never-answer       read requests and never answer
-  --close-after N      close each connection after N answers
-  --malformed          cut every answer in half
-  --drop-mid-message   drop the connection half-way through the first answer
-  --flood N            send every answer N times
+  --answer-delay-ms N      answer each request N milliseconds late
+  --never-answer           read requests and never answer
+  --close-after N          close each connection after N answers
+  --malformed              cut every answer in half
+  --drop-mid-message       drop the connection half-way through the first answer
+  --flood N                send every answer N times
 )";
 
 std::filesystem::path DefaultDataDir() {
@@ -76,6 +112,8 @@ int main(int argc, char** argv) {
     try {
         devserver::DevServerOptions options;
         std::filesystem::path config = FIVEFOLD_DEVSERVER_DEFAULT_CONFIG;
+        std::chrono::milliseconds drainTimeout = std::chrono::seconds(10);
+        options.countersInterval = std::chrono::seconds(60);
         for (int i = 1; i < argc; ++i) {
             const std::string option = argv[i];
             const auto value = [&]() -> const char* {
@@ -88,13 +126,59 @@ int main(int argc, char** argv) {
                 std::cout << USAGE;
                 return 0;
             } else if (option == "--port") {
-                options.port = static_cast<std::uint16_t>(Number(option, value(), 1, 65535));
+                options.port = static_cast<std::uint16_t>(Number(option, value(), 0, 65535));
             } else if (option == "--bind") {
                 options.bindAddress = value();
             } else if (option == "--data-dir") {
                 options.dataDir = value();
             } else if (option == "--config") {
                 config = value();
+            } else if (option == "--store") {
+                options.store = value();
+            } else if (option == "--store-connections") {
+                options.storeConnections = Number(option, value(), 1, 256);
+            } else if (option == "--store-queue") {
+                options.storeQueue = static_cast<std::size_t>(Number(option, value(), 1, 1000000));
+            } else if (option == "--store-timeout-ms") {
+                options.storeTimeout = std::chrono::milliseconds(Number(option, value(), 10, 600000));
+            } else if (option == "--keep-answered-days") {
+                options.limits.keepAnswered = std::chrono::hours(24) * Number(option, value(), 1, 3650);
+            } else if (option == "--cert") {
+                options.certificateFile = value();
+            } else if (option == "--key") {
+                options.keyFile = value();
+            } else if (option == "--threads") {
+                options.threads = Number(option, value(), 1, 256);
+            } else if (option == "--max-message") {
+                options.limits.maxMessageBytes =
+                    static_cast<std::size_t>(Number(option, value(), 1024, 16 << 20));
+            } else if (option == "--tls-timeout-ms") {
+                options.limits.tlsHandshakeTimeout =
+                    std::chrono::milliseconds(Number(option, value(), 100, 600000));
+            } else if (option == "--ws-timeout-ms") {
+                options.limits.webSocketHandshakeTimeout =
+                    std::chrono::milliseconds(Number(option, value(), 100, 600000));
+            } else if (option == "--idle-timeout-s") {
+                options.limits.idleTimeout = std::chrono::seconds(Number(option, value(), 0, 86400));
+            } else if (option == "--max-connections") {
+                options.limits.maxConnections =
+                    static_cast<std::size_t>(Number(option, value(), 0, 10000000));
+            } else if (option == "--max-per-address") {
+                options.limits.maxConnectionsPerAddress =
+                    static_cast<std::size_t>(Number(option, value(), 0, 10000000));
+            } else if (option == "--rate") {
+                options.limits.requestsPerSecond = Number(option, value(), 0, 1000000);
+            } else if (option == "--burst") {
+                options.limits.requestBurst = Number(option, value(), 1, 1000000);
+            } else if (option == "--max-waiting") {
+                options.limits.maxPendingRequests =
+                    static_cast<std::size_t>(Number(option, value(), 1, 1000000));
+            } else if (option == "--counters-s") {
+                options.countersInterval = std::chrono::seconds(Number(option, value(), 0, 86400));
+            } else if (option == "--quiet") {
+                options.logRequests = false;
+            } else if (option == "--drain-timeout-s") {
+                drainTimeout = std::chrono::seconds(Number(option, value(), 0, 3600));
             } else if (option == "--answer-delay-ms") {
                 options.faults.answerDelay = std::chrono::milliseconds(Number(option, value(), 0, 3600000));
             } else if (option == "--never-answer") {
@@ -115,22 +199,47 @@ int main(int argc, char** argv) {
             options.dataDir = DefaultDataDir();
         }
         options.secret = ReadSecret(config);
-        options.log = [](const std::string& p_line) { std::cout << p_line << std::endl; };
+        // Lines from several threads are written whole.
+        options.log = [](const std::string& p_line) {
+            static std::mutex mutex;
+            std::lock_guard lock(mutex);
+            std::cout << p_line << '\n' << std::flush;
+        };
 
         // Signals are taken by this thread alone; the server thread inherits the mask.
         sigset_t signals;
         sigemptyset(&signals);
         sigaddset(&signals, SIGINT);
         sigaddset(&signals, SIGTERM);
+        sigaddset(&signals, SIGUSR1);
         pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+        // Every connection is a file handle: take all the system allows.
+        rlimit files{};
+        if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+            files.rlim_cur = files.rlim_max;
+            setrlimit(RLIMIT_NOFILE, &files);
+        }
 
         devserver::DevServer server(options);
         server.Start();
-        int received = 0;
-        sigwait(&signals, &received);
-        std::cout << "[DevServer] stopping" << std::endl;
-        server.Stop();
-        return 0;
+        while (true) {
+            int received = 0;
+            sigwait(&signals, &received);
+            if (received == SIGUSR1) {
+                server.LogCounters();
+                continue;
+            }
+            if (received == SIGTERM) {
+                std::cout << "[DevServer] draining" << std::endl;
+                server.Drain(drainTimeout);
+            } else {
+                std::cout << "[DevServer] stopping" << std::endl;
+                server.Stop();
+            }
+            server.LogCounters();
+            return 0;
+        }
     } catch (const std::exception& p_error) {
         std::cerr << "fivefold-devserver: " << p_error.what() << std::endl;
         return 1;

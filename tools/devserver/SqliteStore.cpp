@@ -1,0 +1,222 @@
+#include "SqliteStore.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <stdexcept>
+
+#include "Migrations.h"
+
+namespace devserver {
+namespace {
+
+// Lock waits and I/O faults pass; everything else is a fault of the request or the schema.
+[[noreturn]] void Fail(sqlite3* p_db, int p_result) {
+    const std::string message = std::string("SqliteStore: ") + sqlite3_errmsg(p_db);
+    switch (p_result & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PROTOCOL:
+        throw StoreUnavailable(message);
+    default:
+        throw std::runtime_error(message);
+    }
+}
+
+class Statement {
+public:
+    Statement(sqlite3* p_db, const std::string& p_sql) : _db(p_db) {
+        const int result = sqlite3_prepare_v2(p_db, p_sql.c_str(), -1, &_statement, nullptr);
+        if (result != SQLITE_OK) {
+            Fail(p_db, result);
+        }
+    }
+    ~Statement() { sqlite3_finalize(_statement); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Parameters are written $1, $2, ... in the SQL, in order, as PostgreSQL wants them.
+    void Bind(int p_index, const std::string& p_text) {
+        Check(sqlite3_bind_text(_statement, p_index, p_text.c_str(), static_cast<int>(p_text.size()),
+                                SQLITE_TRANSIENT));
+    }
+    void Bind(int p_index, std::int64_t p_value) { Check(sqlite3_bind_int64(_statement, p_index, p_value)); }
+    int ParameterCount() const { return sqlite3_bind_parameter_count(_statement); }
+
+    // True while a row is available.
+    bool Step() {
+        const int result = sqlite3_step(_statement);
+        if (result == SQLITE_ROW) {
+            return true;
+        }
+        if (result != SQLITE_DONE) {
+            Fail(_db, result);
+        }
+        return false;
+    }
+
+    std::string Text(int p_column) {
+        const auto* text = sqlite3_column_text(_statement, p_column);
+        return text ? std::string(reinterpret_cast<const char*>(text),
+                                  static_cast<std::size_t>(sqlite3_column_bytes(_statement, p_column)))
+                    : std::string();
+    }
+    std::int64_t Int(int p_column) { return sqlite3_column_int64(_statement, p_column); }
+
+private:
+    void Check(int p_result) {
+        if (p_result != SQLITE_OK) {
+            Fail(_db, p_result);
+        }
+    }
+
+    sqlite3* _db;
+    sqlite3_stmt* _statement = nullptr;
+};
+
+std::int64_t UnixNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+SqliteStore::SqliteStore(const std::filesystem::path& p_file) {
+    if (sqlite3_open_v2(p_file.c_str(), &_db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        const std::string message = _db ? sqlite3_errmsg(_db) : "out of memory";
+        sqlite3_close(_db);
+        _db = nullptr;
+        throw StoreUnavailable("SqliteStore: cannot open " + p_file.string() + ": " + message);
+    }
+    try {
+        // Lock waits are short: the pool retries until the request's own time-out.
+        sqlite3_busy_timeout(_db, 250);
+        Execute("PRAGMA journal_mode=WAL");
+        Execute("PRAGMA synchronous=NORMAL");
+        Execute("PRAGMA foreign_keys=ON");
+        Migrate();
+    } catch (...) {
+        sqlite3_close(_db);
+        _db = nullptr;
+        throw;
+    }
+}
+
+SqliteStore::~SqliteStore() {
+    sqlite3_close(_db);
+}
+
+void SqliteStore::Execute(const char* p_sql) {
+    Statement statement(_db, p_sql);
+    while (statement.Step()) {
+    }
+}
+
+int SqliteStore::SchemaVersion() {
+    Statement select(_db, "SELECT COALESCE(MAX(version), 0) FROM schema_version");
+    select.Step();
+    return static_cast<int>(select.Int(0));
+}
+
+void SqliteStore::Migrate() {
+    Execute("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER PRIMARY KEY)");
+    for (const auto& migration : Migrations(Dialect::sqlite)) {
+        // An immediate transaction holds the write lock, so two servers starting together take
+        // turns and the second one sees the first one's version.
+        Execute("BEGIN IMMEDIATE");
+        try {
+            if (SchemaVersion() < migration.version) {
+                for (const auto& sql : migration.statements) {
+                    Statement statement(_db, sql);
+                    if (statement.ParameterCount() == 1) {
+                        statement.Bind(1, UnixNow());
+                    }
+                    while (statement.Step()) {
+                    }
+                }
+                Statement record(_db, "INSERT INTO schema_version (version) VALUES ($1)");
+                record.Bind(1, static_cast<std::int64_t>(migration.version));
+                record.Step();
+            }
+            Execute("COMMIT");
+        } catch (...) {
+            sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+}
+
+std::int64_t SqliteStore::AddUser(const UserRecord& p_user) {
+    Statement insert(_db, "INSERT INTO users (token_sha256, platform, device_id, language, app_version, "
+                          "registered_at) VALUES ($1, $2, $3, $4, $5, $6) RETURNING id");
+    insert.Bind(1, p_user.tokenHash);
+    insert.Bind(2, p_user.platform);
+    insert.Bind(3, p_user.deviceId);
+    insert.Bind(4, p_user.language);
+    insert.Bind(5, p_user.appVersion);
+    insert.Bind(6, p_user.registeredAt);
+    if (!insert.Step()) {
+        throw std::runtime_error("SqliteStore: no id for the new user");
+    }
+    const std::int64_t id = insert.Int(0);
+    while (insert.Step()) {
+    }
+    return id;
+}
+
+std::optional<UserRecord> SqliteStore::FindUser(std::int64_t p_id) {
+    Statement select(_db,
+                     "SELECT id, token_sha256, platform, device_id, language, app_version, registered_at "
+                     "FROM users WHERE id = $1");
+    select.Bind(1, p_id);
+    if (!select.Step()) {
+        return std::nullopt;
+    }
+    UserRecord user;
+    user.id = select.Int(0);
+    user.tokenHash = select.Text(1);
+    user.platform = select.Text(2);
+    user.deviceId = select.Text(3);
+    user.language = select.Text(4);
+    user.appVersion = select.Text(5);
+    user.registeredAt = select.Text(6);
+    return user;
+}
+
+bool SqliteStore::MarkAnswered(std::int64_t p_userId, const std::string& p_signature, std::int64_t p_now) {
+    Statement insert(_db, "INSERT INTO answered (user_id, signature, answered_at) VALUES ($1, $2, $3) "
+                          "ON CONFLICT DO NOTHING");
+    insert.Bind(1, p_userId);
+    insert.Bind(2, p_signature);
+    insert.Bind(3, p_now);
+    insert.Step();
+    return sqlite3_changes(_db) == 1;
+}
+
+std::int64_t SqliteStore::PruneAnswered(std::int64_t p_before) {
+    Statement remove(_db, "DELETE FROM answered WHERE answered_at < $1");
+    remove.Bind(1, p_before);
+    remove.Step();
+    return sqlite3_changes(_db);
+}
+
+std::vector<std::pair<std::int64_t, std::string>> SqliteStore::ListUsers() {
+    Statement select(_db, "SELECT id, token_sha256 FROM users ORDER BY id");
+    std::vector<std::pair<std::int64_t, std::string>> users;
+    while (select.Step()) {
+        users.emplace_back(select.Int(0), select.Text(1));
+    }
+    return users;
+}
+
+void SqliteStore::Ping() {
+    Execute("SELECT 1");
+}
+
+} // namespace devserver
