@@ -6,12 +6,14 @@
 #include "app/SoftCloseManager.h"
 #include "assets/DataManagerBuilder.h"
 #include "audio/AudioManagerBuilder.h"
+#include "core/DailyPuzzleManager.h"
 #include "core/SceneGameManager.h"
 #include "net/ApiManagerBuilder.h"
 #include "net/InternetCheckBuilder.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/CanvasScaler.h"
+#include "screens/DailyResultScreenBuilder.h"
 #include "screens/DashboardScreenBuilder.h"
 #include "screens/GameOverScreenBuilder.h"
 #include "screens/GameScreenBuilder.h"
@@ -20,6 +22,7 @@
 #include "screens/NotchSafeAreaBuilder.h"
 #include "screens/ResultScreenBuilder.h"
 #include "screens/ScreensManager.h"
+#include "screens/SettingsScreenBuilder.h"
 #include "screens/Toast.h"
 #include "screens/TutorialScreenBuilder.h"
 
@@ -70,6 +73,7 @@ void BuildGameScene() {
     Tessory::Managers::BuildInternetCheck(managers);
     BuildDebugManager(managers);
     BuildSceneGameManager(managers);
+    AddManager<Tessory::Managers::DailyPuzzleManager>(managers, "DailyPuzzleManager");
     // The screens, each on its own canvas, inside the container that the safe area fits.
     GameObject& screensRoot = GameObject::Create("Screens");
     screensRoot.Rect().Stretch();
@@ -81,6 +85,8 @@ void BuildGameScene() {
     Tessory::Managers::BuildGameOverScreen(screens, safeArea);
     Tessory::Managers::BuildNoCoinsScreen(screens, safeArea);
     Tessory::Managers::BuildTutorialScreen(screens, safeArea);
+    Tessory::Managers::BuildDailyResultScreen(screens, safeArea);
+    Tessory::Managers::BuildSettingsScreen(screens, safeArea);
     Tessory::Managers::BuildToast(safeArea);
 }
 

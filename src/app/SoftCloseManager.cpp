@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "app/AdManagerBridge.h"
+#include "core/DailyPuzzleManager.h"
 #include "platform/io/PlayerPrefs.h"
 #include "platform/io/WallClock.h"
 #include "screens/ScreensManager.h"
@@ -58,7 +59,9 @@ void SoftCloseManager::Resumed() {
     OnAfterSoftClose.Raise();
 
     if (s_softCloseMinutes >= INTERSTITIAL_MIN_MINUTES && s_softCloseMinutes <= INTERSTITIAL_MAX_MINUTES) {
-        if (AdManagerBridge::IsInterstitialAdAvailable()) {
+        // The daily puzzle shows no ads, not even on the way back to it.
+        const auto* daily = DailyPuzzleManager::Instance();
+        if (AdManagerBridge::IsInterstitialAdAvailable() && (daily == nullptr || !daily->IsPlaying())) {
             AdManagerBridge::ShowInterstitialAd();
         }
     } else if (s_softCloseMinutes > INTERSTITIAL_MAX_MINUTES) {

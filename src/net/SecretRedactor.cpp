@@ -108,8 +108,9 @@ bool SecretRedactor::IsSecretKey(std::string_view p_key) {
     for (const char c : p_key) {
         key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
+    // The device identifier is the fallback password of encrypted saves.
     return key.find("token") != std::string::npos || key.find("secret") != std::string::npos ||
-           key.find("password") != std::string::npos;
+           key.find("password") != std::string::npos || key == "device_id" || key == "deviceid";
 }
 
 std::string SecretRedactor::Redact(std::string_view p_text) {

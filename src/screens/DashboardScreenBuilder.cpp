@@ -2,11 +2,13 @@
 
 #include "platform/scene/GameObject.h"
 #include "platform/ui/VerticalLayoutGroup.h"
+#include "screens/DailyResultScreenBuilder.h"
 #include "screens/DashboardScreen.h"
 #include "screens/MultiTargetButton.h"
 #include "screens/ScreenBuilder.h"
 #include "screens/ScreenTheme.h"
 #include "screens/ScreensManager.h"
+#include "screens/SettingsScreenBuilder.h"
 
 namespace Tessory::Managers {
 
@@ -35,6 +37,9 @@ DashboardScreen& BuildDashboardScreen(ScreensManager& p_screens, GameObject& p_p
     Theme::Coin(coins, "Coin", {0, 0.5f}, {60, 0}, 80);
     screen.coinsLabel = &Theme::PlacedLabel(coins, "CoinsLabel", "0", Theme::FIGURE_SIZE * 0.7f, {1, 0.5f},
                                             {-120, 0}, {200, 90}, Theme::TEXT);
+
+    // Settings, top left, level with the coins.
+    BuildSettingsButton(content, {0, 1}, {40 + 56, -40 - 56}, 112);
 
     // The game's name in the board's tiles.
     Theme::Tiles(content, "Logo", "FIVEFOLD", "CINCNINC", TOP, {0, -290}, 108, 12);
@@ -72,6 +77,9 @@ DashboardScreen& BuildDashboardScreen(ScreensManager& p_screens, GameObject& p_p
     // Arranged once here, as the editor saves a layout's positions with the scene: the
     // content is still switched off during the frame the layout runs at each opening.
     vertical.Arrange();
+
+    // The daily puzzle, between the level card and the banner.
+    screen.dailyCard = &BuildDailyCard(content, Theme::BANNER_HEIGHT + 16);
 
     p_screens.dashboardScreen = &screen;
     return screen;

@@ -7,12 +7,14 @@
 #include "platform/ui/CanvasGroup.h"
 #include "screens/BoardWidgets.h"
 #include "screens/CoinsGroupBuilder.h"
+#include "screens/CoinsGroupManager.h"
 #include "screens/GameScreen.h"
 #include "screens/MultiTargetButton.h"
 #include "screens/ScaleToFit.h"
 #include "screens/ScreenBuilder.h"
 #include "screens/ScreenTheme.h"
 #include "screens/ScreensManager.h"
+#include "screens/SettingsScreenBuilder.h"
 
 namespace Tessory::Managers {
 
@@ -74,7 +76,9 @@ GameScreen& BuildGameScreen(ScreensManager& p_screens, GameObject& p_parent, Gam
     levelGroup.Rect().Place(TOP, {0, LEVEL_GROUP_Y}, {1000, 120});
     screen.levelLabel = &Theme::PlacedLabel(levelGroup, "LevelLabel", "LEVEL 1", Theme::HEADING_SIZE, CENTRE,
                                             {0, 0}, {520, 110});
-    BuildCoinsGroup(levelGroup, {1, 0.5f}, {-150, 0});
+    screen.coinsGroupObject = &BuildCoinsGroup(levelGroup, {1, 0.5f}, {-150, 0}).gameObject();
+    // Settings on the left of the top bar; ignored while the board is busy, as help is.
+    BuildSettingsButton(levelGroup, {0, 0.5f}, {60, 0}, 104, [&screen] { screen.SettingsButton(); });
     screen.levelGroupRectTransform = &levelGroup.Rect();
 
     // The board.

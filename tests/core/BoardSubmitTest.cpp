@@ -59,6 +59,27 @@ TEST_F(BoardSubmitTest, AWinFlipsFiveBoxesThenDecidesAndOpensTheResultToTheFrame
     EXPECT_EQ(RowStates(0), "CCCCC");
 }
 
+TEST_F(BoardSubmitTest, LevelWordsAreAcceptedWhateverTheDictionaryHolds) {
+    for (const std::vector<std::string>& dictionary : {std::vector<std::string>{"crane", "", "TOOLONG"}}) {
+        SCOPED_TRACE(dictionary.size());
+        dictionaryWords = dictionary;
+        Tessory::Data::DataManager::WordsDictionary().SetWordsDatabase(dictionaryWords);
+        SetLevelWords({"CRANE", "ABIDE"});
+        board->StartLevel();
+        Type("ABIDE"); // another level's word: a guess like any other
+        EXPECT_FALSE(NotAWordShown());
+        Submit();
+        Seconds(1.5);
+        EXPECT_EQ(Completions(), 0);
+        Type("CRANE");
+        EXPECT_FALSE(NotAWordShown());
+        Submit();
+        Seconds(2.5);
+        EXPECT_EQ(Completions(), 1) << "the level can be won";
+        Progress().ResetData();
+    }
+}
+
 TEST_F(BoardSubmitTest, AWrongGuessMovesToTheNextRowAtOneSecond) {
     board->StartLevel();
     Type("STARE");

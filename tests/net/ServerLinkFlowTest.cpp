@@ -106,7 +106,9 @@ TEST_F(ServerLinkFlowTest, FirstStartRegistersAuthenticatesAndReloads) {
                                               "request_id", "request_time", "request_signature"}));
     EXPECT_EQ(registration["request"], "user_register");
     EXPECT_EQ(registration["request_id"], "1");
-    EXPECT_EQ(registration["device_id"], engine::Device::UniqueIdentifier());
+    // The identifier is the fallback password of encrypted saves: never in the log.
+    EXPECT_EQ(registration["device_id"], "***");
+    EXPECT_FALSE(world.Log().AnyContains(engine::Device::UniqueIdentifier()));
     EXPECT_EQ(registration["app_version"], engine::Device::AppVersion());
     EXPECT_EQ(registration["language"].get<std::string>().size(), 2u);
 
