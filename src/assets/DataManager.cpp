@@ -81,7 +81,7 @@ void DataManager::Awake() {
         }
     }
     for (ISaveFile* asset : SavedAssets()) {
-        SaveFiles::RemoveStaleTemporaries(*asset);
+        RemoveStaleTemporaries(*asset);
         LoadFromFile(*asset);
     }
 }

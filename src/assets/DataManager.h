@@ -77,6 +77,9 @@ private:
     void Start() override;
     void OnApplicationPause(bool p_paused) override;
     void OnDestroy() override;
+    static void RemoveStaleTemporaries(const ISaveFile& p_object) {
+        SaveFiles::RemoveStaleTemporaries(p_object);
+    }
 };
 
 } // namespace Tessory::Data
