@@ -86,6 +86,10 @@ void DataManager::Awake() {
     }
 }
 
+void DataManager::RemoveStaleTemporaries(const ISaveFile& p_object) {
+    SaveFiles::RemoveStaleTemporaries(p_object);
+}
+
 void DataManager::Start() {
     SaveFiles::SetEncryptType(E_EncryptType::NoEncrypt);
 }

@@ -77,9 +77,8 @@ private:
     void Start() override;
     void OnApplicationPause(bool p_paused) override;
     void OnDestroy() override;
-    static void RemoveStaleTemporaries(const ISaveFile& p_object) {
-        SaveFiles::RemoveStaleTemporaries(p_object);
-    }
+    // Deletes what saves of p_object killed half-way left behind.
+    static void RemoveStaleTemporaries(const ISaveFile& p_object);
 };
 
 } // namespace Tessory::Data
