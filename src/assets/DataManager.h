@@ -7,6 +7,7 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/Singleton.h"
 #include "storage/ISaveFile.h"
+#include "storage/SaveFiles.h"
 
 namespace Tessory::Data {
 
@@ -22,13 +23,12 @@ class UserDataSO;
 // anybody reads them.
 class DataManager : public engine::Component, public engine::Singleton<DataManager> {
 public:
-    enum class E_EncryptType { NoEncrypt = 0, Encrypt = 1 };
+    using E_EncryptType = ::Tessory::Data::E_EncryptType;
 
-    static constexpr const char* DATA_FOLDER = "Data";
-    static constexpr const char* FILE_EXTENSION = ".qdat";
-    static constexpr const char* PLAIN_SUFFIX = ".dev";
-    // A save file larger than this is damage, not progress.
-    static constexpr std::size_t MAX_FILE_BYTES = 64u << 20;
+    static constexpr const char* DATA_FOLDER = SaveFiles::DATA_FOLDER;
+    static constexpr const char* FILE_EXTENSION = SaveFiles::FILE_EXTENSION;
+    static constexpr const char* PLAIN_SUFFIX = SaveFiles::PLAIN_SUFFIX;
+    static constexpr std::size_t MAX_FILE_BYTES = SaveFiles::MAX_FILE_BYTES;
 
     DataManager();
     ~DataManager() override;
@@ -40,28 +40,22 @@ public:
     static ::Tessory::Data::OfflineRequestsQueueSO& OfflineRequestsQueue();
     static ::Tessory::Data::UserDataSO& UserData();
 
-    static E_EncryptType EncryptType() { return s_encryptType; }
-    static void SetEncryptType(E_EncryptType p_type) { s_encryptType = p_type; }
-
-    // Writes the whole file crash-safely, readable by the owner only. Threaded writes run on
-    // one background writer in the order they were asked for. Never throws: a write that
-    // fails (a full disk) is logged once as an error and owed, the game goes on from memory,
-    // and every later save writes what is owed first; the first success after is logged.
-    static void SaveToFile(const ISaveFile& p_object, bool p_isThreaded);
-    // Some save failed and has not been written since.
-    static bool HasUnsavedChanges();
-    // Reads the file over the object's fields if there is one. An unreadable file (damaged,
-    // wrong shape, undecryptable, huge) is moved aside and logged; the object keeps its values.
-    // Returns whether the file was read.
-    // A file whose values are out of their range (ISaveFile::ContentProblem) counts as
-    // unreadable.
-    static bool LoadFromFile(ISaveFile& p_object);
-    static void DeleteFile(const ISaveFile& p_object, bool p_isThreaded);
-    // <data>/Data/<p_fileName>.qdat; creates the folder when missing.
-    static std::string GetFilePath(const std::string& p_fileName);
-    // The path of p_object's file under the current encryption mode; creates the folder when
-    // it can and never throws.
-    static std::string FilePathOf(const ISaveFile& p_object);
+    // The file operations, as the assets' design names them; SaveFiles (storage) does the
+    // work, and the assets call it directly.
+    static E_EncryptType EncryptType() { return SaveFiles::EncryptType(); }
+    static void SetEncryptType(E_EncryptType p_type) { SaveFiles::SetEncryptType(p_type); }
+    static void SaveToFile(const ISaveFile& p_object, bool p_isThreaded) {
+        SaveFiles::SaveToFile(p_object, p_isThreaded);
+    }
+    static bool HasUnsavedChanges() { return SaveFiles::HasUnsavedChanges(); }
+    static bool LoadFromFile(ISaveFile& p_object) { return SaveFiles::LoadFromFile(p_object); }
+    static void DeleteFile(const ISaveFile& p_object, bool p_isThreaded) {
+        SaveFiles::DeleteFile(p_object, p_isThreaded);
+    }
+    static std::string GetFilePath(const std::string& p_fileName) {
+        return SaveFiles::GetFilePath(p_fileName);
+    }
+    static std::string FilePathOf(const ISaveFile& p_object) { return SaveFiles::FilePathOf(p_object); }
 
     // Deletes the four save files and every preference.
     void EraseAllLocalFiles();
@@ -85,8 +79,6 @@ private:
     void OnDestroy() override;
     // Deletes what saves of p_object killed half-way left behind.
     static void RemoveStaleTemporaries(const ISaveFile& p_object);
-
-    static inline E_EncryptType s_encryptType = E_EncryptType::NoEncrypt;
 };
 
 } // namespace Tessory::Data

@@ -4,12 +4,12 @@
 
 #include <exception>
 
-#include "assets/DataManager.h"
 #include "core/DailyCalendar.h"
 #include "core/GuessEvaluation.h"
 #include "core/WordListFile.h"
 #include "platform/io/Paths.h"
 #include "platform/io/WallClock.h"
+#include "storage/SaveFiles.h"
 
 namespace Tessory::Managers {
 
@@ -17,7 +17,7 @@ using Data::DailyCalendar;
 
 void DailyPuzzleManager::Awake() {
     ClaimInstance(this);
-    Data::DataManager::LoadFromFile(*_record);
+    Data::SaveFiles::LoadFromFile(*_record);
 }
 
 void DailyPuzzleManager::OnDestroy() {

@@ -1,7 +1,7 @@
 #include "core/GameplayData.h"
 
-#include "assets/DataManager.h"
 #include "platform/io/JsonFields.h"
+#include "storage/SaveFiles.h"
 
 #include <fmt/format.h>
 
@@ -86,15 +86,15 @@ void GameplayData::ResetData() {
 }
 
 void GameplayData::SaveData() {
-    DataManager::SaveToFile(*this, false);
+    SaveFiles::SaveToFile(*this, false);
 }
 void GameplayData::LoadData() {
-    DataManager::LoadFromFile(*this);
+    SaveFiles::LoadFromFile(*this);
 }
 
 void GameplayData::DeleteData() {
     ResetData();
-    DataManager::DeleteFile(*this, false);
+    SaveFiles::DeleteFile(*this, false);
 }
 
 nlohmann::ordered_json GameplayData::WriteJson() const {

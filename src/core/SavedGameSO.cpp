@@ -4,9 +4,9 @@
 
 #include <fmt/format.h>
 
-#include "assets/DataManager.h"
 #include "core/WordListFile.h"
 #include "platform/io/JsonText.h"
+#include "storage/SaveFiles.h"
 
 namespace Tessory::Data {
 
@@ -146,16 +146,16 @@ void SavedGameSO::ResetData() {
 }
 
 void SavedGameSO::SaveData() {
-    DataManager::SaveToFile(*this, false);
+    SaveFiles::SaveToFile(*this, false);
 }
 
 void SavedGameSO::LoadData() {
-    DataManager::LoadFromFile(*this);
+    SaveFiles::LoadFromFile(*this);
 }
 
 void SavedGameSO::DeleteData() {
     ResetData();
-    DataManager::DeleteFile(*this, false);
+    SaveFiles::DeleteFile(*this, false);
 }
 
 json SavedGameSO::WriteJson() const {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "assets/DataManager.h"
 #include "platform/io/JsonFields.h"
+#include "storage/SaveFiles.h"
 
 namespace Tessory::Data {
 namespace {
@@ -59,16 +59,16 @@ void OfflineRequestsQueueSO::ResetData() {
 }
 
 void OfflineRequestsQueueSO::SaveData() {
-    DataManager::SaveToFile(*this, false);
+    SaveFiles::SaveToFile(*this, false);
 }
 
 void OfflineRequestsQueueSO::LoadData() {
-    DataManager::LoadFromFile(*this);
+    SaveFiles::LoadFromFile(*this);
 }
 
 void OfflineRequestsQueueSO::DeleteData() {
     ResetData();
-    DataManager::DeleteFile(*this, false);
+    SaveFiles::DeleteFile(*this, false);
 }
 
 nlohmann::ordered_json OfflineRequestsQueueSO::WriteJson() const {

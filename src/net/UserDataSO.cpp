@@ -1,7 +1,7 @@
 #include "net/UserDataSO.h"
 
-#include "assets/DataManager.h"
 #include "platform/io/JsonFields.h"
+#include "storage/SaveFiles.h"
 
 namespace Tessory::Data {
 
@@ -17,16 +17,16 @@ void UserDataSO::ResetData() {
 }
 
 void UserDataSO::SaveData() {
-    DataManager::SaveToFile(*this, false);
+    SaveFiles::SaveToFile(*this, false);
 }
 
 void UserDataSO::LoadData() {
-    DataManager::LoadFromFile(*this);
+    SaveFiles::LoadFromFile(*this);
 }
 
 void UserDataSO::DeleteData() {
     ResetData();
-    DataManager::DeleteFile(*this, false);
+    SaveFiles::DeleteFile(*this, false);
 }
 
 nlohmann::ordered_json UserDataSO::WriteJson() const {

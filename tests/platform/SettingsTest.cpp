@@ -154,7 +154,7 @@ TEST_F(SettingsTest, TypedReadsFallBackToTheDefaultWithALogLine) {
     EXPECT_EQ(Settings::Number("FIVEFOLD_X_WORD", 1.5), 1.5);
     EXPECT_TRUE(Settings::Flag("FIVEFOLD_X_WORD", true));
     EXPECT_EQ(log.CountLevel(spdlog::level::err), 4u);
-    EXPECT_TRUE(log.Contains("Settings: FIVEFOLD_X_WORD is not a whole number; 7 is used"));
+    EXPECT_TRUE(log.Contains("Settings::Int(): FIVEFOLD_X_WORD is not a whole number; 7 is used"));
     Settings::Override("FIVEFOLD_X_NUM", "nan");
     EXPECT_EQ(Settings::Number("FIVEFOLD_X_NUM", 2.0), 2.0);
 }

@@ -38,10 +38,13 @@ std::string ReadOrCreate(const std::filesystem::path& p_path) {
                 return text;
             }
             const auto aside = FileIO::MoveAside(p_path, WallClock::UtcNow());
-            spdlog::error("Device: {} does not hold an identifier; it was moved to {} and a new one is made",
+            spdlog::error("Device::UniqueIdentifier(): {} does not hold an identifier; it was moved to {} "
+                          "and a new one is made",
                           p_path.string(), aside.string());
         } catch (const FileError& e) {
-            spdlog::error("Device: cannot read the identifier: {}; this run uses a new one", e.what());
+            spdlog::error(
+                "Device::UniqueIdentifier(): cannot read the identifier: {}; this run uses a new one",
+                e.what());
             return Crypto::ToHex(Crypto::RandomBytes(ID_BYTES));
         }
     }
@@ -49,7 +52,9 @@ std::string ReadOrCreate(const std::filesystem::path& p_path) {
     try {
         FileIO::WriteAtomic(p_path, id, true);
     } catch (const FileError& e) {
-        spdlog::error("Device: cannot keep the identifier: {}; it lasts for this run only", e.what());
+        spdlog::error(
+            "Device::UniqueIdentifier(): cannot keep the identifier: {}; it lasts for this run only",
+            e.what());
     }
     return id;
 }

@@ -86,15 +86,15 @@ void Ensure(Store& p_store) {
     }
     try {
         const auto aside = FileIO::MoveAside(path, WallClock::UtcNow());
-        spdlog::error(
-            "PlayerPrefs: {} is unreadable ({}); it was moved to {} and the preferences start empty",
-            path.string(), error, aside.string());
+        spdlog::error("PlayerPrefs::Ensure(): {} is unreadable ({}); it was moved to {} and the preferences "
+                      "start empty",
+                      path.string(), error, aside.string());
     } catch (const FileError& e) {
         p_store.writable = false;
-        spdlog::error(
-            "PlayerPrefs: {} is unreadable ({}) and cannot be moved aside ({}); preferences are kept "
-            "in memory only",
-            path.string(), error, e.what());
+        spdlog::error("PlayerPrefs::Ensure(): {} is unreadable ({}) and cannot be moved aside ({}); "
+                      "preferences are kept "
+                      "in memory only",
+                      path.string(), error, e.what());
     }
 }
 
@@ -113,7 +113,7 @@ void Save(Store& p_store) {
     try {
         FileIO::WriteAtomic(*p_store.loadedFrom, JsonText::Compact(json), true);
     } catch (const FileError& e) {
-        spdlog::error("PlayerPrefs: cannot save: {}", e.what());
+        spdlog::error("PlayerPrefs::Save(): cannot save: {}", e.what());
     }
 }
 
@@ -147,8 +147,9 @@ std::string PlayerPrefs::GetString(const std::string& p_key, const std::string& 
 
 void PlayerPrefs::SetFloat(const std::string& p_key, float p_value) {
     if (!std::isfinite(p_value)) {
-        spdlog::error("PlayerPrefs: {} cannot hold a value that is not a finite number; it keeps its value",
-                      p_key);
+        spdlog::error(
+            "PlayerPrefs::SetFloat(): {} cannot hold a value that is not a finite number; it keeps its value",
+            p_key);
         return;
     }
     Store& store = TheStore();

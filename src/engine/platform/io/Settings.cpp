@@ -108,7 +108,8 @@ std::map<std::string, std::string> ReadFile(const std::filesystem::path& p_path,
     std::error_code ec;
     if (!std::filesystem::exists(p_path, ec)) {
         if (p_required) {
-            spdlog::warn("Settings: {} is missing; only the environment gives settings", p_path.string());
+            spdlog::warn("Settings::Load(): {} is missing; only the environment gives settings",
+                         p_path.string());
         }
         return values;
     }
@@ -236,7 +237,7 @@ int Settings::Int(const std::string& p_name, int p_default) {
     }
     const auto value = ParseInteger(*text);
     if (!value || *value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max()) {
-        spdlog::error("Settings: {} is not a whole number; {} is used", p_name, p_default);
+        spdlog::error("Settings::Int(): {} is not a whole number; {} is used", p_name, p_default);
         return p_default;
     }
     return static_cast<int>(*value);
@@ -251,7 +252,7 @@ double Settings::Number(const std::string& p_name, double p_default) {
     const char* end = text->data() + text->size();
     const auto [ptr, ec] = std::from_chars(text->data(), end, value);
     if (ec != std::errc{} || ptr != end || text->empty() || !std::isfinite(value)) {
-        spdlog::error("Settings: {} is not a number; {} is used", p_name, p_default);
+        spdlog::error("Settings::Number(): {} is not a number; {} is used", p_name, p_default);
         return p_default;
     }
     return value;
@@ -269,7 +270,8 @@ bool Settings::Flag(const std::string& p_name, bool p_default) {
     if (value == "false" || value == "0" || value == "no" || value == "off") {
         return false;
     }
-    spdlog::error("Settings: {} is not true or false; {} is used", p_name, p_default ? "true" : "false");
+    spdlog::error("Settings::Flag(): {} is not true or false; {} is used", p_name,
+                  p_default ? "true" : "false");
     return p_default;
 }
 

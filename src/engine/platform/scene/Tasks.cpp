@@ -132,7 +132,8 @@ void detail::SuspendCurrent(std::coroutine_handle<> p_leaf, WaitKind p_kind, dou
     RunningTask* task = S().current;
     if (task == nullptr) {
         // Awaited outside the scheduler: nobody would ever resume it.
-        spdlog::error("Tasks: a wait was awaited by a task that was not started with Tasks::Start");
+        spdlog::error(
+            "Tasks::SuspendCurrent(): a wait was awaited by a task that was not started with Tasks::Start");
         std::terminate();
     }
     task->leaf = p_leaf;
