@@ -63,6 +63,10 @@ public:
     // it can and never throws.
     static std::string FilePathOf(const ISaveFile& p_object);
 
+    // Takes in what Awake reads in the background (the dictionary), waiting for it if needed;
+    // called after the first frame. Nothing without a manager.
+    static void FinishLoading();
+
     // Deletes the four save files and every preference.
     void EraseAllLocalFiles();
 
