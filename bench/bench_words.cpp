@@ -13,13 +13,12 @@
 namespace {
 
 const Tessory::Data::WordsDictionarySO& Dictionary() {
-    static const Tessory::Data::WordsDictionarySO dictionary = [] {
-        Tessory::Data::WordsDictionarySO loaded;
-        loaded.fileName = "English";
+    static Tessory::Data::WordsDictionarySO dictionary;
+    if (dictionary.fileName.empty()) {
+        dictionary.fileName = "English";
         const char* dir = std::getenv("FIVEFOLD_ASSETS_DIR");
-        loaded.AddWordsToDatabase(dir ? dir : FIVEFOLD_SOURCE_DATA_DIR);
-        return loaded;
-    }();
+        dictionary.AddWordsToDatabase(dir ? dir : FIVEFOLD_SOURCE_DATA_DIR);
+    }
     return dictionary;
 }
 

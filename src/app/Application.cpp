@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "app/Scenes.h"
+#include "assets/DataManager.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/AudioBackend.h"
 #include "platform/io/Log.h"
@@ -276,6 +277,7 @@ int Application::Run(const Options& p_options) {
             loop.afterFirstFrame = [] {
                 // The device opens and the effects are decoded now, not before the first frame.
                 engine::Audio::Backend()->DecodePending();
+                Tessory::Data::DataManager::FinishLoading();
                 if (afterFirstFrame) {
                     afterFirstFrame();
                 }

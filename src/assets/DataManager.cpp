@@ -70,19 +70,31 @@ void DataManager::Awake() {
         }
     };
     loadWords(_levelsDatabaseSO.get());
-    loadWords(_wordsDictionarySO.get());
-    if (_wordsDictionarySO != nullptr) {
-        const auto& words = _wordsDictionarySO->WordsDatabase();
-        if (std::none_of(words.begin(), words.end(), WordListFile::IsPlayableWord)) {
-            spdlog::error(
-                "[DataManager] The dictionary \"{}\" holds no word of five letters A to Z; only the "
-                "level words are accepted as guesses",
-                _wordsDictionarySO->fileName);
-        }
+    // The dictionary is first needed at the first submitted guess: it is read beside the
+    // first frame and taken in after it (FinishLoading), or at once by an earlier guess.
+    if (WordsDictionarySO* dictionary = _wordsDictionarySO.get()) {
+        dictionary->AddWordsToDatabaseInBackground(assets, [dictionary](const std::string& p_error) {
+            if (!p_error.empty()) {
+                spdlog::error("[DataManager] Word list not loaded: {}", p_error);
+            }
+            const auto& words = dictionary->WordsDatabase();
+            if (std::none_of(words.begin(), words.end(), WordListFile::IsPlayableWord)) {
+                spdlog::error(
+                    "[DataManager] The dictionary \"{}\" holds no word of five letters A to Z; only the "
+                    "level words are accepted as guesses",
+                    dictionary->fileName);
+            }
+        });
     }
     for (ISaveFile* asset : SavedAssets()) {
         RemoveStaleTemporaries(*asset);
         LoadFromFile(*asset);
+    }
+}
+
+void DataManager::FinishLoading() {
+    if (DataManager* manager = Instance(); manager != nullptr && manager->_wordsDictionarySO != nullptr) {
+        manager->_wordsDictionarySO->FinishLoading();
     }
 }
 

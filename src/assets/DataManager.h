@@ -57,6 +57,10 @@ public:
     }
     static std::string FilePathOf(const ISaveFile& p_object) { return SaveFiles::FilePathOf(p_object); }
 
+    // Takes in what Awake reads in the background (the dictionary), waiting for it if needed;
+    // called after the first frame. Nothing without a manager.
+    static void FinishLoading();
+
     // Deletes the four save files and every preference.
     void EraseAllLocalFiles();
 

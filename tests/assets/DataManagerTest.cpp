@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "assets/DataManager.h"
 #include "assets/DataManagerBuilder.h"
@@ -25,6 +27,7 @@ namespace fs = std::filesystem;
 using Tessory::Data::DataManager;
 using Tessory::Data::E_CompleteType;
 using Tessory::Data::GameplayData;
+using Tessory::Data::WordsDictionarySO;
 using EncryptType = DataManager::E_EncryptType;
 
 namespace {
@@ -257,6 +260,7 @@ TEST_F(DataManagerTest, ADictionaryWithoutAPlayableWordIsAnError) {
         engine::LogCapture log;
         BuildManager();
         Frames(1);
+        DataManager::FinishLoading(); // what the loop does after the first frame
         engine::Paths::SetStreamingAssetsPath(assets);
         EXPECT_TRUE(log.Contains(spdlog::level::err,
                                  "[DataManager] The dictionary \"English\" holds no word of "
@@ -267,7 +271,49 @@ TEST_F(DataManagerTest, ADictionaryWithoutAPlayableWordIsAnError) {
     engine::LogCapture log;
     BuildManager();
     Frames(1);
+    DataManager::FinishLoading();
     EXPECT_EQ(log.CountLevel(spdlog::level::err), 0u) << "the shipped lists are fine";
+}
+
+// The dictionary is read beside the first frame: a guess asked before it is taken in waits
+// for it and is judged against the whole file, odd lines included.
+TEST_F(DataManagerTest, AGuessBeforeTheDictionaryIsTakenInIsJudgedAgainstTheWholeFile) {
+    const fs::path assets = engine::Paths::StreamingAssetsPath();
+    fivefold_test::ScratchFolder folder;
+    engine::FileIO::WriteAtomic(folder / "LevelsDatabase" / "English.txt", "CRANE\n");
+    engine::FileIO::WriteAtomic(folder / "WordsDatabase" / "English.txt", "crane\nSpeed\n\nab c\nZZZZZ\r\n");
+    engine::Paths::SetStreamingAssetsPath(folder.Path());
+    {
+        engine::LogCapture log;
+        BuildManager();
+        Frames(1); // the manager wakes; the loop takes the list in only after this frame
+        const WordsDictionarySO& dictionary = DataManager::WordsDictionary();
+        for (const auto& [word, exists] : std::vector<std::pair<std::string, bool>>{{"SPEED", true},
+                                                                                    {"CRANE", true},
+                                                                                    {"ZZZZZ", true},
+                                                                                    {"AB C", true},
+                                                                                    {"", true},
+                                                                                    {"SPEEd", false},
+                                                                                    {"CRANES", false},
+                                                                                    {"ABIDE", false}}) {
+            EXPECT_EQ(dictionary.DoesWordExist(word), exists) << '"' << word << '"';
+        }
+        EXPECT_EQ(dictionary.WordsDatabase().size(), 5u);
+        DataManager::FinishLoading();
+        EXPECT_EQ(log.CountLevel(spdlog::level::err), 0u);
+    }
+    engine::Engine::Reset();
+
+    // A dictionary that cannot be read is reported when it is taken in; guesses find nothing.
+    fs::remove(folder / "WordsDatabase" / "English.txt");
+    engine::LogCapture log;
+    BuildManager();
+    Frames(1);
+    EXPECT_FALSE(DataManager::WordsDictionary().DoesWordExist("SPEED"));
+    EXPECT_TRUE(log.AnyContains("[DataManager] Word list not loaded"));
+    DataManager::FinishLoading();
+    EXPECT_EQ(log.CountLevel(spdlog::level::err), 2u) << "not loaded, and no playable word";
+    engine::Paths::SetStreamingAssetsPath(assets);
 }
 
 TEST_F(DataManagerTest, UndecryptableFileIsMovedAside) {

@@ -3,12 +3,16 @@
 
 #include <cmath>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "UiSceneHelpers.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/Letterbox.h"
 #include "platform/render/MaskCache.h"
 #include "platform/render/OffscreenTarget.h"
+#include "platform/render/TextCache.h"
 #include "platform/render/UiRenderer.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/CanvasScaler.h"
@@ -340,6 +344,52 @@ TEST_F(RendererTest, ChangingLabelsAndShapesStayWithinTheCacheBudgets) {
     EXPECT_GE(renderer.Texts().Count(), 1u);
     EXPECT_GE(renderer.Masks().Count(), 1u);
     EXPECT_TRUE(Near(At(540, 1460), BLUE)) << "the dot of the last frame is drawn";
+}
+
+// A label that grows opens no face per size: a few faces are set to the sizes asked for,
+// and a face moved to another size draws exactly the pixels of one opened at that size.
+TEST(TextCacheTest, AFaceSetToANewSizeDrawsLikeAFreshOne) {
+    OffscreenTarget target(400, 200);
+    const std::filesystem::path font = AssetsDir() / UiRenderer::FONT_FILE;
+    TextCache reused(target.Renderer(), font);
+    for (int size = 10; size < 40; ++size) {
+        ASSERT_NE(reused.Get("Warm up " + std::to_string(size), size, TextCache::LineAlign::Left).texture,
+                  nullptr);
+        ASSERT_LE(reused.FaceCount(), TextCache::MAX_FACES);
+    }
+    const auto pixels = [&target](const TextCache::Texture& p_texture) {
+        SDL_SetRenderDrawColor(target.Renderer(), 0, 0, 0, 255);
+        SDL_RenderClear(target.Renderer());
+        const SDL_Rect place{3, 5, p_texture.width, p_texture.height};
+        SDL_RenderCopy(target.Renderer(), p_texture.texture, nullptr, &place);
+        const SDL_Surface* surface = target.Surface();
+        const auto* bytes = static_cast<const unsigned char*>(surface->pixels);
+        return std::vector<unsigned char>(bytes, bytes + surface->pitch * surface->h);
+    };
+    const struct {
+        std::string text;
+        int size;
+        TextCache::LineAlign align;
+    } cases[] = {{"Fivefold Aq", 23, TextCache::LineAlign::Left},
+                 {"CRANE", 57, TextCache::LineAlign::Left},
+                 {"two\nlines here", 31, TextCache::LineAlign::Center},
+                 {"+25", 12, TextCache::LineAlign::Right}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        TextCache fresh(target.Renderer(), font);
+        const TextCache::Texture a = reused.Get(c.text, c.size, c.align);
+        const TextCache::Texture b = fresh.Get(c.text, c.size, c.align);
+        ASSERT_NE(a.texture, nullptr);
+        ASSERT_NE(b.texture, nullptr);
+        EXPECT_EQ(a.width, b.width);
+        EXPECT_EQ(a.height, b.height);
+        EXPECT_TRUE(pixels(a) == pixels(b));
+        int wa = 0, ha = 0, wb = 0, hb = 0;
+        ASSERT_TRUE(reused.Measure(c.text, c.size, wa, ha));
+        ASSERT_TRUE(fresh.Measure(c.text, c.size, wb, hb));
+        EXPECT_EQ(std::make_pair(wa, ha), std::make_pair(wb, hb));
+    }
+    EXPECT_LE(reused.FaceCount(), TextCache::MAX_FACES);
 }
 
 TEST(LetterboxTest, MapsWindowPointsToCanvasPoints) {

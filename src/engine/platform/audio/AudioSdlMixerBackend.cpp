@@ -251,6 +251,13 @@ bool AudioSdlMixerBackend::Ready(Sound& p_sound) {
         if (file != nullptr) {
             SDL_RWclose(file);
         }
+        // The mixer converts in a buffer sized for its widest step (mono 16-bit through
+        // stereo float: four times the file) and keeps all of it; the samples need half.
+        if (p_sound.chunk != nullptr && p_sound.chunk->allocated != 0 && p_sound.chunk->alen > 0) {
+            if (void* fitted = SDL_realloc(p_sound.chunk->abuf, p_sound.chunk->alen)) {
+                p_sound.chunk->abuf = static_cast<Uint8*>(fitted);
+            }
+        }
     }
     if (p_sound.chunk == nullptr && p_sound.music == nullptr) {
         p_sound.failed = true;

@@ -17,7 +17,7 @@ public:
     static constexpr std::uint64_t EVICT_AFTER_DRAWS = 120;
     // Masks of a circle that grows or shrinks are each used for a frame or two: past this
     // many bytes the least recently used go first.
-    static constexpr std::size_t BYTE_BUDGET = 4 * 1024 * 1024;
+    static constexpr std::size_t BYTE_BUDGET = 2 * 1024 * 1024;
 
     explicit MaskCache(SDL_Renderer* p_renderer) : _renderer(p_renderer) {}
     ~MaskCache() { Clear(); }

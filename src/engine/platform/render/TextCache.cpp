@@ -49,8 +49,8 @@ TextCache::TextCache(SDL_Renderer* p_renderer, const std::filesystem::path& p_fo
 
 TextCache::~TextCache() {
     Clear();
-    for (auto& [size, font] : _fonts) {
-        TTF_CloseFont(font);
+    for (const Face& face : _fonts) {
+        TTF_CloseFont(face.font);
     }
     if (_ttfStarted) {
         TTF_Quit();
@@ -62,11 +62,29 @@ TTF_Font* TextCache::Font(int p_pixelSize) {
         return nullptr;
     }
     const int size = std::clamp(p_pixelSize, MIN_PIXEL_SIZE, MAX_PIXEL_SIZE);
-    if (auto it = _fonts.find(size); it != _fonts.end()) {
-        return it->second;
+    ++_fontUse;
+    for (Face& face : _fonts) {
+        if (face.size == size) {
+            face.lastUsed = _fontUse;
+            return face.font;
+        }
     }
     // One face per size, all reading the same bytes: switching sizes on one face would
-    // flush its glyph cache every time.
+    // flush its glyph cache every time. Faces are only asked for on a texture cache miss,
+    // so a few cover the steady sizes; a face set to another size draws exactly what a
+    // face opened at that size draws.
+    if (_fonts.size() >= MAX_FACES) {
+        Face& oldest = *std::min_element(_fonts.begin(), _fonts.end(), [](const Face& a, const Face& b) {
+            return a.lastUsed < b.lastUsed;
+        });
+        if (TTF_SetFontSize(oldest.font, size) == 0) {
+            oldest.size = size;
+            oldest.lastUsed = _fontUse;
+            return oldest.font;
+        }
+        spdlog::error("TextCache: cannot set the font to size {}: {}", size, TTF_GetError());
+        return nullptr;
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(_fontData.data(), static_cast<int>(_fontData.size()));
     TTF_Font* font = rw != nullptr ? TTF_OpenFontRW(rw, 1, size) : nullptr;
     if (font == nullptr) {
@@ -74,7 +92,7 @@ TTF_Font* TextCache::Font(int p_pixelSize) {
         _fontData.clear();
         return nullptr;
     }
-    _fonts.emplace(size, font);
+    _fonts.push_back({font, size, _fontUse});
     return font;
 }
 

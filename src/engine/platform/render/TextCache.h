@@ -27,7 +27,11 @@ public:
 
     // Draws stop being kept after this many draws without use.
     static constexpr std::uint64_t EVICT_AFTER_DRAWS = 120;
-    static constexpr std::size_t BYTE_BUDGET = 4 * 1024 * 1024;
+    static constexpr std::size_t BYTE_BUDGET = 1024 * 1024;
+    // Open faces, one size each (a face holds about 200 KiB of rasteriser and shaping state).
+    // A label that scales draws at a new size every frame, so past this many the least
+    // recently used face is set to the new size instead of opening another.
+    static constexpr std::size_t MAX_FACES = 6;
 
     TextCache(SDL_Renderer* p_renderer, const std::filesystem::path& p_fontFile);
     ~TextCache();
@@ -45,6 +49,7 @@ public:
     // The renderer lost its textures (device reset): drop every entry.
     void Clear();
     std::size_t Count() const { return _entries.size(); }
+    std::size_t FaceCount() const { return _fonts.size(); }
     std::size_t Bytes() const { return _bytes; }
 
 private:
@@ -57,12 +62,18 @@ private:
         int height = 0;
         std::uint64_t lastUsed = 0;
     };
+    struct Face {
+        TTF_Font* font = nullptr;
+        int size = 0;
+        std::uint64_t lastUsed = 0;
+    };
     TTF_Font* Font(int p_pixelSize);
     static std::string Key(const std::string& p_text, int p_pixelSize, LineAlign p_align);
 
     SDL_Renderer* _renderer;
     std::vector<char> _fontData;
-    std::map<int, TTF_Font*> _fonts;
+    std::vector<Face> _fonts;
+    std::uint64_t _fontUse = 0;
     std::unordered_map<std::string, Entry> _entries;
     std::unordered_map<std::string, Size> _sizes;
     std::uint64_t _draw = 1;
