@@ -7,6 +7,7 @@
 #include "core/GameplayData.h"
 #include "core/LevelsDatabaseSO.h"
 #include "core/SavedGameSO.h"
+#include "core/StatisticsData.h"
 #include "core/WordsDictionarySO.h"
 #include "net/OfflineRequestsQueueSO.h"
 #include "net/UserDataSO.h"
@@ -43,10 +44,13 @@ OfflineRequestsQueueSO& DataManager::OfflineRequestsQueue() {
 UserDataSO& DataManager::UserData() {
     return *Instance->_userDataSO;
 }
+StatisticsData& DataManager::StatisticsData() {
+    return *Instance->_statisticsData;
+}
 
 std::vector<ISaveFile*> DataManager::SavedAssets() const {
     std::vector<ISaveFile*> assets{_gameplayDataSO.get(), _savedGameSO.get(), _offlineRequestsQueueSO.get(),
-                                   _userDataSO.get()};
+                                   _userDataSO.get(), _statisticsData.get()};
     std::erase(assets, nullptr);
     return assets;
 }

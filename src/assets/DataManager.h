@@ -15,6 +15,7 @@ class GameplayData;
 class SavedGameSO;
 class OfflineRequestsQueueSO;
 class UserDataSO;
+class StatisticsData;
 
 // The one owner of the game's data assets and the only code that touches their files.
 // Runs its creation step before every other component, so the assets are loaded before
@@ -40,6 +41,7 @@ public:
     static ::Tessory::Data::SavedGameSO& SavedGame();
     static ::Tessory::Data::OfflineRequestsQueueSO& OfflineRequestsQueue();
     static ::Tessory::Data::UserDataSO& UserData();
+    static ::Tessory::Data::StatisticsData& StatisticsData();
 
     static E_EncryptType EncryptType() { return s_encryptType; }
     static void SetEncryptType(E_EncryptType p_type) { s_encryptType = p_type; }
@@ -57,7 +59,7 @@ public:
     // The path of p_object's file under the current encryption mode.
     static std::string FilePathOf(const ISaveFile& p_object);
 
-    // Deletes the four save files and every preference.
+    // Deletes the save files and every preference.
     void EraseAllLocalFiles();
 
     int ExecutionOrder() const override { return -25; }
@@ -69,6 +71,7 @@ public:
     std::unique_ptr<::Tessory::Data::SavedGameSO> _savedGameSO;
     std::unique_ptr<::Tessory::Data::OfflineRequestsQueueSO> _offlineRequestsQueueSO;
     std::unique_ptr<::Tessory::Data::UserDataSO> _userDataSO;
+    std::unique_ptr<::Tessory::Data::StatisticsData> _statisticsData;
     // The saved assets in load order, for loading and erasing.
     std::vector<ISaveFile*> SavedAssets() const;
 

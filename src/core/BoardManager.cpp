@@ -15,6 +15,7 @@
 #include "core/SavedGameSO.h"
 #include "core/WordListFile.h"
 #include "core/WordsDictionarySO.h"
+#include "platform/io/PlayerPrefs.h"
 #include "platform/scene/GameObject.h"
 #include "platform/sdk/Haptics.h"
 #include "screens/MultiTargetButton.h"
@@ -24,6 +25,11 @@ namespace Tessory::Managers {
 
 using engine::HapticPreset;
 using engine::Haptics;
+
+namespace {
+// The hard-mode switch of the settings, 1 when on.
+constexpr const char* HARD_MODE_KEY = "Settings.HardMode";
+} // namespace
 
 void BoardManager::Awake() {
     Instance = this;
@@ -107,6 +113,40 @@ void BoardManager::KillLevelTasks() {
     _revealWordHandle.Kill();
     _showHintsHandle.Kill();
     _loadSavedGameHandle.Kill();
+}
+
+void BoardManager::RecordFinishedGame(Data::E_GameOutcome p_outcome) {
+    Data::FinishedGame game;
+    game.level = Data::DataManager::GameplayData().CurrentLevel();
+    game.levelWord = _levelWord;
+    game.outcome = p_outcome;
+    game.isHardMode = engine::PlayerPrefs::GetFloat(HARD_MODE_KEY, 0) == 1.0f;
+    // A skip's last row is the revealed word, not a guess.
+    const int playedRows = p_outcome == Data::E_GameOutcome::Skipped ? _currentRow : _currentRow + 1;
+    for (int r = 0; r < playedRows && static_cast<std::size_t>(r) < boardStatus->rowsData.size(); ++r) {
+        Data::FinishedRow row;
+        for (const WordLetterData& letter : boardStatus->rowsData[static_cast<std::size_t>(r)].wordData) {
+            row.letters += letter.letterString;
+        }
+        if (row.letters.size() != static_cast<std::size_t>(GuessEvaluation::WORD_LENGTH)) {
+            continue;
+        }
+        for (const E_LetterState state : GuessEvaluation::Evaluate(_levelWord, row.letters)) {
+            row.states += state == E_LetterState::CorrectSpot     ? 'C'
+                          : state == E_LetterState::IncorrectSpot ? 'I'
+                                                                  : 'N';
+        }
+        game.rows.push_back(std::move(row));
+    }
+    if (p_outcome == Data::E_GameOutcome::Won) {
+        game.winRow = static_cast<int>(game.rows.size());
+    }
+    try {
+        Data::DataManager::StatisticsData().RecordAndSave(game);
+    } catch (const std::exception& e) {
+        // The level goes on; only its statistics are lost.
+        spdlog::error("[BoardManager] The statistics were not saved: {}", e.what());
+    }
 }
 
 void BoardManager::StartLevel() {
@@ -262,6 +302,8 @@ engine::Task BoardManager::C_SubmitWord(E_SubmitType p_SubmitType) {
 
     if (_levelWord == CurrentWord()) {
         _isLevelWon = true;
+        RecordFinishedGame(p_SubmitType == E_SubmitType::Skip ? Data::E_GameOutcome::Skipped
+                                                              : Data::E_GameOutcome::Won);
         FirebaseManager::LogLevelCompleted();
         Data::DataManager::SavedGame().DeleteSavedGame();
         Data::DataManager::GameplayData().CompleteLevel(p_SubmitType == E_SubmitType::Skip
@@ -282,6 +324,7 @@ engine::Task BoardManager::C_SubmitWord(E_SubmitType p_SubmitType) {
         _currentRow += 1;
         co_return;
     }
+    RecordFinishedGame(Data::E_GameOutcome::Lost);
     co_await engine::WaitForSeconds{GAME_OVER_DELAY};
     Haptics::Play(HapticPreset::Failure);
     if (ScreensManager* screens = ScreensManager::Instance) {

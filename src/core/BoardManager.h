@@ -11,6 +11,7 @@
 #include "core/E_SubmitType.h"
 #include "core/HintStatus.h"
 #include "core/LetterCounter.h"
+#include "core/StatisticsData.h"
 #include "core/WordBoxes.h"
 #include "core/WordIndex.h"
 #include "platform/scene/Component.h"
@@ -129,6 +130,8 @@ private:
     // After a full row: the submit button for an accepted word, the not-a-word button else.
     void ShowFullRowButtons();
     void KillLevelTasks();
+    // Hands the level's end to the statistics, once per end.
+    void RecordFinishedGame(Data::E_GameOutcome p_outcome);
 
     bool _isLevelWon = false;
     engine::TaskHandle _submitWordHandle;

@@ -10,6 +10,7 @@
 #include "platform/scene/Time.h"
 #include "platform/scene/Tween.h"
 #include "platform/scene/World.h"
+#include "platform/ui/Clipboard.h"
 #include "platform/ui/EventSystem.h"
 
 namespace engine {
@@ -55,6 +56,7 @@ void Engine::Reset() {
     Input::EndFrame();
     SceneManager::Reset();
     Time::Reset();
+    Clipboard::Clear();
     s_quitRequested = false;
     targetFrameRate = 60;
     neverSleep = false;

@@ -7,6 +7,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Clipboard.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiWalk.h"
@@ -70,6 +71,7 @@ nlohmann::ordered_json UiDump::Build(const Letterbox& p_output) {
         objects.push_back(std::move(entry));
     });
     dump["objects"] = std::move(objects);
+    dump["clipboard"] = Clipboard::Text();
     return dump;
 }
 
