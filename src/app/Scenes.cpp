@@ -11,14 +11,17 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/CanvasScaler.h"
+#include "screens/AnalysisScreen.h"
 #include "screens/DashboardScreenBuilder.h"
 #include "screens/GameOverScreenBuilder.h"
 #include "screens/GameScreenBuilder.h"
+#include "screens/MeaningScreen.h"
 #include "screens/NoCoinsScreenBuilder.h"
 #include "screens/NotchSafeArea.h"
 #include "screens/NotchSafeAreaBuilder.h"
 #include "screens/ResultScreenBuilder.h"
 #include "screens/ScreensManager.h"
+#include "screens/StatisticsScreen.h"
 #include "screens/TutorialScreenBuilder.h"
 
 namespace {
@@ -79,6 +82,9 @@ void BuildGameScene() {
     Tessory::Managers::BuildGameOverScreen(screens, safeArea);
     Tessory::Managers::BuildNoCoinsScreen(screens, safeArea);
     Tessory::Managers::BuildTutorialScreen(screens, safeArea);
+    Tessory::Managers::BuildStatisticsScreen(safeArea);
+    Tessory::Managers::BuildMeaningScreen(safeArea);
+    Tessory::Managers::BuildAnalysisScreen(safeArea);
 }
 
 void RegisterScenes() {

@@ -8,6 +8,7 @@
 #include "core/LevelsDatabaseSO.h"
 #include "core/SavedGameSO.h"
 #include "core/StatisticsData.h"
+#include "core/WordDefinitions.h"
 #include "core/WordsDictionarySO.h"
 #include "net/OfflineRequestsQueueSO.h"
 #include "net/UserDataSO.h"
@@ -46,6 +47,22 @@ UserDataSO& DataManager::UserData() {
 }
 StatisticsData& DataManager::StatisticsData() {
     return *Instance->_statisticsData;
+}
+const WordDefinitions& DataManager::Definitions() {
+    DataManager& self = *Instance;
+    if (!self._definitions) {
+        self._definitions = std::make_unique<WordDefinitions>();
+        try {
+            if (const std::size_t skipped =
+                    self._definitions->Load(engine::Paths::StreamingAssetsPath(), self.definitionsFileName);
+                skipped > 0) {
+                spdlog::error("[DataManager] {} lines of the definitions were skipped", skipped);
+            }
+        } catch (const std::exception& e) {
+            spdlog::error("[DataManager] Definitions not loaded: {}", e.what());
+        }
+    }
+    return *self._definitions;
 }
 
 std::vector<ISaveFile*> DataManager::SavedAssets() const {

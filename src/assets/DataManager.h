@@ -16,6 +16,7 @@ class SavedGameSO;
 class OfflineRequestsQueueSO;
 class UserDataSO;
 class StatisticsData;
+class WordDefinitions;
 
 // The one owner of the game's data assets and the only code that touches their files.
 // Runs its creation step before every other component, so the assets are loaded before
@@ -42,6 +43,8 @@ public:
     static ::Tessory::Data::OfflineRequestsQueueSO& OfflineRequestsQueue();
     static ::Tessory::Data::UserDataSO& UserData();
     static ::Tessory::Data::StatisticsData& StatisticsData();
+    // The meanings of the level words, read at the first call; empty when they cannot be read.
+    static const ::Tessory::Data::WordDefinitions& Definitions();
 
     static E_EncryptType EncryptType() { return s_encryptType; }
     static void SetEncryptType(E_EncryptType p_type) { s_encryptType = p_type; }
@@ -72,6 +75,8 @@ public:
     std::unique_ptr<::Tessory::Data::OfflineRequestsQueueSO> _offlineRequestsQueueSO;
     std::unique_ptr<::Tessory::Data::UserDataSO> _userDataSO;
     std::unique_ptr<::Tessory::Data::StatisticsData> _statisticsData;
+    std::unique_ptr<::Tessory::Data::WordDefinitions> _definitions;
+    std::string definitionsFileName = "English";
     // The saved assets in load order, for loading and erasing.
     std::vector<ISaveFile*> SavedAssets() const;
 

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "screens/ScreenBase.h"
+
+namespace engine {
+class GameObject;
+class Text;
+} // namespace engine
+
+namespace Tessory::Managers {
+
+// The word just found and its meaning, as a small pop-up over the result screen.
+class MeaningScreen : public ScreenBase {
+public:
+    static constexpr int SORT_ORDER = 43;
+    static constexpr const char* BUTTON_NAME = "MeaningButton";
+
+    static MeaningScreen* Instance() { return _instance; }
+    static void Open();
+
+    engine::GameObject* wordTiles = nullptr;
+    engine::Text* definitionLabel = nullptr;
+
+    void ShowScreen(bool p_Open) override;
+    void CloseButton();
+
+protected:
+    void Awake() override;
+
+private:
+    void OnDestroy() override;
+
+    static inline MeaningScreen* _instance = nullptr;
+};
+
+MeaningScreen& BuildMeaningScreen(engine::GameObject& p_parent);
+
+} // namespace Tessory::Managers
