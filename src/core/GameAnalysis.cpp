@@ -111,6 +111,22 @@ GameAnalysis::Best GameAnalysis::FindBestGuess(const std::vector<Word>& p_possib
     return best;
 }
 
+GameAnalysis::Best GameAnalysis::FirstRowBest(const std::vector<Word>& p_possible,
+                                              Progress* p_progress) const {
+    {
+        const std::lock_guard lock(_firstRowMutex);
+        if (_firstRowBest) {
+            return *_firstRowBest;
+        }
+    }
+    const Best best = FindBestGuess(p_possible, p_progress);
+    if (p_progress == nullptr || !p_progress->stop.load()) {
+        const std::lock_guard lock(_firstRowMutex);
+        _firstRowBest = best;
+    }
+    return best;
+}
+
 std::vector<GameAnalysis::Row> GameAnalysis::Analyse(const std::string& p_levelWord,
                                                      const std::vector<std::string>& p_guesses,
                                                      Progress* p_progress) const {
@@ -120,8 +136,14 @@ std::vector<GameAnalysis::Row> GameAnalysis::Analyse(const std::string& p_levelW
         return rows;
     }
     std::vector<Word> possible = _levelWords;
-    if (std::find(possible.begin(), possible.end(), answer) == possible.end()) {
+    const bool isListed = std::find(possible.begin(), possible.end(), answer) != possible.end();
+    if (!isListed) {
         possible.push_back(answer);
+    }
+    bool hasFirstRow = false;
+    {
+        const std::lock_guard lock(_firstRowMutex);
+        hasFirstRow = _firstRowBest.has_value();
     }
     std::vector<Word> guesses;
     for (const std::string& text : p_guesses) {
@@ -136,8 +158,9 @@ std::vector<GameAnalysis::Row> GameAnalysis::Analyse(const std::string& p_levelW
     if (p_progress != nullptr) {
         std::vector<Word> left = possible;
         std::int64_t total = 0;
-        for (const Word& guess : guesses) {
-            if (left.size() > 1) {
+        for (std::size_t r = 0; r < guesses.size(); ++r) {
+            const Word& guess = guesses[r];
+            if (left.size() > 1 && !(r == 0 && isListed && hasFirstRow)) {
                 total +=
                     static_cast<std::int64_t>(left.size()) * static_cast<std::int64_t>(_guessWords.size());
             }
@@ -148,7 +171,8 @@ std::vector<GameAnalysis::Row> GameAnalysis::Analyse(const std::string& p_levelW
         p_progress->done = 0;
     }
 
-    for (const Word& guess : guesses) {
+    for (std::size_t r = 0; r < guesses.size(); ++r) {
+        const Word& guess = guesses[r];
         if (p_progress != nullptr && p_progress->stop.load()) {
             break;
         }
@@ -158,7 +182,9 @@ std::vector<GameAnalysis::Row> GameAnalysis::Analyse(const std::string& p_levelW
         if (possible.size() == 1) {
             row.bestGuess = Text(possible.front());
             row.bestExpected = 1;
-        } else if (const Best best = FindBestGuess(possible, p_progress); best.index >= 0) {
+        } else if (const Best best = r == 0 && isListed ? FirstRowBest(possible, p_progress)
+                                                        : FindBestGuess(possible, p_progress);
+                   best.index >= 0) {
             row.bestGuess = Text(_guessWords[static_cast<std::size_t>(best.index)]);
             row.bestExpected = static_cast<double>(best.sumOfSquares) / static_cast<double>(possible.size());
         }

@@ -3,6 +3,8 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,8 +66,14 @@ public:
     const std::vector<Word>& GuessWords() const { return _guessWords; }
 
 private:
+    // Before the first row every level word is possible, so its best guess is the same in
+    // every game: searched once.
+    Best FirstRowBest(const std::vector<Word>& p_possible, Progress* p_progress) const;
+
     std::vector<Word> _levelWords;
     std::vector<Word> _guessWords;
+    mutable std::mutex _firstRowMutex;
+    mutable std::optional<Best> _firstRowBest;
 };
 
 } // namespace Tessory::Managers
