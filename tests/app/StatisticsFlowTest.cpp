@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -199,7 +200,9 @@ TEST(StatisticsFlowTest, WonLostSkippedAndHardModeLevelsKeepTheRecordAndShareIt)
         << "the loss stays the last game";
     world.Seconds(6);
     player.TapIn("ResultScreen", "ShareButton");
-    EXPECT_EQ(engine::Clipboard::Text().substr(0, 18), "Fivefold 2 X/6\n\u2B1B");
+    const std::string lostShare = engine::Clipboard::Text();
+    EXPECT_EQ(lostShare.substr(0, 15), "Fivefold 2 X/6\n");
+    EXPECT_EQ(std::count(lostShare.begin(), lostShare.end(), '\n'), 6) << "the six lost rows, not the reveal";
     player.TapIn("ResultScreen", "LevelButton");
     player.PassInterstitial();
 
