@@ -15,6 +15,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "screens/MultiTargetButton.h"
+#include "screens/Notation.h"
 #include "screens/ScreenTheme.h"
 #include "screens/ScreensManager.h"
 
@@ -27,16 +28,8 @@ using Theme = ScreenTheme;
 namespace {
 constexpr std::size_t DEFINITION_WIDTH = 40;
 
-std::string Spaced(int p_value) {
-    std::string digits = std::to_string(p_value);
-    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) {
-        digits.insert(static_cast<std::size_t>(i), " ");
-    }
-    return digits;
-}
-
 std::string WordsLeft(int p_count) {
-    return Spaced(p_count) + (p_count == 1 ? " word" : " words");
+    return Notation::SpacedNumber(p_count) + (p_count == 1 ? " word" : " words");
 }
 
 std::string GameKey(const Data::FinishedGame& p_game) {
@@ -230,7 +223,7 @@ AnalysisScreen& BuildAnalysisScreen(GameObject& p_parent) {
     constexpr Vec2 TOP_RIGHT{1, 1};
     AnalysisScreen& screen = Theme::Popup<AnalysisScreen>("AnalysisScreen", E_ScreenName::None,
                                                           AnalysisScreen::SORT_ORDER, p_parent);
-    GameObject& card = Theme::Card(*screen.screenObject, "Card", {1000, 1640}, 40);
+    GameObject& card = Theme::Card(*screen.screenObject, "Card", {1000, 1560}, 40);
     Theme::PlacedLabel(card, "Title", "LOOK BACK", Theme::HEADING_SIZE, TOP, {0, -90}, {700, 100});
     const Theme::ThemedButton close = Theme::Button(card, "CloseButton", "\u2715", TOP_RIGHT, {-90, -90},
                                                     {100, 100}, Theme::BUTTON_NEUTRAL);
@@ -245,14 +238,15 @@ AnalysisScreen& BuildAnalysisScreen(GameObject& p_parent) {
     for (std::size_t i = 0; i < screen.rowViews.size(); ++i) {
         AnalysisScreen::RowView& view = screen.rowViews[i];
         GameObject& row = GameObject::Create("Row" + std::to_string(i + 1), &card);
-        row.Rect().Place(TOP, {0, -510 - static_cast<float>(i) * 180}, {920, 160});
+        row.Rect().Place(TOP, {0, -540 - static_cast<float>(i) * 165}, {920, 150});
         view.object = &row;
-        view.tiles = &Theme::Tiles(row, "Guess", "?????", "NNNNN", TOP_LEFT, {175, -50}, 62, 8);
+        view.tiles = &Theme::Tiles(row, "Guess", "?????", "NNNNN", TOP_LEFT, {200, -45}, 62, 8);
         view.countsLabel =
-            &Theme::PlacedLabel(row, "CountsLabel", "", Theme::CAPTION_SIZE, TOP_LEFT, {640, -50}, {540, 60},
+            &Theme::PlacedLabel(row, "CountsLabel", "", Theme::CAPTION_SIZE, TOP_LEFT, {660, -45}, {500, 60},
                                 Theme::TEXT, engine::TextAlignment::MiddleLeft);
-        view.bestLabel = &Theme::PlacedLabel(row, "BestLabel", "", Theme::CAPTION_SIZE * 0.85f, TOP_LEFT,
-                                             {460, -120}, {900, 56}, Theme::TEXT_MUTED);
+        view.bestLabel =
+            &Theme::PlacedLabel(row, "BestLabel", "", Theme::CAPTION_SIZE * 0.85f, TOP_LEFT, {470, -112},
+                                {880, 52}, Theme::TEXT_MUTED, engine::TextAlignment::MiddleLeft);
     }
     return screen;
 }

@@ -101,7 +101,7 @@ StatisticsScreen& BuildStatisticsScreen(GameObject& p_parent) {
     constexpr Vec2 LEFT{0, 0.5f};
     StatisticsScreen& screen = Theme::Popup<StatisticsScreen>("StatisticsScreen", E_ScreenName::None,
                                                               StatisticsScreen::SORT_ORDER, p_parent);
-    GameObject& card = Theme::Card(*screen.screenObject, "Card", {960, 1380}, 40);
+    GameObject& card = Theme::Card(*screen.screenObject, "Card", {960, 1260}, 40);
     Theme::PlacedLabel(card, "Title", "STATISTICS", Theme::HEADING_SIZE, TOP, {0, -100}, {700, 100});
     const Theme::ThemedButton close = Theme::Button(card, "CloseButton", "\u2715", TOP_RIGHT, {-90, -90},
                                                     {100, 100}, Theme::BUTTON_NEUTRAL);
@@ -126,7 +126,8 @@ StatisticsScreen& BuildStatisticsScreen(GameObject& p_parent) {
         const std::string row = std::to_string(i + 1);
         Theme::PlacedLabel(card, "Row" + row, row, Theme::BODY_SIZE, TOP_LEFT, {110, y}, {60, 80});
         GameObject& track = GameObject::Create("Bar" + row, &card);
-        track.Rect().Place(TOP_LEFT, {160, y}, {StatisticsScreen::BAR_FULL_WIDTH, 76});
+        track.Rect().Place(TOP_LEFT, {170 + StatisticsScreen::BAR_FULL_WIDTH / 2, y},
+                           {StatisticsScreen::BAR_FULL_WIDTH, 76});
         GameObject& bar = Theme::Panel(track, "Fill", LEFT, {StatisticsScreen::BAR_MIN_WIDTH / 2, 0},
                                        {StatisticsScreen::BAR_MIN_WIDTH, 76}, Theme::RESULT_ABSENT, 10);
         screen.barRects[static_cast<std::size_t>(i)] = &bar.Rect();
@@ -136,7 +137,7 @@ StatisticsScreen& BuildStatisticsScreen(GameObject& p_parent) {
                                 Theme::TEXT, engine::TextAlignment::MiddleRight);
     }
     GameObject& empty = GameObject::Create("EmptyNote", &card);
-    empty.Rect().Place(TOP, {0, -1090}, {800, 60});
+    empty.Rect().Place(TOP, {0, -1030}, {800, 60});
     Theme::Label(empty, "Label", "Finish a level to see your record.", Theme::CAPTION_SIZE,
                  Theme::TEXT_MUTED);
     screen.emptyNoteObject = &empty;
