@@ -143,11 +143,13 @@ StatisticsScreen& BuildStatisticsScreen(GameObject& p_parent) {
     screen.emptyNoteObject = &empty;
 
     const Vec2 size{380, Theme::BUTTON_HEIGHT * 0.8f};
-    const Theme::ThemedButton share = Theme::Button(card, ShareButton::OBJECT_NAME, "SHARE", BOTTOM,
-                                                    {-205, 110}, size, Theme::BUTTON_PRIMARY);
+    const Theme::ThemedButton share = Theme::Button(
+        card, ShareButton::OBJECT_NAME, "SHARE", BOTTOM, {-205, 110}, size, Theme::BUTTON_PRIMARY,
+        MultiTargetButtonConfigs::E_ButtonEffects::Pressed, E_AudioClipType::Click, 0.5f, Theme::BODY_SIZE);
     share.button->AddListener([&screen] { screen.ShareButton(); });
-    const Theme::ThemedButton analysis = Theme::Button(card, AnalysisScreen::BUTTON_NAME, "LOOK BACK", BOTTOM,
-                                                       {205, 110}, size, Theme::BUTTON_NEUTRAL);
+    const Theme::ThemedButton analysis = Theme::Button(
+        card, AnalysisScreen::BUTTON_NAME, "LOOK BACK", BOTTOM, {205, 110}, size, Theme::BUTTON_NEUTRAL,
+        MultiTargetButtonConfigs::E_ButtonEffects::Pressed, E_AudioClipType::Click, 0.5f, Theme::BODY_SIZE);
     analysis.button->AddListener([&screen] { screen.AnalysisButton(); });
     return screen;
 }
