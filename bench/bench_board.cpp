@@ -126,7 +126,7 @@ public:
 
     // One level from the opening of the game screen to the closing of the result screen.
     bool PlayLevel() {
-        ScreensManager& screens = *ScreensManager::Instance;
+        ScreensManager& screens = *ScreensManager::Instance();
         screens.ShowScreen(E_ScreenName::Game);
         Frame(30);
         board->StartLevel();
@@ -172,7 +172,7 @@ BENCHMARK(BM_PlayLevel)->Unit(benchmark::kMillisecond);
 
 void BM_IdlePlaySceneFrame(benchmark::State& p_state) {
     PlayScene scene;
-    ScreensManager::Instance->ShowScreen(E_ScreenName::Game);
+    ScreensManager::Instance()->ShowScreen(E_ScreenName::Game);
     scene.Frame(30);
     scene.board->StartLevel();
     scene.frames = 0;

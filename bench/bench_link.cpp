@@ -107,7 +107,7 @@ void RunUntilAuthed() {
         const auto now = std::chrono::steady_clock::now();
         engine::Engine::Frame(std::chrono::duration<double>(now - last).count());
         last = now;
-        if (DataManager::Instance != nullptr && DataManager::UserData().IsUserAuthed()) {
+        if (DataManager::Instance() != nullptr && DataManager::UserData().IsUserAuthed()) {
             return;
         }
         if (frames > 2'000'000 || (WebSocketsManager::WebSocketStatus() == 3 && frames > 100)) {

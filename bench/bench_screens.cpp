@@ -156,7 +156,7 @@ public:
         return true;
     }
     static std::string TopScreen() {
-        auto* screens = Tessory::Managers::ScreensManager::Instance;
+        auto* screens = Tessory::Managers::ScreensManager::Instance();
         if (screens == nullptr || screens->_queuedScreensList.empty()) {
             return {};
         }

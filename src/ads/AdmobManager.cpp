@@ -4,8 +4,6 @@
 
 #include <spdlog/spdlog.h>
 
-#include <stdexcept>
-
 #include "ads/PaidImpression.h"
 #include "ads/ProductionAdUnitIds.h"
 #include "assets/DataManager.h"
@@ -28,7 +26,7 @@ constexpr float DEFAULT_BANNER_HEIGHT = 150.0f;
 
 // The player's level; 1 while no data manager holds the progress.
 int CurrentLevel() {
-    return Tessory::Data::DataManager::Instance != nullptr
+    return Tessory::Data::DataManager::Instance() != nullptr
                ? Tessory::Data::DataManager::GameplayData().CurrentLevel()
                : 1;
 }
@@ -69,7 +67,7 @@ std::string AdmobManager::PROD_ANDROID_REWARDED_AD_ID() {
 }
 
 void AdmobManager::ResetStatics() {
-    s_instance = nullptr;
+    ForgetInstance();
     s_isAdBeingShown = false;
     OnBannerLoaded.Clear();
     OnRewardedAdLoaded.Clear();
@@ -78,7 +76,7 @@ void AdmobManager::ResetStatics() {
 // --- Lifecycle --------------------------------------------------------------------------
 
 void AdmobManager::Awake() {
-    s_instance = this;
+    ClaimInstance(this);
     // Read once here: the paid handlers read them on the SDK's thread. Only Android
     // production builds use them.
     if (adsEnvironment == E_AdsEnvironment::Production &&
@@ -95,10 +93,10 @@ void AdmobManager::OnDestroy() {
     ForgetInterstitial();
     ForgetRewarded();
     ForgetBanner();
-    if (s_instance == this) {
-        s_instance = nullptr;
+    if (Instance() == this) {
         s_isAdBeingShown = false;
     }
+    ReleaseInstance();
 }
 
 void AdmobManager::StartManager() {
@@ -153,15 +151,22 @@ std::string AdmobManager::GetAdUnitID(E_AdType p_adType) const {
 
 // --- Requests ---------------------------------------------------------------------------
 
+namespace {
+// Why a request has no ad object to load; the same words as an error raised by the SDK.
+std::string MissingAd(const std::shared_ptr<engine::AdSdk>& p_sdk, const char* p_kind) {
+    return p_sdk ? std::string("the SDK created no ") + p_kind : std::string("no ad SDK is installed");
+}
+} // namespace
+
 void AdmobManager::RequestInterstitialAd() {
     try {
         ForgetInterstitial();
-        if (!_sdk) {
-            throw std::runtime_error("no ad SDK is installed");
+        if (_sdk) {
+            _interstitialAd = _sdk->CreateInterstitialAd(GetAdUnitID(E_AdType::interstitial));
         }
-        _interstitialAd = _sdk->CreateInterstitialAd(GetAdUnitID(E_AdType::interstitial));
         if (!_interstitialAd) {
-            throw std::runtime_error("the SDK created no interstitial");
+            spdlog::error("[Admob] Exception in RequestInterstitialAd: {}", MissingAd(_sdk, "interstitial"));
+            return;
         }
         AttachInterstitialHandlers();
         spdlog::debug("[Admob][RequestInterstitialAd] Loading interstitial ad...");
@@ -174,12 +179,12 @@ void AdmobManager::RequestInterstitialAd() {
 void AdmobManager::RequestRewardedAd() {
     try {
         ForgetRewarded();
-        if (!_sdk) {
-            throw std::runtime_error("no ad SDK is installed");
+        if (_sdk) {
+            _rewardedAdMain = _sdk->CreateRewardedAd(GetAdUnitID(E_AdType::rewarded));
         }
-        _rewardedAdMain = _sdk->CreateRewardedAd(GetAdUnitID(E_AdType::rewarded));
         if (!_rewardedAdMain) {
-            throw std::runtime_error("the SDK created no rewarded ad");
+            spdlog::error("[Admob] Exception in RequestRewardedAd: {}", MissingAd(_sdk, "rewarded ad"));
+            return;
         }
         AttachRewardedHandlers();
         spdlog::debug("[Admob][RequestRewardedAd] Loading rewarded ad...");
@@ -192,14 +197,15 @@ void AdmobManager::RequestRewardedAd() {
 void AdmobManager::RequestBannerAd() {
     try {
         ForgetBanner();
-        if (!_sdk) {
-            throw std::runtime_error("no ad SDK is installed");
+        if (_sdk) {
+            const auto size =
+                engine::AdSize::GetPortraitAnchoredAdaptiveBannerAdSizeWithWidth(engine::AdSize::FullWidth);
+            _bannerAd =
+                _sdk->CreateBannerView(GetAdUnitID(E_AdType::banner), size, engine::AdPosition::Bottom);
         }
-        const auto size =
-            engine::AdSize::GetPortraitAnchoredAdaptiveBannerAdSizeWithWidth(engine::AdSize::FullWidth);
-        _bannerAd = _sdk->CreateBannerView(GetAdUnitID(E_AdType::banner), size, engine::AdPosition::Bottom);
         if (!_bannerAd) {
-            throw std::runtime_error("the SDK created no banner");
+            spdlog::error("[Admob] Exception in RequestBannerAd: {}", MissingAd(_sdk, "banner"));
+            return;
         }
         AttachBannerHandlers();
         _bannerAd->LoadAd(engine::AdRequest{});

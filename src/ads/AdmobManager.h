@@ -13,6 +13,7 @@
 #include "ads/ProductionAdUnitIds.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Event.h"
+#include "platform/scene/Singleton.h"
 #include "platform/scene/Task.h"
 #include "platform/scene/TaskHandle.h"
 #include "platform/sdk/AdSdk.h"
@@ -23,10 +24,8 @@ namespace Tessory::Managers {
 // between levels (at most one a minute, never on level 1) and rewarded ads. The SDK's
 // callbacks only record a value and raise a flag; the per-frame step handles the flags on
 // the main thread in a fixed order.
-class AdmobManager : public engine::Component {
+class AdmobManager : public engine::Component, public engine::Singleton<AdmobManager> {
 public:
-    static AdmobManager* Instance() { return s_instance; }
-
     static constexpr const char* DEV_ANDROID_BANNER_ID = "ca-app-pub-3940256099942544/6300978111";
     static constexpr const char* DEV_ANDROID_INTERSTITIAL_ID = "ca-app-pub-3940256099942544/1033173712";
     static constexpr const char* DEV_ANDROID_REWARDED_AD_ID = "ca-app-pub-3940256099942544/5224354917";
@@ -122,7 +121,6 @@ private:
     engine::Task C_UserEarnedReward();
     engine::Task C_ShowAdBanner();
 
-    static inline AdmobManager* s_instance = nullptr;
     static inline bool s_isAdBeingShown = false;
 
     std::atomic<bool> _isAdmobLoaded{false};

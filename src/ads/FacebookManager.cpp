@@ -7,7 +7,7 @@
 namespace Tessory::Managers {
 
 void FacebookManager::Awake() {
-    s_instance = this;
+    ClaimInstance(this);
     auto social = engine::SocialSdk::Current();
     if (!social) {
         spdlog::debug("[Facebook_Manager] Failed to initialize the SDK");
@@ -29,9 +29,7 @@ void FacebookManager::Awake() {
 }
 
 void FacebookManager::OnDestroy() {
-    if (s_instance == this) {
-        s_instance = nullptr;
-    }
+    ReleaseInstance();
 }
 
 void FacebookManager::LogLevelCompleted() {

@@ -1,24 +1,22 @@
 #pragma once
 
 #include "platform/scene/Component.h"
+#include "platform/scene/Singleton.h"
 
 namespace Tessory::Managers {
 
 // Initialises the social SDK and reports the app's activation to it.
-class FacebookManager : public engine::Component {
+class FacebookManager : public engine::Component, public engine::Singleton<FacebookManager> {
 public:
-    static FacebookManager* Instance() { return s_instance; }
-
     // Sends "fb_mobile_level_achieved" with no value to sum and no parameters.
     static void LogLevelCompleted();
 
-    static void ResetStatics() { s_instance = nullptr; }
+    // Test world: clears the statics before each test.
+    static void ResetStatics() { ForgetInstance(); }
 
 private:
     void Awake() override;
     void OnDestroy() override;
-
-    static inline FacebookManager* s_instance = nullptr;
 };
 
 } // namespace Tessory::Managers

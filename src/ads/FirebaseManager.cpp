@@ -39,7 +39,7 @@ void FirebaseManager::LogLevelCompleted() {
 }
 
 void FirebaseManager::LogLevelEvent(const char* p_event) {
-    if (!IsInitialized() || Tessory::Data::DataManager::Instance == nullptr) {
+    if (!IsInitialized() || Tessory::Data::DataManager::Instance() == nullptr) {
         return;
     }
     if (auto analytics = engine::AnalyticsSdk::Current()) {

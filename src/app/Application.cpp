@@ -34,7 +34,7 @@ engine::KeyboardConvention GameKeyboard() {
 // Dumps name the open screens, bottom to top, by their objects' names ("DashboardScreen").
 std::vector<std::string> OpenScreenNames() {
     std::vector<std::string> names;
-    if (auto* manager = Tessory::Managers::ScreensManager::Instance) {
+    if (auto* manager = Tessory::Managers::ScreensManager::Instance()) {
         for (const Tessory::Managers::ScreenBase* screen : manager->_queuedScreensList) {
             names.push_back(screen->gameObject().Name());
         }

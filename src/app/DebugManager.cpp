@@ -5,7 +5,7 @@
 
 void DebugManager::Update() {
     using Tessory::Managers::ScreensManager;
-    ScreensManager* screens = ScreensManager::Instance;
+    ScreensManager* screens = ScreensManager::Instance();
     if (screens == nullptr) {
         return;
     }

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/LocaleRegion.h"
 #include "app/Scenes.h"
 #include "assets/DataManager.h"
 #include "net/ApiManager.h"
@@ -16,6 +15,7 @@
 #include "net/UserAuthRegisterAPI.h"
 #include "net/UserDataSO.h"
 #include "net/WebSocketsManager.h"
+#include "platform/io/Device.h"
 #include "platform/loop/Engine.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
@@ -24,7 +24,7 @@
 namespace Tessory::Managers {
 
 void GameManager::Awake() {
-    Instance = this;
+    ClaimInstance(this);
     engine::GameObject::DontDestroyOnLoad(gameObject());
     // Invariant formatting: every number and date the game writes or parses reads the same
     // whatever the device's language and region. std::locale::global also sets the C
@@ -42,13 +42,11 @@ void GameManager::Start() {
 void GameManager::OnDestroy() {
     // The object lives until the application ends; this only keeps a dangling pointer from
     // outliving it at shutdown or between tests.
-    if (Instance == this) {
-        Instance = nullptr;
-    }
+    ReleaseInstance();
 }
 
-std::string GameManager::DeviceCountryISOCode() const {
-    std::string code = Utility::RegionOfLocaleName(Utility::UserInterfaceLocaleName());
+std::string GameManager::DeviceCountryISOCode() {
+    std::string code = engine::Device::RegionCode();
     return code.empty() ? FALLBACK_COUNTRY_ISO_CODE : code;
 }
 
@@ -63,7 +61,7 @@ engine::Task GameManager::C_ConnectToGameServer() {
     // the time the socket has opened (that takes at least a frame); should the scene go while
     // the task waits, there is nobody left to log in for and the task ends.
     const auto sceneGone = [] {
-        return DataManager::Instance == nullptr || ApiManager::GetInstance() == nullptr;
+        return DataManager::Instance() == nullptr || ApiManager::Instance() == nullptr;
     };
 
     WebSocketsManager::ConnectSocket();

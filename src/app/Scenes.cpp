@@ -22,6 +22,7 @@
 #include "screens/ResultScreenBuilder.h"
 #include "screens/ScreensManager.h"
 #include "screens/StatisticsScreen.h"
+#include "screens/Toast.h"
 #include "screens/TutorialScreenBuilder.h"
 
 namespace {
@@ -85,6 +86,7 @@ void BuildGameScene() {
     Tessory::Managers::BuildStatisticsScreen(safeArea);
     Tessory::Managers::BuildMeaningScreen(safeArea);
     Tessory::Managers::BuildAnalysisScreen(safeArea);
+    Tessory::Managers::BuildToast(safeArea);
 }
 
 void RegisterScenes() {

@@ -66,7 +66,7 @@ void SoftCloseManager::Resumed() {
             AdManagerBridge::ShowInterstitialAd();
         }
     } else if (s_softCloseMinutes > INTERSTITIAL_MAX_MINUTES) {
-        if (ScreensManager* screens = ScreensManager::Instance) {
+        if (ScreensManager* screens = ScreensManager::Instance()) {
             screens->CloseAllScreens();
             screens->SetCurrentScreen(screens->dashboardScreen);
             screens->OpenScreenAction();

@@ -28,28 +28,28 @@ DataManager::DataManager() = default;
 DataManager::~DataManager() = default;
 
 LevelsDatabaseSO& DataManager::LevelsDatabase() {
-    return *Instance->_levelsDatabaseSO;
+    return *Instance()->_levelsDatabaseSO;
 }
 WordsDictionarySO& DataManager::WordsDictionary() {
-    return *Instance->_wordsDictionarySO;
+    return *Instance()->_wordsDictionarySO;
 }
 GameplayData& DataManager::GameplayData() {
-    return *Instance->_gameplayDataSO;
+    return *Instance()->_gameplayDataSO;
 }
 SavedGameSO& DataManager::SavedGame() {
-    return *Instance->_savedGameSO;
+    return *Instance()->_savedGameSO;
 }
 OfflineRequestsQueueSO& DataManager::OfflineRequestsQueue() {
-    return *Instance->_offlineRequestsQueueSO;
+    return *Instance()->_offlineRequestsQueueSO;
 }
 UserDataSO& DataManager::UserData() {
-    return *Instance->_userDataSO;
+    return *Instance()->_userDataSO;
 }
 StatisticsData& DataManager::StatisticsData() {
-    return *Instance->_statisticsData;
+    return *Instance()->_statisticsData;
 }
 const WordDefinitions& DataManager::Definitions() {
-    DataManager& self = *Instance;
+    DataManager& self = *Instance();
     if (!self._definitions) {
         self._definitions = std::make_unique<WordDefinitions>();
         try {
@@ -155,7 +155,7 @@ void DataManager::EraseAllLocalFiles() {
 }
 
 void DataManager::Awake() {
-    Instance = this;
+    ClaimInstance(this);
     const fs::path assets = engine::Paths::StreamingAssetsPath();
     auto loadWords = [&assets](auto* p_list) {
         try {
@@ -179,9 +179,7 @@ void DataManager::Start() {
 
 void DataManager::OnDestroy() {
     SaveWriter::Get().Flush();
-    if (Instance == this) {
-        Instance = nullptr;
-    }
+    ReleaseInstance();
 }
 
 } // namespace Tessory::Data

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/scene/Component.h"
+#include "platform/scene/Singleton.h"
 #include "storage/ISaveFile.h"
 
 namespace Tessory::Data {
@@ -21,7 +22,7 @@ class WordDefinitions;
 // The one owner of the game's data assets and the only code that touches their files.
 // Runs its creation step before every other component, so the assets are loaded before
 // anybody reads them.
-class DataManager : public engine::Component {
+class DataManager : public engine::Component, public engine::Singleton<DataManager> {
 public:
     enum class E_EncryptType { NoEncrypt = 0, Encrypt = 1 };
 
@@ -33,8 +34,6 @@ public:
 
     DataManager();
     ~DataManager() override;
-
-    static inline DataManager* Instance = nullptr;
 
     static ::Tessory::Data::LevelsDatabaseSO& LevelsDatabase();
     static ::Tessory::Data::WordsDictionarySO& WordsDictionary();

@@ -60,14 +60,12 @@ void CreateSources(engine::GameObject& p_group, std::vector<Data>& p_list,
 } // namespace
 
 void AudioManager::Awake() {
-    s_instance = this;
+    ClaimInstance(this);
     CreateAudioSourceList();
 }
 
 void AudioManager::OnDestroy() {
-    if (s_instance == this) {
-        s_instance = nullptr;
-    }
+    ReleaseInstance();
 }
 
 void AudioManager::CreateAudioSourceList() {

@@ -9,6 +9,7 @@
 #include "audio/MusicData.h"
 #include "audio/SoundData.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/Singleton.h"
 #include "platform/scene/Task.h"
 
 namespace engine {
@@ -21,10 +22,8 @@ namespace Tessory::Managers {
 
 // Plays the game's sound effects and music by type. Every list entry gets an audio source
 // of its own at creation, so a sound restarts instead of overlapping itself.
-class AudioManager : public engine::Component {
+class AudioManager : public engine::Component, public engine::Singleton<AudioManager> {
 public:
-    static AudioManager* Instance() { return s_instance; }
-
     std::shared_ptr<engine::AudioMixer> mixer;
     std::shared_ptr<engine::AudioMixerGroup> musicMixer;
     std::shared_ptr<engine::AudioMixerGroup> sfxMixer;
@@ -67,8 +66,6 @@ private:
     void Awake() override;
     void OnDestroy() override;
     engine::Task C_PlayIntelligenceSound();
-
-    static inline AudioManager* s_instance = nullptr;
 };
 
 } // namespace Tessory::Managers

@@ -7,6 +7,7 @@
 #include "app/SoftCloseManager.h"
 #include "assets/DataManager.h"
 #include "audio/AudioManager.h"
+#include "core/GameSettings.h"
 #include "core/GameplayData.h"
 #include "core/GuessEvaluation.h"
 #include "core/KeyboardManager.h"
@@ -15,7 +16,6 @@
 #include "core/SavedGameSO.h"
 #include "core/WordListFile.h"
 #include "core/WordsDictionarySO.h"
-#include "platform/io/PlayerPrefs.h"
 #include "platform/scene/GameObject.h"
 #include "platform/sdk/Haptics.h"
 #include "screens/MultiTargetButton.h"
@@ -26,13 +26,8 @@ namespace Tessory::Managers {
 using engine::HapticPreset;
 using engine::Haptics;
 
-namespace {
-// The hard-mode switch of the settings, 1 when on.
-constexpr const char* HARD_MODE_KEY = "Settings.HardMode";
-} // namespace
-
 void BoardManager::Awake() {
-    Instance = this;
+    ClaimInstance(this);
     // Only the player's presses arrive through the keyboard; hints and the reveal type by
     // calling KeyPressedHandle themselves, so holding back this path leaves them alone.
     _keyPressedSubscription = KeyboardManager::OnKeyPressed.Join([this](E_KeyCode p_KeyCode) {
@@ -45,8 +40,8 @@ void BoardManager::Awake() {
     _beforeSoftCloseSubscription =
         SoftCloseManager::OnBeforeSoftClose.Join([this] { BeforeSoftCloseHandle(); });
 
-    const std::size_t positions = MAX_WORD_LENGHT + 1;
-    bool boxesComplete = wordBoxesList.size() == MAX_ROWS + 1;
+    const std::size_t positions = BoardSize::WORD_LENGTH;
+    bool boxesComplete = wordBoxesList.size() == BoardSize::ROWS;
     for (const WordBoxes& row : wordBoxesList) {
         boxesComplete = boxesComplete && row.letterBoxesList.size() == positions;
     }
@@ -66,9 +61,7 @@ void BoardManager::OnDestroy() {
     _keyPressedSubscription.Leave();
     _rewardedAdLoadedSubscription.Leave();
     _beforeSoftCloseSubscription.Leave();
-    if (Instance == this) {
-        Instance = nullptr;
-    }
+    ReleaseInstance();
 }
 
 bool BoardManager::IsInputHeldBack() const {
@@ -120,7 +113,7 @@ void BoardManager::RecordFinishedGame(Data::E_GameOutcome p_outcome) {
     game.level = Data::DataManager::GameplayData().CurrentLevel();
     game.levelWord = _levelWord;
     game.outcome = p_outcome;
-    game.isHardMode = engine::PlayerPrefs::GetFloat(HARD_MODE_KEY, 0) == 1.0f;
+    game.isHardMode = Data::GameSettings::HardMode();
     // A skip's last row is the revealed word, not a guess.
     const int playedRows = p_outcome == Data::E_GameOutcome::Skipped ? _currentRow : _currentRow + 1;
     for (int r = 0; r < playedRows && static_cast<std::size_t>(r) < boardStatus->rowsData.size(); ++r) {
@@ -310,11 +303,11 @@ engine::Task BoardManager::C_SubmitWord(E_SubmitType p_SubmitType) {
                                                             ? Data::E_CompleteType::Skip
                                                             : static_cast<Data::E_CompleteType>(_currentRow));
         co_await engine::WaitForSeconds{WIN_SCREEN_DELAY};
-        if (ScreensManager* screens = ScreensManager::Instance) {
+        if (ScreensManager* screens = ScreensManager::Instance()) {
             screens->CloseCurrentScreen();
         }
         Haptics::Play(HapticPreset::Success);
-        if (ScreensManager* screens = ScreensManager::Instance) {
+        if (ScreensManager* screens = ScreensManager::Instance()) {
             screens->ShowScreen(E_ScreenName::Result);
         }
         co_return;
@@ -327,7 +320,7 @@ engine::Task BoardManager::C_SubmitWord(E_SubmitType p_SubmitType) {
     RecordFinishedGame(Data::E_GameOutcome::Lost);
     co_await engine::WaitForSeconds{GAME_OVER_DELAY};
     Haptics::Play(HapticPreset::Failure);
-    if (ScreensManager* screens = ScreensManager::Instance) {
+    if (ScreensManager* screens = ScreensManager::Instance()) {
         screens->ShowScreen(E_ScreenName::GameOver);
     }
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/BoardSize.h"
 #include "core/BoardStatus.h"
 #include "core/E_KeyCode.h"
 #include "core/E_LetterState.h"
@@ -16,6 +17,7 @@
 #include "core/WordIndex.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Event.h"
+#include "platform/scene/Singleton.h"
 #include "platform/scene/Task.h"
 #include "platform/scene/TaskHandle.h"
 
@@ -31,13 +33,11 @@ class LetterBox;
 
 // The heart of a level: six rows of five boxes, typing and erasing, the dictionary test, the
 // evaluation and reveal of a guess, the outcome, hints, skip, reveal, and the saved board.
-class BoardManager : public engine::Component {
+class BoardManager : public engine::Component, public engine::Singleton<BoardManager> {
 public:
-    static inline BoardManager* Instance = nullptr;
-
     // Indexes of the last letter of a row and of the last row.
-    static constexpr int MAX_WORD_LENGHT = 4;
-    static constexpr int MAX_ROWS = 5;
+    static constexpr int MAX_WORD_LENGHT = BoardSize::WORD_LENGTH - 1;
+    static constexpr int MAX_ROWS = BoardSize::ROWS - 1;
 
     static constexpr float BOXES_REVEAL_DELAY = 0.2f;
     static constexpr float WIN_SCREEN_DELAY = 1.0f;
@@ -52,7 +52,7 @@ public:
     static inline engine::Event<> OnBoardReset;
 
     std::vector<E_LetterState> wordLettersStateList =
-        std::vector<E_LetterState>(MAX_WORD_LENGHT + 1, E_LetterState::Base);
+        std::vector<E_LetterState>(BoardSize::WORD_LENGTH, E_LetterState::Base);
     std::vector<WordBoxes> wordBoxesList;
     std::shared_ptr<BoardStatus> boardStatus = std::make_shared<BoardStatus>();
     engine::GameObject* submitButtonObject = nullptr;
@@ -73,7 +73,7 @@ private:
 public:
     MultiTargetButton* hintButton = nullptr;
     std::shared_ptr<std::vector<HintStatus>> hintStatus =
-        std::make_shared<std::vector<HintStatus>>(MAX_WORD_LENGHT + 1);
+        std::make_shared<std::vector<HintStatus>>(BoardSize::WORD_LENGTH);
 
     // Typing, submission and outcome.
     void StartLevel();

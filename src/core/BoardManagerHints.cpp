@@ -21,7 +21,7 @@ void BoardManager::HintButton() {
     }
     if (Data::DataManager::GameplayData().Coins() >= Data::GameplayData::HINT_COST) {
         HintAction(false);
-    } else if (ScreensManager* screens = ScreensManager::Instance) {
+    } else if (ScreensManager* screens = ScreensManager::Instance()) {
         screens->ShowScreen(E_ScreenName::NoCoins);
     }
 }
@@ -110,7 +110,7 @@ engine::Task BoardManager::C_RevealWord() {
             co_return;
         }
     }
-    if (ScreensManager* screens = ScreensManager::Instance;
+    if (ScreensManager* screens = ScreensManager::Instance();
         screens != nullptr && screens->gameScreen != nullptr) {
         screens->gameScreen->BlockScreenInteraction(true);
     }

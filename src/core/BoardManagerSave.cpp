@@ -21,7 +21,7 @@ void BoardManager::SaveBoardData() {
 }
 
 void BoardManager::BeforeSoftCloseHandle() {
-    const ScreensManager* screens = ScreensManager::Instance;
+    const ScreensManager* screens = ScreensManager::Instance();
     if (screens != nullptr && screens->gameScreen != nullptr && screens->gameScreen->IsScreenOpen()) {
         SaveBoardData();
     }
@@ -54,7 +54,7 @@ engine::Task BoardManager::C_LoadSavedGame() {
             }
         }
         const bool last = r + 1 == rowCount;
-        if (letters.size() == MAX_WORD_LENGHT + 1 && !last) {
+        if (letters.size() == BoardSize::WORD_LENGTH && !last) {
             co_await C_SetWordBoxesState(0);
         }
         for (std::size_t p = 0; p < hintStatus->size(); ++p) {

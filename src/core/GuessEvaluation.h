@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/BoardSize.h"
 #include "core/E_LetterState.h"
 #include "core/LetterCounter.h"
 #include "core/WordLetterData.h"
@@ -16,7 +17,7 @@ namespace Tessory::Managers {
 // with its own counters, and tests call them directly.
 class GuessEvaluation {
 public:
-    static constexpr int WORD_LENGTH = 5;
+    static constexpr int WORD_LENGTH = BoardSize::WORD_LENGTH;
 
     // Counts one matched letter into p_current. The result is the overflow flag: true
     // exactly when the level word holds the letter fewer times than it has now been counted.

@@ -20,7 +20,7 @@ void Key::Awake() {
 }
 
 void Key::KeyButton() {
-    if (KeyboardManager* keyboard = KeyboardManager::Instance) {
+    if (KeyboardManager* keyboard = KeyboardManager::Instance()) {
         keyboard->KeyPressed(keyCode);
     }
 }

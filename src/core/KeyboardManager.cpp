@@ -9,13 +9,11 @@ void KeyboardManager::KeyPressed(E_KeyCode p_KeyCode) {
 }
 
 void KeyboardManager::Awake() {
-    Instance = this;
+    ClaimInstance(this);
 }
 
 void KeyboardManager::OnDestroy() {
-    if (Instance == this) {
-        Instance = nullptr;
-    }
+    ReleaseInstance();
 }
 
 } // namespace Tessory::Managers

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/BoardSize.h"
 #include "core/BoardStatus.h"
 #include "core/HintStatus.h"
 #include "storage/IDataContainer.h"
@@ -19,9 +20,9 @@ namespace Tessory::Data {
 // the record in memory too (the file only at the next write).
 class SavedGameSO : public IDataContainer, public ISaveFile {
 public:
-    static constexpr int HINT_ENTRIES = 5;
-    static constexpr int MAX_ROW_COUNT = 6;
-    static constexpr int ROW_LENGTH = 5;
+    static constexpr int HINT_ENTRIES = Managers::BoardSize::WORD_LENGTH;
+    static constexpr int MAX_ROW_COUNT = Managers::BoardSize::ROWS;
+    static constexpr int ROW_LENGTH = Managers::BoardSize::WORD_LENGTH;
 
     SavedGameSO();
 

@@ -8,7 +8,7 @@
 namespace Tessory::Managers {
 
 void SceneGameManager::Start() {
-    if (ScreensManager* screens = ScreensManager::Instance) {
+    if (ScreensManager* screens = ScreensManager::Instance()) {
         if (Data::DataManager::GameplayData().WasTutorialShown()) {
             screens->ShowScreen(E_ScreenName::Dashboard);
         } else {

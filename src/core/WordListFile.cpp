@@ -1,4 +1,5 @@
 #include "core/WordListFile.h"
+#include "core/BoardSize.h"
 
 #include <algorithm>
 #include <fstream>
@@ -38,7 +39,7 @@ std::vector<std::string> WordListFile::ReadUpperCaseLines(const std::filesystem:
 }
 
 bool WordListFile::IsPlayableWord(std::string_view p_word) {
-    return p_word.size() == 5 &&
+    return p_word.size() == Managers::BoardSize::WORD_LENGTH &&
            std::all_of(p_word.begin(), p_word.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
 }
 

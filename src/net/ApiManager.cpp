@@ -17,14 +17,14 @@ namespace Tessory::Managers {
 using Networking::ResponseMessage;
 
 Networking::UserAuthRegisterAPI& ApiManager::UserAuthRegister() {
-    if (Instance == nullptr || Instance->_userAuthRegisterModule == nullptr) {
+    if (Instance() == nullptr || Instance()->_userAuthRegisterModule == nullptr) {
         throw std::logic_error("ApiManager::UserAuthRegister(): there is no user module");
     }
-    return *Instance->_userAuthRegisterModule;
+    return *Instance()->_userAuthRegisterModule;
 }
 
 void ApiManager::Awake() {
-    Instance = this;
+    ClaimInstance(this);
     InitializeResponseListenerList();
     _messageSubscription = WebSocketsManager::OnWebSocketMessageReceived.Join(
         [this](const std::string& p_message) { ProcessSocketMessageHandle(p_message); });
@@ -32,9 +32,7 @@ void ApiManager::Awake() {
 
 void ApiManager::OnDestroy() {
     _messageSubscription.Leave();
-    if (Instance == this) {
-        Instance = nullptr;
-    }
+    ReleaseInstance();
 }
 
 void ApiManager::InitializeResponseListenerList() {
@@ -67,7 +65,7 @@ void ApiManager::ProcessSocketMessageHandle(const std::string& p_message) {
     _cachedJsonNode = root ? std::move(*root) : JsonNode();
     _endPoint = ResponseMessage::EndPoint(_cachedJsonNode);
 
-    if (Data::DataManager::Instance != nullptr) {
+    if (Data::DataManager::Instance() != nullptr) {
         Data::DataManager::OfflineRequestsQueue().ProcessRequest(ResponseMessage::RequestId(_cachedJsonNode));
     }
 

@@ -10,6 +10,7 @@
 #include "net/WssRequest.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Event.h"
+#include "platform/scene/Singleton.h"
 
 namespace Tessory::Networking {
 class UserAuthRegisterAPI;
@@ -20,7 +21,7 @@ namespace Tessory::Managers {
 // Between the connection and the API modules: every received text is read here, its request
 // marked answered in the offline queue, and the callbacks of the answering endpoint called.
 // Needs a WebSocketsManager on the same object.
-class ApiManager : public engine::Component {
+class ApiManager : public engine::Component, public engine::Singleton<ApiManager> {
 public:
     using JsonNode = nlohmann::ordered_json;
     using ListenerList = engine::Event<const JsonNode&>;
@@ -32,7 +33,6 @@ public:
     Networking::UserAuthRegisterAPI* _userAuthRegisterModule = nullptr;
 
     static Networking::UserAuthRegisterAPI& UserAuthRegister();
-    static ApiManager* GetInstance() { return Instance; }
 
     // Queues the request, then sends it when connected and authenticated, or starts the
     // reconnect task.
@@ -49,8 +49,6 @@ public:
 private:
     void Awake() override;
     void OnDestroy() override;
-
-    static inline ApiManager* Instance = nullptr;
 
     JsonNode _cachedJsonNode;
     E_WssEndPoint _endPoint = E_WssEndPoint::none;

@@ -1,13 +1,10 @@
 #include "net/E_WssEndPoint.h"
 
+#include "platform/io/EnumNames.h"
+
 namespace {
 
-struct NamedEndPoint {
-    E_WssEndPoint value;
-    std::string_view name;
-};
-
-constexpr std::array<NamedEndPoint, 24> NAMES{{
+constexpr engine::EnumNames NAMES{std::array<engine::EnumName<E_WssEndPoint>, 24>{{
     {E_WssEndPoint::none, "none"},
     {E_WssEndPoint::user_register, "user_register"},
     {E_WssEndPoint::user_auth, "user_auth"},
@@ -32,44 +29,23 @@ constexpr std::array<NamedEndPoint, 24> NAMES{{
     {E_WssEndPoint::leaderboards, "leaderboards"},
     {E_WssEndPoint::already_processed, "already_processed"},
     {E_WssEndPoint::error, "error"},
-}};
+}}};
 
 } // namespace
 
 const std::array<E_WssEndPoint, 24>& AllWssEndPoints() {
-    static const std::array<E_WssEndPoint, 24> all = [] {
-        std::array<E_WssEndPoint, 24> values{};
-        for (std::size_t i = 0; i < NAMES.size(); ++i) {
-            values[i] = NAMES[i].value;
-        }
-        return values;
-    }();
-    return all;
+    static constexpr std::array<E_WssEndPoint, 24> ALL = NAMES.Values();
+    return ALL;
 }
 
 std::string_view ToString(E_WssEndPoint p_endPoint) {
-    for (const auto& entry : NAMES) {
-        if (entry.value == p_endPoint) {
-            return entry.name;
-        }
-    }
-    return {};
+    return NAMES.Name(p_endPoint);
 }
 
 std::optional<E_WssEndPoint> ParseWssEndPoint(std::string_view p_name) {
-    for (const auto& entry : NAMES) {
-        if (entry.name == p_name) {
-            return entry.value;
-        }
-    }
-    return std::nullopt;
+    return NAMES.Parse(p_name);
 }
 
 std::optional<E_WssEndPoint> WssEndPointFromValue(int p_value) {
-    for (const auto& entry : NAMES) {
-        if (static_cast<int>(entry.value) == p_value) {
-            return entry.value;
-        }
-    }
-    return std::nullopt;
+    return NAMES.FromValue(p_value);
 }

@@ -25,13 +25,11 @@ std::string ExtraTrustFile() {
 } // namespace
 
 void InternetCheck::Awake() {
-    Instance = this;
+    ClaimInstance(this);
 }
 
 void InternetCheck::OnDestroy() {
-    if (Instance == this) {
-        Instance = nullptr;
-    }
+    ReleaseInstance();
 }
 
 std::string InternetCheck::GetUri(E_CheckURI) {

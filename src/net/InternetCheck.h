@@ -5,15 +5,14 @@
 
 #include "net/E_CheckURI.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/Singleton.h"
 #include "platform/scene/Task.h"
 
 // Tells whether the internet is reachable by fetching a well-known public address over
 // HTTPS, then runs one of two callbacks. Each call is a check of its own.
-class InternetCheck : public engine::Component {
+class InternetCheck : public engine::Component, public engine::Singleton<InternetCheck> {
 public:
     static constexpr const char* URL_SETTING = "FIVEFOLD_INTERNET_CHECK_URL";
-
-    static inline InternetCheck* Instance = nullptr;
 
     // Starts one check and returns at once; missing callbacks are skipped.
     void InternetRequiredAction(E_CheckURI p_Uri, std::function<void()> OnSuccessAction,

@@ -4,7 +4,6 @@
 
 #include "app/AdManagerBridge.h"
 #include "app/GameManager.h"
-#include "app/LocaleRegion.h"
 #include "app/Scenes.h"
 #include "app/SoftCloseManager.h"
 #include "assets/DataManager.h"
@@ -22,19 +21,11 @@ using Data::DataManager;
 using Managers::WebSocketsManager;
 
 bool IsPlayerRegistered() {
-    return DataManager::Instance != nullptr && DataManager::UserData().IsPlayerRegistered();
+    return DataManager::Instance() != nullptr && DataManager::UserData().IsPlayerRegistered();
 }
 
 bool IsUserAuthed() {
-    return DataManager::Instance != nullptr && DataManager::UserData().IsUserAuthed();
-}
-
-std::string DeviceLanguage() {
-    if (Managers::GameManager::Instance != nullptr) {
-        return Managers::GameManager::Instance->DeviceCountryISOCode();
-    }
-    const std::string code = Utility::RegionOfLocaleName(Utility::UserInterfaceLocaleName());
-    return code.empty() ? Managers::GameManager::FALLBACK_COUNTRY_ISO_CODE : code;
+    return DataManager::Instance() != nullptr && DataManager::UserData().IsUserAuthed();
 }
 
 } // namespace
@@ -54,12 +45,13 @@ void UserAuthRegisterAPI::Start() {
 }
 
 void UserAuthRegisterAPI::RegisterUser() {
-    SendDirectAPIRequest(E_WssEndPoint::user_register, {
-                                                           {"platform", engine::Device::OperatingSystem()},
-                                                           {"device_id", engine::Device::UniqueIdentifier()},
-                                                           {"language", DeviceLanguage()},
-                                                           {"app_version", engine::Device::AppVersion()},
-                                                       });
+    SendDirectAPIRequest(E_WssEndPoint::user_register,
+                         {
+                             {"platform", engine::Device::OperatingSystem()},
+                             {"device_id", engine::Device::UniqueIdentifier()},
+                             {"language", Managers::GameManager::DeviceCountryISOCode()},
+                             {"app_version", engine::Device::AppVersion()},
+                         });
 }
 
 void UserAuthRegisterAPI::AuthUser() {

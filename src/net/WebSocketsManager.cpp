@@ -41,8 +41,8 @@ int WebSocketsManager::WebSocketStatus() {
 }
 
 void WebSocketsManager::ConnectSocket() {
-    const bool development = GameManager::Instance == nullptr ||
-                             GameManager::Instance->gameEnvironmentType == E_GameEnvironment::Development;
+    const bool development = GameManager::Instance() == nullptr ||
+                             GameManager::Instance()->gameEnvironmentType == E_GameEnvironment::Development;
     const std::string uri = development ? DEV_URI() : LIVE_URI();
 
     // NOTE: the earlier connection is kept, open or not, with its handlers: answers still

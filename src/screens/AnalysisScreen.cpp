@@ -76,23 +76,21 @@ void SetText(engine::Text* p_label, const std::string& p_text) {
 
 void AnalysisScreen::Awake() {
     ScreenBase::Awake();
-    _instance = this;
+    ClaimInstance(this);
 }
 
 void AnalysisScreen::OnDestroy() {
     _waitHandle.Kill();
     _job.reset();
-    if (_instance == this) {
-        _instance = nullptr;
-    }
+    ReleaseInstance();
 }
 
 void AnalysisScreen::Open() {
-    ScreensManager* screens = ScreensManager::Instance;
-    if (screens == nullptr || _instance == nullptr) {
+    ScreensManager* screens = ScreensManager::Instance();
+    if (screens == nullptr || Instance() == nullptr) {
         return;
     }
-    screens->SetCurrentScreen(_instance);
+    screens->SetCurrentScreen(Instance());
     screens->OpenScreenAction();
 }
 
@@ -104,7 +102,7 @@ void AnalysisScreen::ShowScreen(bool p_Open) {
 }
 
 void AnalysisScreen::CloseButton() {
-    if (ScreensManager* screens = ScreensManager::Instance) {
+    if (ScreensManager* screens = ScreensManager::Instance()) {
         screens->CloseCurrentScreen();
     }
 }
@@ -117,10 +115,10 @@ std::shared_ptr<const GameAnalysis> AnalysisScreen::SharedAnalysis() {
     // Built once: the lists do not change while the game runs.
     static std::shared_ptr<const GameAnalysis> analysis;
     static const void* builtFor = nullptr;
-    if (!analysis || builtFor != Data::DataManager::Instance) {
+    if (!analysis || builtFor != Data::DataManager::Instance()) {
         analysis = std::make_shared<const GameAnalysis>(Data::DataManager::LevelsDatabase().levelsList,
                                                         Data::DataManager::WordsDictionary().WordsDatabase());
-        builtFor = Data::DataManager::Instance;
+        builtFor = Data::DataManager::Instance();
     }
     return analysis;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/GameAnalysis.h"
+#include "platform/scene/Singleton.h"
 #include "platform/scene/Task.h"
 #include "platform/scene/TaskHandle.h"
 #include "screens/ScreenBase.h"
@@ -23,7 +24,7 @@ class AnalysisJob;
 // still possible before and after it, and the best guess at that point. The search runs on
 // a worker while the pop-up shows its progress; its rows are kept for the same game. While
 // a lost level waits for its reveal, the word, its meaning and the best guesses stay hidden.
-class AnalysisScreen : public ScreenBase {
+class AnalysisScreen : public ScreenBase, public engine::Singleton<AnalysisScreen> {
 public:
     static constexpr int SORT_ORDER = 44;
     static constexpr const char* BUTTON_NAME = "AnalysisButton";
@@ -36,7 +37,6 @@ public:
         engine::Text* bestLabel = nullptr;
     };
 
-    static AnalysisScreen* Instance() { return _instance; }
     static void Open();
 
     engine::GameObject* wordTiles = nullptr;
@@ -61,7 +61,6 @@ private:
     engine::Task C_WaitForAnalysis();
     static std::shared_ptr<const GameAnalysis> SharedAnalysis();
 
-    static inline AnalysisScreen* _instance = nullptr;
     std::unique_ptr<AnalysisJob> _job;
     // Which game _rows (or the running job) belongs to.
     std::string _gameKey;

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "core/BoardManager.h"
+#include "core/BoardSize.h"
 #include "core/E_KeyCode.h"
 #include "core/Key.h"
 #include "core/KeyboardManager.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/Text.h"
 #include "screens/BoardTheme.h"
 #include "screens/MultiTargetButton.h"
+#include "screens/ScreenTheme.h"
 
 namespace Tessory::Managers {
 
@@ -58,17 +60,6 @@ GameObject& AddLayer(GameObject& p_box, const std::string& p_name, std::uint32_t
     return layer;
 }
 
-engine::ColorBlock ButtonColors() {
-    engine::ColorBlock colors;
-    colors.normalColor = {1, 1, 1, 1};
-    colors.highlightedColor = {1, 1, 1, 1};
-    colors.pressedColor = {0.82f, 0.82f, 0.82f, 1};
-    colors.selectedColor = {1, 1, 1, 1};
-    colors.disabledColor = {0.55f, 0.55f, 0.55f, 0.7f};
-    colors.fadeDuration = 0.1f;
-    return colors;
-}
-
 MultiTargetButton& LabelledButton(GameObject& p_parent, const std::string& p_name, Vec2 p_position,
                                   Vec2 p_size, std::uint32_t p_rgb, const std::string& p_text,
                                   Effect p_effect, E_AudioClipType p_sound) {
@@ -97,7 +88,7 @@ MultiTargetButton& BoardWidgets::MakeButton(GameObject& p_object, Image* p_image
         configs.targetTextList.push_back(p_label);
     }
     auto& button = p_object.AddComponent<MultiTargetButton>();
-    button.colors = ButtonColors();
+    button.colors = ScreenTheme::ButtonColors();
     return button;
 }
 
@@ -157,8 +148,8 @@ LetterBox& BoardWidgets::BuildLetterBox(GameObject& p_parent, const std::string&
 }
 
 std::vector<WordBoxes> BoardWidgets::BuildBoxes(GameObject& p_parent) {
-    constexpr int ROWS = BoardManager::MAX_ROWS + 1;
-    constexpr int COLUMNS = BoardManager::MAX_WORD_LENGHT + 1;
+    constexpr int ROWS = BoardSize::ROWS;
+    constexpr int COLUMNS = BoardSize::WORD_LENGTH;
     constexpr float STEP = BOX_SIZE + BOX_GAP;
     std::vector<WordBoxes> rows;
     for (int r = 0; r < ROWS; ++r) {
@@ -270,8 +261,8 @@ BoardManager& BoardWidgets::BuildBoardManager(GameObject& p_object, std::vector<
 }
 
 BoardWidgets::PlayArea BoardWidgets::BuildPlayArea(GameObject& p_parent) {
-    constexpr float ROWS = BoardManager::MAX_ROWS + 1;
-    constexpr float COLUMNS = BoardManager::MAX_WORD_LENGHT + 1;
+    constexpr float ROWS = BoardSize::ROWS;
+    constexpr float COLUMNS = BoardSize::WORD_LENGTH;
     PlayArea area;
 
     GameObject& board = GameObject::Create("Board", &p_parent);

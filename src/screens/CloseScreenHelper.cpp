@@ -5,8 +5,8 @@
 namespace Tessory::Managers {
 
 void CloseScreenHelper::CloseCurrentScreen() {
-    if (ScreensManager::Instance != nullptr) {
-        ScreensManager::Instance->CloseCurrentScreen();
+    if (ScreensManager::Instance() != nullptr) {
+        ScreensManager::Instance()->CloseCurrentScreen();
     }
 }
 

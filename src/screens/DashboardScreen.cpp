@@ -62,7 +62,7 @@ engine::Task DashboardScreen::C_EntranceAnimation() {
 
 void DashboardScreen::LevelButton() {
     ScreenAds::ShowInterstitialAdIfAvailable([] {
-        if (ScreensManager* screens = ScreensManager::Instance) {
+        if (ScreensManager* screens = ScreensManager::Instance()) {
             screens->CloseCurrentScreen();
             screens->ShowScreen(E_ScreenName::Game);
         }

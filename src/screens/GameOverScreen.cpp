@@ -23,10 +23,10 @@ void GameOverScreen::TryAgainButton() {
         Data::DataManager::SavedGame().DeleteSavedGame();
         // No second tap while the pop-up fades out.
         BlockScreenInteraction(true);
-        if (ScreensManager* screens = ScreensManager::Instance) {
+        if (ScreensManager* screens = ScreensManager::Instance()) {
             screens->CloseCurrentScreen();
         }
-        if (BoardManager* board = BoardManager::Instance) {
+        if (BoardManager* board = BoardManager::Instance()) {
             board->StartLevel();
         }
     });
@@ -35,10 +35,10 @@ void GameOverScreen::TryAgainButton() {
 void GameOverScreen::RevealAndNextButton() {
     ScreenAds::ShowRewardedAd([this] {
         BlockScreenInteraction(true);
-        if (ScreensManager* screens = ScreensManager::Instance) {
+        if (ScreensManager* screens = ScreensManager::Instance()) {
             screens->CloseCurrentScreen();
         }
-        if (BoardManager* board = BoardManager::Instance) {
+        if (BoardManager* board = BoardManager::Instance()) {
             board->RevealWord();
         }
     });

@@ -116,7 +116,7 @@ void GameScreen::BackButton() {
         if (boardManager != nullptr) {
             boardManager->SaveBoardData();
         }
-        if (ScreensManager* screens = ScreensManager::Instance) {
+        if (ScreensManager* screens = ScreensManager::Instance()) {
             screens->CloseCurrentScreen();
             screens->ShowScreen(E_ScreenName::Dashboard);
         }
@@ -128,7 +128,7 @@ void GameScreen::HelpButton() {
     if (IsBoardBusy()) {
         return;
     }
-    if (ScreensManager* screens = ScreensManager::Instance) {
+    if (ScreensManager* screens = ScreensManager::Instance()) {
         screens->ShowScreen(E_ScreenName::Tutorial);
     }
 }

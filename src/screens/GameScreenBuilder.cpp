@@ -1,6 +1,7 @@
 #include "screens/GameScreenBuilder.h"
 
 #include "core/BoardManager.h"
+#include "core/BoardSize.h"
 #include "core/GameplayData.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/CanvasGroup.h"
@@ -75,8 +76,8 @@ GameScreen& BuildGameScreen(ScreensManager& p_screens, GameObject& p_parent) {
     screen.levelGroupRectTransform = &levelGroup.Rect();
 
     // The board.
-    constexpr float ROWS = BoardManager::MAX_ROWS + 1;
-    constexpr float COLUMNS = BoardManager::MAX_WORD_LENGHT + 1;
+    constexpr float ROWS = BoardSize::ROWS;
+    constexpr float COLUMNS = BoardSize::WORD_LENGTH;
     constexpr float STEP = BoardWidgets::BOX_SIZE + BoardWidgets::BOX_GAP;
     const Vec2 boardSize{COLUMNS * STEP - BoardWidgets::BOX_GAP, ROWS * STEP - BoardWidgets::BOX_GAP};
     // Between the level group and the keyboard; a notch or a home bar may leave less room

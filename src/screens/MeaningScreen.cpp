@@ -17,21 +17,19 @@ using Theme = ScreenTheme;
 
 void MeaningScreen::Awake() {
     ScreenBase::Awake();
-    _instance = this;
+    ClaimInstance(this);
 }
 
 void MeaningScreen::OnDestroy() {
-    if (_instance == this) {
-        _instance = nullptr;
-    }
+    ReleaseInstance();
 }
 
 void MeaningScreen::Open() {
-    ScreensManager* screens = ScreensManager::Instance;
-    if (screens == nullptr || _instance == nullptr) {
+    ScreensManager* screens = ScreensManager::Instance();
+    if (screens == nullptr || Instance() == nullptr) {
         return;
     }
-    screens->SetCurrentScreen(_instance);
+    screens->SetCurrentScreen(Instance());
     screens->OpenScreenAction();
 }
 
@@ -57,7 +55,7 @@ void MeaningScreen::ShowScreen(bool p_Open) {
 }
 
 void MeaningScreen::CloseButton() {
-    if (ScreensManager* screens = ScreensManager::Instance) {
+    if (ScreensManager* screens = ScreensManager::Instance()) {
         screens->CloseCurrentScreen();
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/scene/Singleton.h"
 #include "screens/ScreenBase.h"
 
 namespace engine {
@@ -10,12 +11,11 @@ class Text;
 namespace Tessory::Managers {
 
 // The word just found and its meaning, as a small pop-up over the result screen.
-class MeaningScreen : public ScreenBase {
+class MeaningScreen : public ScreenBase, public engine::Singleton<MeaningScreen> {
 public:
     static constexpr int SORT_ORDER = 43;
     static constexpr const char* BUTTON_NAME = "MeaningButton";
 
-    static MeaningScreen* Instance() { return _instance; }
     static void Open();
 
     engine::GameObject* wordTiles = nullptr;
@@ -29,8 +29,6 @@ protected:
 
 private:
     void OnDestroy() override;
-
-    static inline MeaningScreen* _instance = nullptr;
 };
 
 MeaningScreen& BuildMeaningScreen(engine::GameObject& p_parent);

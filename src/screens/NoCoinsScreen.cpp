@@ -12,17 +12,17 @@ void NoCoinsScreen::ShowScreen(bool p_Open) {
 
 void NoCoinsScreen::YesButton() {
     ScreenAds::ShowRewardedAd([] {
-        if (ScreensManager* screens = ScreensManager::Instance) {
+        if (ScreensManager* screens = ScreensManager::Instance()) {
             screens->CloseCurrentScreen();
         }
-        if (BoardManager* board = BoardManager::Instance) {
+        if (BoardManager* board = BoardManager::Instance()) {
             board->HintAction(true);
         }
     });
 }
 
 void NoCoinsScreen::NoButton() {
-    if (ScreensManager* screens = ScreensManager::Instance) {
+    if (ScreensManager* screens = ScreensManager::Instance()) {
         screens->CloseCurrentScreen();
     }
 }

@@ -26,15 +26,13 @@ float Inset(const char* p_setting) {
 } // namespace
 
 void NotchSafeArea::Awake() {
-    Instance = this;
+    ClaimInstance(this);
     _safeAreaContainerRect = &rectTransform();
     CheckDeviceSafeArea();
 }
 
 void NotchSafeArea::OnDestroy() {
-    if (Instance == this) {
-        Instance = nullptr;
-    }
+    ReleaseInstance();
 }
 
 engine::Vec2 NotchSafeArea::ReferenceResolution() const {
@@ -110,20 +108,20 @@ float NotchSafeArea::rightSize() const {
 }
 
 float NotchSafeArea::BottomSize() {
-    return Instance != nullptr ? Instance->bottomSize() : 0;
+    return Instance() != nullptr ? Instance()->bottomSize() : 0;
 }
 
 float NotchSafeArea::TopSize() {
     // Without a container the whole canvas is safe.
-    return Instance != nullptr ? Instance->topSize() : DEFAULT_REFERENCE.y;
+    return Instance() != nullptr ? Instance()->topSize() : DEFAULT_REFERENCE.y;
 }
 
 float NotchSafeArea::LeftSize() {
-    return Instance != nullptr ? Instance->leftSize() : 0;
+    return Instance() != nullptr ? Instance()->leftSize() : 0;
 }
 
 float NotchSafeArea::RightSize() {
-    return Instance != nullptr ? Instance->rightSize() : DEFAULT_REFERENCE.x;
+    return Instance() != nullptr ? Instance()->rightSize() : DEFAULT_REFERENCE.x;
 }
 
 } // namespace Tessory::Utility

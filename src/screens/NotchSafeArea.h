@@ -2,6 +2,7 @@
 
 #include "platform/scene/Component.h"
 #include "platform/scene/RectTransform.h"
+#include "platform/scene/Singleton.h"
 #include "platform/scene/Vector.h"
 
 namespace engine {
@@ -12,10 +13,8 @@ namespace Tessory::Utility {
 
 // Fits its own rectangle, the container of the interface, to the device's safe area once at
 // creation, so that nothing is drawn under a notch or rounded corners.
-class NotchSafeArea : public engine::Component {
+class NotchSafeArea : public engine::Component, public engine::Singleton<NotchSafeArea> {
 public:
-    static inline NotchSafeArea* Instance = nullptr;
-
     // Desktop simulation of a notch: insets in canvas units of the reference resolution,
     // taken off the platform's safe area.
     static constexpr const char* SAFE_AREA_TOP_SETTING = "FIVEFOLD_SAFE_AREA_TOP";

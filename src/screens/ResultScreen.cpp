@@ -290,7 +290,7 @@ void ResultScreen::StartClaimAdBounce() {
 }
 
 void ResultScreen::OpenNextLevel() {
-    if (ScreensManager* screens = ScreensManager::Instance) {
+    if (ScreensManager* screens = ScreensManager::Instance()) {
         screens->CloseCurrentScreen();
         screens->ShowScreen(E_ScreenName::Game);
     }

@@ -100,6 +100,13 @@ struct ScreenTheme {
     static constexpr int SORT_GAME_OVER = 30;
     static constexpr int SORT_NO_COINS = 40;
     static constexpr int SORT_TUTORIAL = 50;
+    static constexpr int SORT_SETTINGS = 60;
+    // Messages over everything, pop-ups included.
+    static constexpr int SORT_TOAST = 90;
+
+    // The toast: dark on light, so it stands out over the board and over any backdrop.
+    static constexpr std::uint32_t TOAST_BACKGROUND = 0xF8F8F8;
+    static constexpr std::uint32_t TOAST_TEXT = 0x141414;
 
     static engine::Color Of(std::uint32_t p_rgb, float p_alpha = 1.0f) {
         return BoardTheme::Of(p_rgb, p_alpha);

@@ -16,13 +16,11 @@ bool IsNamedScreen(E_ScreenName p_screenName) {
 } // namespace
 
 void ScreensManager::Awake() {
-    Instance = this;
+    ClaimInstance(this);
 }
 
 void ScreensManager::OnDestroy() {
-    if (Instance == this) {
-        Instance = nullptr;
-    }
+    ReleaseInstance();
 }
 
 void ScreensManager::SetCurrentScreen(ScreenBase* p_screen) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/scene/Component.h"
+#include "platform/scene/Singleton.h"
 #include "screens/E_ScreenName.h"
 
 namespace Tessory::Managers {
@@ -11,10 +12,8 @@ class ScreenBase;
 
 // Opens and closes the screens and keeps the open ones in a queue used as a stack: the last
 // entry is the screen on top. The same screen may be queued more than once.
-class ScreensManager : public engine::Component {
+class ScreensManager : public engine::Component, public engine::Singleton<ScreensManager> {
 public:
-    static inline ScreensManager* Instance = nullptr;
-
     // NOTE: held as the base class; each screen's builder sets the one of its name.
     ScreenBase* dashboardScreen = nullptr;
     ScreenBase* gameScreen = nullptr;

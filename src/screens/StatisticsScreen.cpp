@@ -22,21 +22,19 @@ using Theme = ScreenTheme;
 
 void StatisticsScreen::Awake() {
     ScreenBase::Awake();
-    _instance = this;
+    ClaimInstance(this);
 }
 
 void StatisticsScreen::OnDestroy() {
-    if (_instance == this) {
-        _instance = nullptr;
-    }
+    ReleaseInstance();
 }
 
 void StatisticsScreen::Open() {
-    ScreensManager* screens = ScreensManager::Instance;
-    if (screens == nullptr || _instance == nullptr) {
+    ScreensManager* screens = ScreensManager::Instance();
+    if (screens == nullptr || Instance() == nullptr) {
         return;
     }
-    screens->SetCurrentScreen(_instance);
+    screens->SetCurrentScreen(Instance());
     screens->OpenScreenAction();
 }
 
@@ -80,7 +78,7 @@ void StatisticsScreen::UpdateScreenData() {
 }
 
 void StatisticsScreen::CloseButton() {
-    if (ScreensManager* screens = ScreensManager::Instance) {
+    if (ScreensManager* screens = ScreensManager::Instance()) {
         screens->CloseCurrentScreen();
     }
 }

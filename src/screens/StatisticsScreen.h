@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/scene/Singleton.h"
 #include "screens/ScreenBase.h"
 
 namespace engine {
@@ -15,14 +16,13 @@ namespace Tessory::Managers {
 
 // The player's record as a pop-up: games played, percent won, the current and the best
 // streak, and a bar for each winning row, the last game's bar in green.
-class StatisticsScreen : public ScreenBase {
+class StatisticsScreen : public ScreenBase, public engine::Singleton<StatisticsScreen> {
 public:
     static constexpr int SORT_ORDER = 42;
     // Canvas units of the longest bar; every bar is at least long enough for its count.
     static constexpr float BAR_FULL_WIDTH = 600;
     static constexpr float BAR_MIN_WIDTH = 70;
 
-    static StatisticsScreen* Instance() { return _instance; }
     // Opens the pop-up over whatever is on screen.
     static void Open();
 
@@ -47,8 +47,6 @@ protected:
 
 private:
     void OnDestroy() override;
-
-    static inline StatisticsScreen* _instance = nullptr;
 };
 
 StatisticsScreen& BuildStatisticsScreen(engine::GameObject& p_parent);

@@ -11,7 +11,7 @@ void TutorialScreen::ShowScreen(bool p_Open) {
 }
 
 void TutorialScreen::CloseTutorialScreenButton() {
-    if (ScreensManager* screens = ScreensManager::Instance) {
+    if (ScreensManager* screens = ScreensManager::Instance()) {
         screens->CloseCurrentScreen();
     }
     Data::GameplayData& gameplay = Data::DataManager::GameplayData();

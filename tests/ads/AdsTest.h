@@ -23,6 +23,7 @@
 #include "platform/sdk/SocialSdk.h"
 #include "platform/ui/Screen.h"
 #include "support/EngineTest.h"
+#include "support/ProcessStatics.h"
 #include "support/ScratchFolder.h"
 
 namespace ads_test {
@@ -91,12 +92,7 @@ public:
                         p_muted ? Tessory::Managers::AudioManager::MUTED_DECIBELS : 0.0f);
     }
 
-    static void ResetStatics() {
-        Tessory::Managers::AdmobManager::ResetStatics();
-        Tessory::Managers::FirebaseManager::ResetStatics();
-        Tessory::Managers::FacebookManager::ResetStatics();
-        engine::Platform::Override(std::nullopt);
-    }
+    static void ResetStatics() { fivefold_test::ResetGameStatics(); }
 
     // The manager after its creation step (the SDK initialisation is requested, not done).
     Tessory::Managers::AdmobManager& CreateManager(Tessory::Managers::E_AdsEnvironment p_environment =

@@ -24,8 +24,8 @@ protected:
         EngineTest::SetUp();
         BuildGameScene();
         Frames(1);
-        ASSERT_NE(ScreensManager::Instance, nullptr);
-        _screens = ScreensManager::Instance;
+        ASSERT_NE(ScreensManager::Instance(), nullptr);
+        _screens = ScreensManager::Instance();
         // The scene opened its own first screens; these tests bring two plain ones.
         _screens->CloseAllScreens();
         _screens->dashboardScreen = &ScreenBuilder::Create<ScreenBase>(
@@ -90,7 +90,7 @@ TEST_F(DebugKeysTest, KeysDoNothingWithoutAScreenManagerOrDashboard) {
 
     GameObject::Destroy(_screens->gameObject());
     Frames(1);
-    ASSERT_EQ(ScreensManager::Instance, nullptr);
+    ASSERT_EQ(ScreensManager::Instance(), nullptr);
     Press({KeyCode::O, KeyCode::P});
     EXPECT_NE(GameObject::FindActive("Managers/DebugManager"), nullptr);
 }

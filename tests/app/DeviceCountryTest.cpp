@@ -5,45 +5,14 @@
 #include <string>
 
 #include "app/GameManager.h"
-#include "app/LocaleRegion.h"
 #include "app/Scenes.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
 #include "support/EngineTest.h"
 
 using Tessory::Managers::GameManager;
-using Tessory::Utility::RegionOfLocaleName;
 
 namespace {
-
-TEST(RegionOfLocaleName, ReadsTheTwoLetterRegionInLowerCase) {
-    const struct {
-        const char* name;
-        const char* region;
-    } cases[] = {
-        {"de_DE.UTF-8", "de"},
-        {"en_US", "us"},
-        {"fr_CA.ISO-8859-1", "ca"},
-        {"sr_RS@latin", "rs"},
-        {"pt_br.utf8", "br"},
-        {"zh-TW", "tw"},
-        {"ga_IE.UTF-8@euro", "ie"},
-        {"C", ""},
-        {"POSIX", ""},
-        {"C.UTF-8", ""},
-        {"en", ""},
-        {"es_419.UTF-8", ""},
-        {"", ""},
-        {"en_USA", ""},
-        {"de_", ""},
-        {"_DE", "de"},
-        {"x_1A", ""},
-        {"en_\xc3\xa9", ""},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(RegionOfLocaleName(c.name), c.region) << c.name;
-    }
-}
 
 // Sets the three locale variables for one test and puts the old values back.
 class DeviceCountryTest : public fivefold_test::EngineTest {

@@ -13,7 +13,7 @@ TEST(GameWorldTest, StartsThePlaySceneAndKeepsProgressAcrossARestart) {
     fivefold_test::GameWorld world;
     world.Start();
     EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "Scene_Game");
-    ASSERT_NE(DataManager::Instance, nullptr);
+    ASSERT_NE(DataManager::Instance(), nullptr);
     EXPECT_EQ(DataManager::GameplayData().CurrentLevel(), 1);
     DataManager::GameplayData().CompleteLevel(Tessory::Data::E_CompleteType::SecondTry);
 

@@ -33,7 +33,7 @@ public:
         }
         return out;
     }
-    static std::string LevelWord() { return BoardManager::Instance->LevelWord(); }
+    static std::string LevelWord() { return BoardManager::Instance()->LevelWord(); }
     static std::string WrongWord(int p_nth) {
         for (const char* word : {"CRANE", "SLATE", "MOUSE", "PLANT", "BRICK", "GHOST", "TRAIN", "FLAME"}) {
             if (word != LevelWord() && DataManager::WordsDictionary().DoesWordExist(word) && p_nth-- == 0) {
@@ -45,12 +45,12 @@ public:
     static std::string RowStates(int p_row) {
         std::string text;
         for (int c = 0; c < 5; ++c) {
-            text += "BNIC"[static_cast<int>(BoardManager::Instance->Box(p_row, c)->ShownState())];
+            text += "BNIC"[static_cast<int>(BoardManager::Instance()->Box(p_row, c)->ShownState())];
         }
         return text;
     }
     static std::string RowLetters(int p_row) {
-        const auto& rows = BoardManager::Instance->boardStatus->rowsData;
+        const auto& rows = BoardManager::Instance()->boardStatus->rowsData;
         std::string text;
         if (p_row < static_cast<int>(rows.size())) {
             for (const auto& letter : rows[static_cast<std::size_t>(p_row)].wordData) {
@@ -107,7 +107,7 @@ TEST(PlayThroughTest, FromAFreshFolderToTheChapterGiftAndBackAfterARestart) {
     // First start: the tutorial over level 1, already begun beneath it.
     world.Start();
     EXPECT_EQ(player.Screens(), "GameScreen,TutorialScreen");
-    EXPECT_EQ(BoardManager::Instance->CurrentRow(), 0);
+    EXPECT_EQ(BoardManager::Instance()->CurrentRow(), 0);
     world.Seconds(0.5);
     player.Tap("CloseTutorialScreenButton");
     world.Seconds(0.5);
@@ -158,7 +158,7 @@ TEST(PlayThroughTest, FromAFreshFolderToTheChapterGiftAndBackAfterARestart) {
     player.Tap("TryAgainButton");
     player.PassInterstitial();
     EXPECT_EQ(player.Screens(), "GameScreen");
-    EXPECT_EQ(BoardManager::Instance->CurrentRow(), 0);
+    EXPECT_EQ(BoardManager::Instance()->CurrentRow(), 0);
     EXPECT_EQ(Player::RowLetters(0), "");
     player.Guess(Player::LevelWord());
     world.Seconds(1.5);
@@ -218,7 +218,7 @@ TEST(PlayThroughTest, FromAFreshFolderToTheChapterGiftAndBackAfterARestart) {
     EXPECT_EQ(Player::RowLetters(0), wrong);
     EXPECT_EQ(Player::RowStates(0), judged);
     EXPECT_EQ(Player::RowLetters(1), "AB");
-    EXPECT_EQ(BoardManager::Instance->CurrentRow(), 1);
+    EXPECT_EQ(BoardManager::Instance()->CurrentRow(), 1);
     world.Type("C");
     EXPECT_EQ(Player::RowLetters(1), "ABC");
 }

@@ -33,7 +33,7 @@ private:
     void Awake() override { Record("Awake"); }
     void Start() override { Record("Start"); }
     void Record(const char* p_step) {
-        g_trace += _name + "." + p_step + (ScreensManager::Instance != nullptr ? "+ " : "- ");
+        g_trace += _name + "." + p_step + (ScreensManager::Instance() != nullptr ? "+ " : "- ");
     }
     std::string _name;
     int _order;
@@ -85,8 +85,8 @@ TEST_F(StartUpTest, GameManagerLoadsThePlaySceneOnItsFirstFrameAndAloneSurvivesI
 
     Frames(1);
 
-    ASSERT_NE(GameManager::Instance, nullptr);
-    GameManager* manager = GameManager::Instance;
+    ASSERT_NE(GameManager::Instance(), nullptr);
+    GameManager* manager = GameManager::Instance();
     EXPECT_EQ(&manager->gameObject(), GameObject::FindActive("GameManager"));
     EXPECT_TRUE(manager->gameObject().SurvivesSceneLoad());
     EXPECT_EQ(Engine::targetFrameRate, 60);
@@ -95,17 +95,17 @@ TEST_F(StartUpTest, GameManagerLoadsThePlaySceneOnItsFirstFrameAndAloneSurvivesI
     EXPECT_TRUE(leftover.expired());
     EXPECT_EQ(SceneManager::ActiveSceneName(), GAME_SCENE);
     EXPECT_EQ(RootNames(), "GameManager,Managers,Screens");
-    EXPECT_EQ(ScreensManager::Instance, nullptr);
+    EXPECT_EQ(ScreensManager::Instance(), nullptr);
 
     Frames(1);
-    ASSERT_NE(ScreensManager::Instance, nullptr);
-    EXPECT_EQ(ScreensManager::Instance->gameObject().Path(), "Managers/ScreensManager");
+    ASSERT_NE(ScreensManager::Instance(), nullptr);
+    EXPECT_EQ(ScreensManager::Instance()->gameObject().Path(), "Managers/ScreensManager");
     EXPECT_NE(GameObject::FindActive("Managers/DebugManager"), nullptr);
 
-    ScreensManager* screens = ScreensManager::Instance;
+    ScreensManager* screens = ScreensManager::Instance();
     Seconds(2);
-    EXPECT_EQ(ScreensManager::Instance, screens); // the play scene is loaded once
-    EXPECT_EQ(GameManager::Instance, manager);
+    EXPECT_EQ(ScreensManager::Instance(), screens); // the play scene is loaded once
+    EXPECT_EQ(GameManager::Instance(), manager);
     EXPECT_EQ(SceneManager::ActiveSceneName(), GAME_SCENE);
 }
 

@@ -15,6 +15,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Clipboard.h"
 #include "screens/AnalysisScreen.h"
+#include "screens/Toast.h"
 #include "support/GameWorld.h"
 
 using fivefold_test::GameWorld;
@@ -29,7 +30,7 @@ class Player {
 public:
     explicit Player(GameWorld& p_world) : world(p_world) {}
 
-    static std::string LevelWord() { return BoardManager::Instance->LevelWord(); }
+    static std::string LevelWord() { return BoardManager::Instance()->LevelWord(); }
     static std::string WrongWord(int p_nth) {
         for (const char* word : {"CRANE", "SLATE", "MOUSE", "PLANT", "BRICK", "GHOST", "TRAIN", "FLAME"}) {
             if (word != LevelWord() && DataManager::WordsDictionary().DoesWordExist(word) && p_nth-- == 0) {
@@ -42,7 +43,7 @@ public:
     static std::string Squares(int p_row) {
         std::string text;
         for (int c = 0; c < 5; ++c) {
-            switch (BoardManager::Instance->Box(p_row, c)->ShownState()) {
+            switch (BoardManager::Instance()->Box(p_row, c)->ShownState()) {
             case Tessory::Managers::E_LetterState::CorrectSpot:
                 text += "\U0001F7E9";
                 break;
@@ -76,6 +77,14 @@ public:
             world.WatchAd();
         }
         world.Seconds(0.8);
+    }
+    // Taps the button until its rewarded ad shows (it may still be loading), then watches it.
+    void WatchRewardedAdFrom(std::string_view p_button) {
+        for (int i = 0; i < 20 && !world.IsAdShown(); ++i) {
+            world.Tap(p_button);
+            world.Seconds(0.6);
+        }
+        ASSERT_TRUE(world.WatchAd());
     }
     std::string StatisticsFile() const {
         return engine::FileIO::ReadAll(world.Data() / "Data" / "StatisticsData.qdat.dev");
@@ -125,7 +134,7 @@ TEST(StatisticsFlowTest, WonLostSkippedAndHardModeLevelsKeepTheRecordAndShareIt)
             [] {
                 std::string states;
                 for (int c = 0; c < 5; ++c) {
-                    states += "?NIC"[static_cast<int>(BoardManager::Instance->Box(0, c)->ShownState())];
+                    states += "?NIC"[static_cast<int>(BoardManager::Instance()->Box(0, c)->ShownState())];
                 }
                 return states;
             }() +
@@ -141,7 +150,7 @@ TEST(StatisticsFlowTest, WonLostSkippedAndHardModeLevelsKeepTheRecordAndShareIt)
     player.TapIn("ResultScreen", "ShareButton");
     EXPECT_EQ(engine::Clipboard::Text(),
               "Fivefold 1 2/6*\n" + firstRow + "\n\U0001F7E9\U0001F7E9\U0001F7E9\U0001F7E9\U0001F7E9");
-    EXPECT_TRUE(world.Log().Contains("[Share] Copied"));
+    EXPECT_EQ(Tessory::Managers::Toast::Instance()->CurrentText(), "Copied");
 
     // The look back of level 1: the whole level list before the first row, the word alone
     // after the last; the word and its best guesses show.
@@ -189,9 +198,7 @@ TEST(StatisticsFlowTest, WonLostSkippedAndHardModeLevelsKeepTheRecordAndShareIt)
     player.LoseLevel();
 
     // The reveal through an ad is the same game.
-    player.Tap("RevealAndNextButton");
-    world.Seconds(0.6);
-    ASSERT_TRUE(world.WatchAd());
+    player.WatchRewardedAdFrom("RevealAndNextButton");
     world.Seconds(5);
     ASSERT_EQ(world.OpenScreens().back(), "ResultScreen");
     const std::string afterReveal = player.StatisticsFile();
@@ -208,9 +215,7 @@ TEST(StatisticsFlowTest, WonLostSkippedAndHardModeLevelsKeepTheRecordAndShareIt)
 
     // Level 3 skipped through an ad: played, not won.
     world.Seconds(0.5);
-    player.Tap("SkipButton");
-    world.Seconds(0.6);
-    ASSERT_TRUE(world.WatchAd());
+    player.WatchRewardedAdFrom("SkipButton");
     world.Seconds(5);
     EXPECT_NE(
         player.StatisticsFile().find(R"({"_gamesPlayed":3,"_gamesWon":1,"_currentStreak":0,"_bestStreak":1,)"

@@ -72,7 +72,7 @@ TEST_F(BoardHintSkipTest, WithoutEnoughCoinsTheHintOpensTheNoCoinsScreen) {
     EXPECT_FALSE(Hinted(0));
 
     // The no-coins screen's reward gives the hint for free.
-    ScreensManager::Instance->CloseCurrentScreen();
+    ScreensManager::Instance()->CloseCurrentScreen();
     board->HintAction(true);
     EXPECT_EQ(Progress().Coins(), 124);
     EXPECT_EQ(coinEvents, 0);
@@ -240,7 +240,7 @@ TEST_F(BoardHintSkipTest, ARewardDuringASubmissionWaitsForItsOutcome) {
     EXPECT_EQ(LastAward(), SKIP_AWARD); // not the second row's 85
 
     // A reward after the word was found has nothing left to reveal.
-    ScreensManager::Instance->ShowScreen(E_ScreenName::Game);
+    ScreensManager::Instance()->ShowScreen(E_ScreenName::Game);
     Seconds(0.5);
     board->StartLevel();
     LoadRewardedAd();

@@ -175,7 +175,7 @@ TEST_F(BoardSaveTest, AfterAWinTheOldRecordIsNoSavedGameAndTheNextLevelStartsFre
     EXPECT_EQ(SavedFile(), file);
     Seconds(1.5);
 
-    ScreensManager::Instance->ShowScreen(E_ScreenName::Game);
+    ScreensManager::Instance()->ShowScreen(E_ScreenName::Game);
     Seconds(0.5);
     board->StartLevel();
     EXPECT_EQ(board->LevelWord(), "ABIDE");
@@ -187,7 +187,7 @@ TEST_F(BoardSaveTest, AfterAWinTheOldRecordIsNoSavedGameAndTheNextLevelStartsFre
 TEST_F(BoardSaveTest, SoftCloseSavesOnlyWhileTheGameScreenIsOpen) {
     board->StartLevel();
     Type("CR");
-    ScreensManager::Instance->CloseCurrentScreen();
+    ScreensManager::Instance()->CloseCurrentScreen();
     Frames(6);
     SoftCloseManager::OnBeforeSoftClose.Raise(); // still fading out: the screen counts as open
     ASSERT_TRUE(SavedFile().has_value());
@@ -195,7 +195,7 @@ TEST_F(BoardSaveTest, SoftCloseSavesOnlyWhileTheGameScreenIsOpen) {
     Seconds(0.5);
     SoftCloseManager::OnBeforeSoftClose.Raise();
     EXPECT_FALSE(SavedFile().has_value());
-    ScreensManager::Instance->ShowScreen(E_ScreenName::Game);
+    ScreensManager::Instance()->ShowScreen(E_ScreenName::Game);
     Seconds(0.5);
     SoftCloseManager::OnBeforeSoftClose.Raise();
     const std::optional<std::string> file = SavedFile();
@@ -213,7 +213,7 @@ TEST_F(BoardSaveTest, ABrokenRecordIsReportedAndTheLevelStartsAnew) {
         R"({"isHint":false},{"isHint":false}],"boardStatus":{"rowsData":[{"wordData":[)"
         R"({"letterString":"S","letterCode":11}]},{"wordData":[]}]}})";
     // Off the game screen, so the pause of the restart saves nothing over the record.
-    ScreensManager::Instance->CloseCurrentScreen();
+    ScreensManager::Instance()->CloseCurrentScreen();
     Seconds(0.5);
     std::ofstream(world->Data() / "Data" / "SavedGameSO.qdat.dev", std::ios::binary) << broken;
     Progress().ReadJson({{"_currentLevel", 2}});

@@ -110,7 +110,7 @@ TEST_F(BoardSubmitTest, AWrongSixthRowOpensGameOverAtOneAndAHalfSecondsAndTouche
     EXPECT_EQ(RequestCount("Result"), 0);
     EXPECT_EQ(Completions(), 0);
     EXPECT_FALSE(SavedFile().has_value());
-    EXPECT_TRUE(ScreensManager::Instance->gameScreen->IsScreenOpen());
+    EXPECT_TRUE(ScreensManager::Instance()->gameScreen->IsScreenOpen());
     // The board keeps its boxes under the game-over screen.
     EXPECT_EQ(board->boardStatus->rowsData.size(), 6u);
     EXPECT_EQ(RowStates(5), "NNNNN");
@@ -121,7 +121,7 @@ TEST_F(BoardSubmitTest, TheCompletionTypeIsTheRowOfTheWin) {
         SCOPED_TRACE(wrongRows);
         SetLevelWords({"CRANE"});
         const int before = Completions();
-        ScreensManager::Instance->ShowScreen(E_ScreenName::Game);
+        ScreensManager::Instance()->ShowScreen(E_ScreenName::Game);
         Seconds(0.5);
         board->StartLevel();
         const char* words[] = {"STARE", "SLATE", "TRACE", "CRATE", "REACT"};
@@ -142,7 +142,7 @@ TEST_F(BoardSubmitTest, RepeatedLetterTableThroughTheBoardAndTheKeys) {
     for (const EvaluationCase& c : EVALUATION_CASES) {
         SCOPED_TRACE(std::string(c.levelWord) + " / " + c.guess);
         SetLevelWords({c.levelWord});
-        ScreensManager::Instance->ShowScreen(E_ScreenName::Game);
+        ScreensManager::Instance()->ShowScreen(E_ScreenName::Game);
         Seconds(0.5);
         board->StartLevel();
         Guess(c.guess);

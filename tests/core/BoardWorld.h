@@ -43,6 +43,7 @@
 #include "screens/ScreensManager.h"
 #include "support/EngineTest.h"
 #include "support/GameWorld.h"
+#include "support/ProcessStatics.h"
 
 namespace Tessory::Managers {
 
@@ -95,15 +96,13 @@ public:
         engine::Haptics::SetRecording(false);
         engine::AdSdk::Install(nullptr);
         engine::AnalyticsSdk::Install(nullptr);
-        AdmobManager::ResetStatics();
-        FirebaseManager::ResetStatics();
+        fivefold_test::ResetGameStatics();
         EngineTest::TearDown();
     }
 
     // Scripted SDKs, installed before the scene is built so that its managers use them.
     void InstallAdSdks() {
-        AdmobManager::ResetStatics();
-        FirebaseManager::ResetStatics();
+        fivefold_test::ResetGameStatics();
         ads = std::make_shared<ads_test::ScriptedAdSdk>();
         engine::AdSdk::Install(ads);
         analytics = std::make_shared<ads_test::RecordingAnalytics>();
@@ -165,7 +164,7 @@ public:
         Data::DataManager::LevelsDatabase().levelsList = levelWords;
         Data::DataManager::WordsDictionary().SetWordsDatabase(dictionaryWords);
 
-        ScreensManager& screens = *ScreensManager::Instance;
+        ScreensManager& screens = *ScreensManager::Instance();
         const auto make = [&](E_ScreenName p_name, const char* p_text, E_ScreenType p_type, int p_order) {
             ScreenLayout layout;
             layout.name = p_name;
@@ -276,7 +275,7 @@ public:
     static void Backspace() { Tap("KeyBackspace"); }
     static void Submit() { Tap("SubmitButton"); }
     // A press from the physical keyboard, which presses the on-screen key's code.
-    static void PhysicalKey(E_KeyCode p_code) { KeyboardManager::Instance->KeyPressed(p_code); }
+    static void PhysicalKey(E_KeyCode p_code) { KeyboardManager::Instance()->KeyPressed(p_code); }
 
     // Types and submits p_word, then runs the frames until its outcome (1 s).
     static void Guess(const std::string& p_word) {

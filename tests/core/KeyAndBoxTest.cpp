@@ -84,7 +84,7 @@ TEST_F(KeyTest, EveryKeySendsItsOwnCode) {
     }
     // Without listeners the manager raises nothing and nothing breaks.
     KeyboardManager::OnKeyPressed.Clear();
-    KeyboardManager::Instance->KeyPressed(E_KeyCode::Q);
+    KeyboardManager::Instance()->KeyPressed(E_KeyCode::Q);
 }
 
 using LetterBoxTest = BoardWorld;

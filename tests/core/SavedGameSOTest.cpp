@@ -125,7 +125,7 @@ TEST_F(SavedGameSOTest, MalformedFilesAreRefusedWithTheFieldNamedAndTheRecordKep
         const char* text;
         const char* field;
     } cases[] = {
-        {"{\"levelWord\":", "JsonText: "},
+        {"{\"levelWord\":", "JsonText::Parse(): "},
         {"[1,2]", "the saved game"},
         {R"({"levelWord":5})", "levelWord"},
         {R"({"hintStatus":{"isHint":true}})", "hintStatus"},
@@ -134,7 +134,7 @@ TEST_F(SavedGameSOTest, MalformedFilesAreRefusedWithTheFieldNamedAndTheRecordKep
         {R"({"boardStatus":{"rowsData":{}}})", "boardStatus.rowsData"},
         {R"({"boardStatus":{"rowsData":[{"wordData":[{"letterCode":"S"}]}]}})",
          "boardStatus.rowsData[0].wordData[0].letterCode"},
-        {R"({"boardStatus":{"rowsData":[{"wordData":[{"letterCode":1e400}]}]}})", "JsonText: "},
+        {R"({"boardStatus":{"rowsData":[{"wordData":[{"letterCode":1e400}]}]}})", "JsonText::Parse(): "},
         {R"({"boardStatus":{"rowsData":[{"wordData":[{"letterCode":1.5}]}]}})",
          "letterCode is not an integer"},
         {R"({"boardStatus":{"rowsData":[{"wordData":[{"letterCode":27}]}]}})", "letterCode 27"},

@@ -24,9 +24,9 @@ TEST(SceneGameManagerTest, FirstStartOpensTheGameWithTheTutorialOverItAndLevelOn
     GameWorld world;
     world.Start();
     EXPECT_EQ(world.OpenScreens(), (std::vector<std::string>{"GameScreen", "TutorialScreen"}));
-    ASSERT_NE(BoardManager::Instance, nullptr);
-    EXPECT_EQ(BoardManager::Instance->LevelWord().size(), 5u);
-    EXPECT_EQ(BoardManager::Instance->CurrentRow(), 0);
+    ASSERT_NE(BoardManager::Instance(), nullptr);
+    EXPECT_EQ(BoardManager::Instance()->LevelWord().size(), 5u);
+    EXPECT_EQ(BoardManager::Instance()->CurrentRow(), 0);
     ExpectMusicFromTheFirstFrame(world);
 }
 

@@ -163,7 +163,7 @@ TEST_F(ApiManagerTest, TextThatIsNoJsonObjectCountsAsEndpointNoneAndIdZero) {
         }
         EXPECT_EQ(notices, 1u) << ::testing::PrintToString(_log.Texts());
         EXPECT_TRUE(_log.Contains("[WSS] MessageReceived : " + text));
-        EXPECT_EQ(ApiManager::GetInstance()->CachedEndPoint(), E_WssEndPoint::none);
+        EXPECT_EQ(ApiManager::Instance()->CachedEndPoint(), E_WssEndPoint::none);
     }
 }
 
@@ -299,7 +299,7 @@ TEST_F(ApiManagerTest, ErasingTheLocalFilesRemovesTheQueueAndTheAccount) {
     DataManager::UserData().SaveUserAuthData(3, "t");
     ASSERT_TRUE(std::filesystem::exists(SaveFile("UserDataSO")));
     ASSERT_TRUE(std::filesystem::exists(SaveFile("OfflineRequestsQueueSO")));
-    DataManager::Instance->EraseAllLocalFiles();
+    DataManager::Instance()->EraseAllLocalFiles();
     EXPECT_FALSE(std::filesystem::exists(SaveFile("UserDataSO")));
     EXPECT_FALSE(std::filesystem::exists(SaveFile("OfflineRequestsQueueSO")));
     EXPECT_EQ(Queue().requestList.size(), 3u); // memory is left as it is

@@ -23,7 +23,7 @@ protected:
         _object = &engine::GameObject::Create("InternetCheck");
         _object->AddComponent<InternetCheck>();
         Frames(1);
-        ASSERT_NE(InternetCheck::Instance, nullptr);
+        ASSERT_NE(InternetCheck::Instance(), nullptr);
     }
     void TearDown() override {
         EngineTest::TearDown();
@@ -39,7 +39,7 @@ protected:
 
     // Starts a check that records "<p_name>:ok" or "<p_name>:fail".
     void Check(const std::string& p_name) {
-        InternetCheck::Instance->InternetRequiredAction(
+        InternetCheck::Instance()->InternetRequiredAction(
             E_CheckURI::Google, [this, p_name] { _outcomes.push_back(p_name + ":ok"); },
             [this, p_name] { _outcomes.push_back(p_name + ":fail"); });
     }
@@ -86,9 +86,9 @@ TEST_F(InternetCheckTest, TwoChecksStartedTogetherBothComplete) {
 
 TEST_F(InternetCheckTest, MissingCallbacksAreSkipped) {
     UseAddress(ServerUrl("/"));
-    InternetCheck::Instance->InternetRequiredAction(E_CheckURI::Google, nullptr, nullptr);
+    InternetCheck::Instance()->InternetRequiredAction(E_CheckURI::Google, nullptr, nullptr);
     UseAddress(ServerUrl("/missing"));
-    InternetCheck::Instance->InternetRequiredAction(E_CheckURI::Google, nullptr, nullptr);
+    InternetCheck::Instance()->InternetRequiredAction(E_CheckURI::Google, nullptr, nullptr);
     ASSERT_TRUE(FramesUntil([] { return engine::HttpGet::RunningCount() == 0; }));
     Frames(2);
     EXPECT_EQ(engine::Tasks::RunningCount(), 0u);
@@ -99,7 +99,7 @@ TEST_F(InternetCheckTest, ACheckEndsWithItsComponent) {
     Check("gone");
     engine::GameObject::Destroy(*_object);
     Frames(1);
-    EXPECT_EQ(InternetCheck::Instance, nullptr);
+    EXPECT_EQ(InternetCheck::Instance(), nullptr);
     EXPECT_EQ(engine::Tasks::RunningCount(), 0u);
     ASSERT_TRUE(FramesUntil([] { return engine::HttpGet::RunningCount() == 0; }));
     EXPECT_TRUE(_outcomes.empty());

@@ -37,7 +37,7 @@ using Json = nlohmann::ordered_json;
 namespace {
 
 bool Authed() {
-    return DataManager::Instance != nullptr && DataManager::UserData().IsUserAuthed();
+    return DataManager::Instance() != nullptr && DataManager::UserData().IsUserAuthed();
 }
 
 // Authenticated, and the reload at the end of the queue answered (as a reload, or as already
@@ -319,7 +319,7 @@ TEST_F(ServerLinkFlowTest, AResumeOutsideThePlaySceneSendsNothing) {
     engine::SceneManager::Register("Scene_Other", BuildGameScene);
     engine::SceneManager::LoadScene("Scene_Other");
     world.Frames(2);
-    ASSERT_NE(DataManager::Instance, nullptr);
+    ASSERT_NE(DataManager::Instance(), nullptr);
     const std::size_t queued = DataManager::OfflineRequestsQueue().requestList.size();
     world.Log().Clear();
     engine::Engine::SendApplicationPause(true);

@@ -61,17 +61,49 @@ TEST(Device, OverrideStandsInForTheIdentifier) {
     EXPECT_EQ(Device::UniqueIdentifier().size(), 32u);
 }
 
+TEST(Device, RegionOfALocaleNameIsItsTwoLetterRegionInLowerCase) {
+    const struct {
+        const char* name;
+        const char* region;
+    } cases[] = {
+        {"de_DE.UTF-8", "de"},
+        {"en_US", "us"},
+        {"en_US.UTF-8", "us"},
+        {"en-US", "us"},
+        {"fr_CA.ISO-8859-1", "ca"},
+        {"sr_RS@latin", "rs"},
+        {"pt_br.utf8", "br"},
+        {"zh-TW", "tw"},
+        {"ga_IE.UTF-8@euro", "ie"},
+        {"C", ""},
+        {"POSIX", ""},
+        {"C.UTF-8", ""},
+        {"en", ""},
+        {"es_419.UTF-8", ""},
+        {"", ""},
+        {"en_USA", ""},
+        {"de_", ""},
+        {"_DE", "de"},
+        {"x_1A", ""},
+        {"en_\xc3\xa9", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Device::RegionOfLocaleName(c.name), c.region) << c.name;
+    }
+}
+
 TEST(Device, RegionComesFromTheFirstLocaleVariableSet) {
     struct Case {
         std::optional<std::string> all, messages, lang;
         std::string region;
     };
     const Case cases[] = {
-        {std::nullopt, std::nullopt, "en_US.UTF-8", "US"},
-        {std::nullopt, "de_AT.UTF-8", "en_US.UTF-8", "AT"},
-        {"fr_ca", "de_AT", "en_US", "CA"},
-        {"", "pt_BR.ISO-8859-1@euro", std::nullopt, "BR"}, // an empty variable is skipped
-        {std::nullopt, std::nullopt, "sr_RS@latin", "RS"},
+        {std::nullopt, std::nullopt, "en_US.UTF-8", "us"},
+        {std::nullopt, "de_AT.UTF-8", "en_US.UTF-8", "at"},
+        {"fr_ca", "de_AT", "en_US", "ca"},
+        {std::nullopt, std::nullopt, "en-GB", "gb"},
+        {"", "pt_BR.ISO-8859-1@euro", std::nullopt, "br"}, // an empty variable is skipped
+        {std::nullopt, std::nullopt, "sr_RS@latin", "rs"},
         {std::nullopt, std::nullopt, "C", ""},
         {std::nullopt, std::nullopt, "POSIX", ""},
         {std::nullopt, std::nullopt, "en", ""},

@@ -40,7 +40,7 @@ TEST_F(NotchSafeAreaTest, ANotchMovesTheContainerEdgesInside) {
     Screen::SetSize(1080, 2340);
     Screen::safeArea = {0, 102, 1080, 2340 - 102 - 132};
     NotchSafeArea& safeArea = Build();
-    EXPECT_EQ(NotchSafeArea::Instance, &safeArea);
+    EXPECT_EQ(NotchSafeArea::Instance(), &safeArea);
     const engine::RectTransform& rect = safeArea.rectTransform();
     EXPECT_FLOAT_EQ(rect.anchorMin.x, 0);
     EXPECT_FLOAT_EQ(rect.anchorMin.y, 102.0f / 2340);
@@ -110,7 +110,7 @@ TEST_F(NotchSafeAreaTest, BadSimulationSettingsAreLoggedAndIgnored) {
 }
 
 TEST_F(NotchSafeAreaTest, WithoutAnInstanceTheWholeCanvasIsSafe) {
-    ASSERT_EQ(NotchSafeArea::Instance, nullptr);
+    ASSERT_EQ(NotchSafeArea::Instance(), nullptr);
     EXPECT_FLOAT_EQ(NotchSafeArea::BottomSize(), 0);
     EXPECT_FLOAT_EQ(NotchSafeArea::LeftSize(), 0);
     EXPECT_FLOAT_EQ(NotchSafeArea::TopSize(), 1920);
@@ -118,9 +118,9 @@ TEST_F(NotchSafeAreaTest, WithoutAnInstanceTheWholeCanvasIsSafe) {
     GameObject& canvas = GameObject::Create("MasterCanvas");
     NotchSafeAreaBuilder::Build(canvas);
     Frames(1);
-    EXPECT_NE(NotchSafeArea::Instance, nullptr);
+    EXPECT_NE(NotchSafeArea::Instance(), nullptr);
     GameObject::Destroy(canvas);
-    EXPECT_EQ(NotchSafeArea::Instance, nullptr);
+    EXPECT_EQ(NotchSafeArea::Instance(), nullptr);
 }
 
 } // namespace

@@ -62,9 +62,9 @@ protected:
 
     static long long Frame() { return engine::Time::frameCount(); }
     static Tessory::Managers::ScreensManager& Screens() {
-        return *Tessory::Managers::ScreensManager::Instance;
+        return *Tessory::Managers::ScreensManager::Instance();
     }
-    static Tessory::Managers::BoardManager& Board() { return *Tessory::Managers::BoardManager::Instance; }
+    static Tessory::Managers::BoardManager& Board() { return *Tessory::Managers::BoardManager::Instance(); }
     static Tessory::Data::GameplayData& Progress() { return Tessory::Data::DataManager::GameplayData(); }
     static std::string LevelWord() { return Board().LevelWord(); }
     // A word of the dictionary that is not this level's word.

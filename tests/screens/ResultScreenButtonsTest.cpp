@@ -255,7 +255,7 @@ TEST_F(ResultScreenButtonsTest, ClaimAdBounceLoopsUntilTheScreenCloses) {
     }
     EXPECT_EQ(engine::Tweens::CountById(ResultScreen::CLAIM_AD_BOUNCE_ID), 1u);
 
-    ScreensManager::Instance->CloseCurrentScreen();
+    ScreensManager::Instance()->CloseCurrentScreen();
     EXPECT_EQ(engine::Tweens::CountById(ResultScreen::CLAIM_AD_BOUNCE_ID), 0u);
     const float stopped = ScaleOf(group);
     World().Seconds(1);

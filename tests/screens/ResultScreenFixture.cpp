@@ -21,20 +21,14 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/ParticleSystem.h"
 #include "screens/ScreensManager.h"
+#include "support/ProcessStatics.h"
 
 using namespace Tessory::Managers;
 
 namespace fivefold_test {
-namespace {
-void ResetAdStatics() {
-    AdmobManager::ResetStatics();
-    FirebaseManager::ResetStatics();
-    FacebookManager::ResetStatics();
-}
-} // namespace
 
 void ResultScreenTest::SetUp() {
-    ResetAdStatics();
+    ResetGameStatics();
     ads.loadSeconds = 0.1;
     ads.rewardedSeconds = 1.0;
     ads.closeButtonSeconds = 1.0;
@@ -48,7 +42,7 @@ void ResultScreenTest::TearDown() {
     engine::AnalyticsSdk::Install(nullptr);
     engine::SocialSdk::Install(nullptr);
     _network.reset();
-    ResetAdStatics();
+    ResetGameStatics();
 }
 
 void ResultScreenTest::StartGame(const SavedProgress& p_progress) {
@@ -69,7 +63,7 @@ void ResultScreenTest::StartGame(const SavedProgress& p_progress) {
     if (AdmobManager::Instance() == nullptr) {
         throw std::runtime_error("ResultScreenTest: the play scene has no ad manager");
     }
-    ScreensManager& screens = *ScreensManager::Instance;
+    ScreensManager& screens = *ScreensManager::Instance();
     // Whatever the scene opened first goes; each test opens the result screen itself.
     screens.CloseAllScreens();
     _world->Seconds(0.6);
@@ -81,12 +75,12 @@ void ResultScreenTest::StartGame(const SavedProgress& p_progress) {
 std::int64_t ResultScreenTest::CompleteAndOpen(Tessory::Data::E_CompleteType p_type) {
     Progress().CompleteLevel(p_type);
     const std::int64_t opening = FrameCount();
-    ScreensManager::Instance->ShowScreen(E_ScreenName::Result);
+    ScreensManager::Instance()->ShowScreen(E_ScreenName::Result);
     return opening;
 }
 
 ResultScreen& ResultScreenTest::Screen() const {
-    auto* screen = dynamic_cast<ResultScreen*>(ScreensManager::Instance->resultScreen);
+    auto* screen = dynamic_cast<ResultScreen*>(ScreensManager::Instance()->resultScreen);
     if (screen == nullptr) {
         throw std::runtime_error("ResultScreenTest: the play scene has no result screen");
     }

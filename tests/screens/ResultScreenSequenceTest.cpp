@@ -338,7 +338,7 @@ TEST_F(ResultScreenSequenceTest, EveryOpeningStartsTheSequenceAgainFromScaleZero
     StartGame();
     std::int64_t opening = CompleteAndOpen();
     RunToFrame(opening + 400);
-    ScreensManager::Instance->CloseCurrentScreen();
+    ScreensManager::Instance()->CloseCurrentScreen();
     World().Seconds(1);
 
     opening = CompleteAndOpen(E_CompleteType::FourthTry);

@@ -95,7 +95,7 @@ TEST_F(ScreenFadeTest, FadeRequestedInsideAFrameStartsOnTheNextOne) {
     struct Opener : engine::Component {
         void Update() override {
             if (!done) {
-                ScreensManager::Instance->ShowScreen(E_ScreenName::Game);
+                ScreensManager::Instance()->ShowScreen(E_ScreenName::Game);
                 done = true;
             }
         }

@@ -205,9 +205,9 @@ TEST_F(ScreensTest, ScreenWithoutItsFieldSetOpensNothing) {
 }
 
 TEST_F(ScreensTest, InstanceIsSetAtCreationAndClearedOnDestruction) {
-    EXPECT_EQ(ScreensManager::Instance, &Manager());
+    EXPECT_EQ(ScreensManager::Instance(), &Manager());
     engine::GameObject::Destroy(Manager().gameObject());
-    EXPECT_EQ(ScreensManager::Instance, nullptr);
+    EXPECT_EQ(ScreensManager::Instance(), nullptr);
 }
 
 TEST_F(ScreensTest, CloseScreenHelperOnAButtonClosesTheTopScreen) {

@@ -2,11 +2,7 @@
 
 #include <stdexcept>
 
-#include "ads/AdmobManager.h"
-#include "ads/FacebookManager.h"
-#include "ads/FirebaseManager.h"
 #include "app/Scenes.h"
-#include "net/RequestAutoId.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/AudioRecordingBackend.h"
 #include "platform/io/Settings.h"
@@ -24,23 +20,17 @@
 #include "platform/ui/Text.h"
 #include "screens/ScreenBase.h"
 #include "screens/ScreensManager.h"
+#include "support/ProcessStatics.h"
 
 namespace fivefold_test {
 
 namespace {
-// The ad managers' statics, which a new process starts without.
-void ResetAdStatics() {
-    Tessory::Managers::AdmobManager::ResetStatics();
-    Tessory::Managers::FirebaseManager::ResetStatics();
-    Tessory::Managers::FacebookManager::ResetStatics();
-}
-
 // No SDK installed, so that the play scene installs the game's own ones as at start-up.
 void ForgetAds() {
     engine::AdSdk::Install(nullptr);
     engine::AnalyticsSdk::Install(nullptr);
     engine::SocialSdk::Install(nullptr);
-    ResetAdStatics();
+    ResetGameStatics();
 }
 
 engine::HouseAdsFullScreenView* ShownAd() {
@@ -69,7 +59,6 @@ GameWorld::GameWorld() : _log(std::make_unique<engine::LogCapture>()) {
     // it starts in, without touching the network, and the game plays offline. Server tests
     // point the host and port at their own server.
     engine::Settings::Override("FIVEFOLD_SERVER_HOST", "offline@127.0.0.1");
-    Tessory::Networking::RequestAutoId::Reset();
     engine::Settings::Override("FIVEFOLD_ADS_LOAD_SECONDS", "0.5");
     engine::Settings::Override("FIVEFOLD_ADS_REWARDED_SECONDS", "3");
     engine::Settings::Override("FIVEFOLD_ADS_CLOSE_SECONDS", "1");
@@ -119,10 +108,8 @@ void GameWorld::Start() {
 void GameWorld::Restart() {
     engine::Engine::SendApplicationPause(true);
     engine::Engine::Reset();
-    // A new process counts its request ids from 1 again.
-    Tessory::Networking::RequestAutoId::Reset();
     // NOTE: the installed SDKs stay: tests may have installed scripted ones for the restart.
-    ResetAdStatics();
+    ResetGameStatics();
     RegisterScenes();
     Start();
 }
@@ -172,7 +159,7 @@ std::string GameWorld::Label(std::string_view p_nameOrPath) const {
 
 std::vector<std::string> GameWorld::OpenScreens() const {
     std::vector<std::string> names;
-    if (auto* screens = Tessory::Managers::ScreensManager::Instance) {
+    if (auto* screens = Tessory::Managers::ScreensManager::Instance()) {
         for (auto* screen : screens->_queuedScreensList) {
             names.push_back(screen->gameObject().Name());
         }

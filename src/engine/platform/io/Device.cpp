@@ -123,31 +123,38 @@ std::string Device::AppVersion() {
     return FIVEFOLD_VERSION;
 }
 
-std::string Device::RegionCode() {
-    std::string locale;
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        if (const char* value = std::getenv(name); value != nullptr && *value != '\0') {
-            locale = value;
-            break;
+std::string Device::RegionOfLocaleName(std::string_view p_localeName) {
+    const std::string_view tag = p_localeName.substr(0, p_localeName.find_first_of(".@"));
+    const std::size_t separator = tag.find_first_of("_-");
+    if (separator == std::string_view::npos) {
+        return {};
+    }
+    const std::string_view region = tag.substr(separator + 1);
+    // ASCII only, whatever the C library's locale says about other bytes.
+    const auto letter = [](char p_c) { return (p_c >= 'a' && p_c <= 'z') || (p_c >= 'A' && p_c <= 'Z'); };
+    if (region.size() != 2 || !letter(region[0]) || !letter(region[1])) {
+        return {};
+    }
+    std::string code(region);
+    for (char& c : code) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
         }
     }
-    // language[_TERRITORY][.codeset][@modifier]
-    locale = locale.substr(0, locale.find_first_of(".@"));
-    const auto underscore = locale.find('_');
-    if (underscore == std::string::npos) {
-        return {};
+    return code;
+}
+
+std::string Device::UserInterfaceLocaleName() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        if (const char* value = std::getenv(name); value != nullptr && *value != '\0') {
+            return value;
+        }
     }
-    const std::string region = locale.substr(underscore + 1);
-    const bool twoLetters =
-        region.size() == 2 &&
-        std::all_of(region.begin(), region.end(), [](unsigned char c) { return std::isalpha(c) != 0; });
-    if (!twoLetters) {
-        return {};
-    }
-    std::string upper = region;
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return upper;
+    return {};
+}
+
+std::string Device::RegionCode() {
+    return RegionOfLocaleName(UserInterfaceLocaleName());
 }
 
 } // namespace engine

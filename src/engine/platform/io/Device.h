@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -25,9 +26,14 @@ public:
     // The application version from the build, e.g. "0.1.0".
     static std::string AppVersion();
 
-    // The two-letter region code of the user-interface locale (LC_ALL, then LC_MESSAGES, then
-    // LANG, the first that is set), in upper case: "en_US.UTF-8" gives "US".
-    // Empty when the locale names no region ("C", "POSIX", "en").
+    // The region of a POSIX locale name, "language[_REGION][.codeset][@modifier]" ("de_DE.UTF-8",
+    // "sr_RS@latin"; "en-GB" is read too), as a lower-case two-letter code. Empty when the name
+    // carries no two-letter region ("C", "POSIX", "en", "es_419").
+    static std::string RegionOfLocaleName(std::string_view p_localeName);
+    // The locale name of the user interface as POSIX resolves it: the first non-empty one of
+    // LC_ALL, LC_MESSAGES and LANG; empty when none is set. Read again on every call.
+    static std::string UserInterfaceLocaleName();
+    // The region of the user-interface locale: "en_US.UTF-8" and "en-US" both give "us".
     static std::string RegionCode();
 };
 

@@ -14,8 +14,10 @@ namespace {
 
 std::atomic<unsigned long> s_tempCounter{0};
 
-[[noreturn]] void Fail(const std::string& p_what, const std::filesystem::path& p_path, int p_errno) {
-    throw FileError("FileIO: " + p_what + " " + p_path.string() + ": " + std::strerror(p_errno));
+[[noreturn]] void Fail(const char* p_function, const std::string& p_what, const std::filesystem::path& p_path,
+                       int p_errno) {
+    throw FileError(std::string(p_function) + ": " + p_what + " " + p_path.string() + ": " +
+                    std::strerror(p_errno));
 }
 
 // Closes on every path; Close() reports the error that close(2) can carry for buffered writes.
@@ -40,14 +42,14 @@ private:
     int _fd;
 };
 
-void SyncFolder(const std::filesystem::path& p_folder) {
+void SyncFolder(const char* p_function, const std::filesystem::path& p_folder) {
     const std::filesystem::path folder = p_folder.empty() ? std::filesystem::path(".") : p_folder;
     Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.Get() < 0) {
-        Fail("cannot open the folder", folder, errno);
+        Fail(p_function, "cannot open the folder", folder, errno);
     }
     if (::fsync(dir.Get()) != 0 && errno != EINVAL) { // some file systems cannot sync folders
-        Fail("cannot flush the folder", folder, errno);
+        Fail(p_function, "cannot flush the folder", folder, errno);
     }
 }
 
@@ -59,7 +61,7 @@ void WriteAll(int p_fd, std::string_view p_content, const std::filesystem::path&
             if (errno == EINTR) {
                 continue;
             }
-            Fail("cannot write", p_path, errno);
+            Fail("FileIO::WriteAtomic()", "cannot write", p_path, errno);
         }
         done += static_cast<std::size_t>(n);
     }
@@ -82,7 +84,7 @@ void FileIO::WriteAtomic(const std::filesystem::path& p_path, std::string_view p
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
         if (ec) {
-            Fail("cannot create the folder", folder, ec.value());
+            Fail("FileIO::WriteAtomic()", "cannot create the folder", folder, ec.value());
         }
     }
     std::filesystem::path temp = p_path;
@@ -91,45 +93,45 @@ void FileIO::WriteAtomic(const std::filesystem::path& p_path, std::string_view p
     const mode_t mode = p_ownerOnly ? 0600 : 0666;
     Descriptor file(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
     if (file.Get() < 0) {
-        Fail("cannot create", temp, errno);
+        Fail("FileIO::WriteAtomic()", "cannot create", temp, errno);
     }
     try {
         // The umask can only remove bits, but an inherited ACL default could add some.
         if (p_ownerOnly && ::fchmod(file.Get(), 0600) != 0) {
-            Fail("cannot restrict the permissions of", temp, errno);
+            Fail("FileIO::WriteAtomic()", "cannot restrict the permissions of", temp, errno);
         }
         WriteAll(file.Get(), p_content, temp);
         if (::fsync(file.Get()) != 0) {
-            Fail("cannot flush", temp, errno);
+            Fail("FileIO::WriteAtomic()", "cannot flush", temp, errno);
         }
         if (file.Close() != 0) {
-            Fail("cannot close", temp, errno);
+            Fail("FileIO::WriteAtomic()", "cannot close", temp, errno);
         }
         if (::rename(temp.c_str(), p_path.c_str()) != 0) {
-            Fail("cannot rename the new file over", p_path, errno);
+            Fail("FileIO::WriteAtomic()", "cannot rename the new file over", p_path, errno);
         }
     } catch (...) {
         ::unlink(temp.c_str());
         throw;
     }
-    SyncFolder(folder);
+    SyncFolder("FileIO::WriteAtomic()", folder);
 }
 
 std::string FileIO::ReadAll(const std::filesystem::path& p_path, std::size_t p_maxBytes) {
     Descriptor file(::open(p_path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.Get() < 0) {
-        Fail("cannot open", p_path, errno);
+        Fail("FileIO::ReadAll()", "cannot open", p_path, errno);
     }
     struct stat info {};
     if (::fstat(file.Get(), &info) != 0) {
-        Fail("cannot read the status of", p_path, errno);
+        Fail("FileIO::ReadAll()", "cannot read the status of", p_path, errno);
     }
     if (!S_ISREG(info.st_mode)) {
-        throw FileError("FileIO: " + p_path.string() + " is not a regular file");
+        throw FileError("FileIO::ReadAll(): " + p_path.string() + " is not a regular file");
     }
     const auto tooLarge = [&] {
-        return FileError("FileIO: " + p_path.string() + " is larger than " + std::to_string(p_maxBytes) +
-                         " bytes");
+        return FileError("FileIO::ReadAll(): " + p_path.string() + " is larger than " +
+                         std::to_string(p_maxBytes) + " bytes");
     };
     if (static_cast<std::uintmax_t>(info.st_size) > p_maxBytes) {
         throw tooLarge();
@@ -143,7 +145,7 @@ std::string FileIO::ReadAll(const std::filesystem::path& p_path, std::size_t p_m
             if (errno == EINTR) {
                 continue;
             }
-            Fail("cannot read", p_path, errno);
+            Fail("FileIO::ReadAll()", "cannot read", p_path, errno);
         }
         if (n == 0) {
             break;
@@ -168,15 +170,15 @@ std::filesystem::path FileIO::MoveAside(const std::filesystem::path& p_path,
     // link + unlink instead of rename: rename would replace a file that appeared in between.
     if (::link(p_path.c_str(), target.c_str()) != 0) {
         if (errno != EPERM && errno != ENOTSUP && errno != EXDEV) {
-            Fail("cannot move aside", p_path, errno);
+            Fail("FileIO::MoveAside()", "cannot move aside", p_path, errno);
         }
         if (::rename(p_path.c_str(), target.c_str()) != 0) {
-            Fail("cannot move aside", p_path, errno);
+            Fail("FileIO::MoveAside()", "cannot move aside", p_path, errno);
         }
     } else if (::unlink(p_path.c_str()) != 0) {
-        Fail("cannot remove the moved", p_path, errno);
+        Fail("FileIO::MoveAside()", "cannot remove the moved", p_path, errno);
     }
-    SyncFolder(p_path.parent_path());
+    SyncFolder("FileIO::MoveAside()", p_path.parent_path());
     return target;
 }
 
@@ -185,9 +187,9 @@ bool FileIO::Remove(const std::filesystem::path& p_path) {
         if (errno == ENOENT) {
             return false;
         }
-        Fail("cannot delete", p_path, errno);
+        Fail("FileIO::Remove()", "cannot delete", p_path, errno);
     }
-    SyncFolder(p_path.parent_path());
+    SyncFolder("FileIO::Remove()", p_path.parent_path());
     return true;
 }
 

@@ -59,7 +59,7 @@ private:
 
     [[noreturn]] static void Wrong(const std::string& p_path, const char* p_expected,
                                    const nlohmann::ordered_json& p_found) {
-        throw JsonError("JsonFields: " + p_path + " must be " + p_expected + ", found " +
+        throw JsonError("JsonFields::Read(): " + p_path + " must be " + p_expected + ", found " +
                         JsonText::KindName(p_found));
     }
 
@@ -151,17 +151,17 @@ void JsonFields::Check([[maybe_unused]] const T& p_current, const nlohmann::orde
                                                 std::type_identity<T>>::type;
         if (p_value.is_number_unsigned()) {
             if (p_value.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<Int>::max())) {
-                throw JsonError("JsonFields: " + path + " is out of range");
+                throw JsonError("JsonFields::Read(): " + path + " is out of range");
             }
         } else if (p_value.is_number_integer()) {
             const auto v = p_value.get<std::int64_t>();
             if constexpr (std::is_signed_v<Int>) {
                 if (v < static_cast<std::int64_t>(std::numeric_limits<Int>::min()) ||
                     v > static_cast<std::int64_t>(std::numeric_limits<Int>::max())) {
-                    throw JsonError("JsonFields: " + path + " is out of range");
+                    throw JsonError("JsonFields::Read(): " + path + " is out of range");
                 }
             } else if (v < 0) {
-                throw JsonError("JsonFields: " + path + " is out of range");
+                throw JsonError("JsonFields::Read(): " + path + " is out of range");
             }
         } else {
             Wrong(path, "a whole number", p_value);

@@ -43,7 +43,7 @@ nlohmann::ordered_json JsonText::Parse(std::string_view p_text, std::size_t p_ma
     std::string error;
     auto value = TryParse(p_text, p_maxDepth, &error);
     if (!value) {
-        throw JsonError("JsonText: " + error);
+        throw JsonError("JsonText::Parse(): " + error);
     }
     return std::move(*value);
 }

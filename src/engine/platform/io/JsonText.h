@@ -26,7 +26,7 @@ public:
     static std::optional<nlohmann::ordered_json> TryParse(std::string_view p_text,
                                                           std::size_t p_maxDepth = DEFAULT_MAX_DEPTH,
                                                           std::string* p_error = nullptr);
-    // The same, throwing JsonError("JsonText: <reason>").
+    // The same, throwing JsonError("JsonText::Parse(): <reason>").
     static nlohmann::ordered_json Parse(std::string_view p_text, std::size_t p_maxDepth = DEFAULT_MAX_DEPTH);
 
     // Compact text; an invalid UTF-8 sequence inside a string becomes U+FFFD instead of throwing.

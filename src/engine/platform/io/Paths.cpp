@@ -87,7 +87,7 @@ std::vector<std::string> Paths::ApplyCommandLine(int p_argc, const char* const* 
                           std::optional<std::string>& p_value) {
         if (p_arg == p_option) {
             if (p_i + 1 >= p_argc || p_argv[p_i + 1] == nullptr || *p_argv[p_i + 1] == '\0') {
-                throw PathsError(std::string(p_option) + " needs a folder");
+                throw PathsError("Paths::ApplyCommandLine(): " + std::string(p_option) + " needs a folder");
             }
             p_value = p_argv[++p_i];
             return true;
@@ -95,7 +95,7 @@ std::vector<std::string> Paths::ApplyCommandLine(int p_argc, const char* const* 
         const std::string prefix = std::string(p_option) + "=";
         if (p_arg.substr(0, prefix.size()) == prefix) {
             if (p_arg.size() == prefix.size()) {
-                throw PathsError(std::string(p_option) + " needs a folder");
+                throw PathsError("Paths::ApplyCommandLine(): " + std::string(p_option) + " needs a folder");
             }
             p_value = std::string(p_arg.substr(prefix.size()));
             return true;

@@ -60,7 +60,8 @@ std::optional<long long> ParseInteger(std::string_view p_text) {
 }
 
 // Throws SettingsError when a known setting's value has the wrong shape.
-void Validate(const std::string& p_name, const std::string& p_value, const std::string& p_source) {
+void Validate(const char* p_function, const std::string& p_name, const std::string& p_value,
+              const std::string& p_source) {
     const KnownSetting* known = FindKnown(p_name);
     if (known == nullptr) {
         return;
@@ -69,21 +70,23 @@ void Validate(const std::string& p_name, const std::string& p_value, const std::
     if (known->kind == Kind::Integer) {
         const auto value = ParseInteger(p_value);
         if (!value || *value < known->min || *value > known->max) {
-            throw SettingsError("Settings: " + p_name + " must be a whole number from " +
+            throw SettingsError(std::string(p_function) + ": " + p_name + " must be a whole number from " +
                                 std::to_string(known->min) + " to " + std::to_string(known->max) + where);
         }
         return;
     }
     if (known->exactLength != 0 && p_value.size() != known->exactLength) {
-        throw SettingsError("Settings: " + p_name + " must be exactly " + std::to_string(known->exactLength) +
-                            " printable ASCII characters, it has " + std::to_string(p_value.size()) + where);
+        throw SettingsError(std::string(p_function) + ": " + p_name + " must be exactly " +
+                            std::to_string(known->exactLength) + " printable ASCII characters, it has " +
+                            std::to_string(p_value.size()) + where);
     }
     if (known->printableAscii &&
         !std::all_of(p_value.begin(), p_value.end(), [](char c) { return c >= 0x20 && c <= 0x7E; })) {
-        throw SettingsError("Settings: " + p_name + " must hold printable ASCII characters only" + where);
+        throw SettingsError(std::string(p_function) + ": " + p_name +
+                            " must hold printable ASCII characters only" + where);
     }
     if (p_value.empty()) {
-        throw SettingsError("Settings: " + p_name + " must not be empty" + where);
+        throw SettingsError(std::string(p_function) + ": " + p_name + " must not be empty" + where);
     }
 }
 
@@ -113,15 +116,15 @@ std::map<std::string, std::string> ReadFile(const std::filesystem::path& p_path,
     try {
         text = FileIO::ReadAll(p_path, MAX_FILE_BYTES);
     } catch (const FileError& e) {
-        throw SettingsError(std::string("Settings: ") + e.what());
+        throw SettingsError(std::string("Settings::Load(): ") + e.what());
     }
     std::string error;
     const auto json = JsonText::TryParse(text, 8, &error);
     if (!json) {
-        throw SettingsError("Settings: " + p_path.string() + " is not valid JSON: " + error);
+        throw SettingsError("Settings::Load(): " + p_path.string() + " is not valid JSON: " + error);
     }
     if (!json->is_object()) {
-        throw SettingsError("Settings: " + p_path.string() + " must hold a JSON object, not " +
+        throw SettingsError("Settings::Load(): " + p_path.string() + " must hold a JSON object, not " +
                             JsonText::KindName(*json));
     }
     const std::string source = p_path.string();
@@ -130,22 +133,24 @@ std::map<std::string, std::string> ReadFile(const std::filesystem::path& p_path,
         std::string text;
         if (value.is_string()) {
             if (known != nullptr && known->kind == Kind::Integer) {
-                throw SettingsError("Settings: " + name + " must be a number, not a string (" + source + ")");
+                throw SettingsError("Settings::Load(): " + name + " must be a number, not a string (" +
+                                    source + ")");
             }
             text = value.get<std::string>();
         } else if (value.is_number() || value.is_boolean()) {
             if (known != nullptr && known->kind == Kind::Text) {
-                throw SettingsError("Settings: " + name + " must be a string, not a " +
+                throw SettingsError("Settings::Load(): " + name + " must be a string, not a " +
                                     JsonText::KindName(value) + " (" + source + ")");
             }
             text = value.dump();
         } else if (value.is_null()) {
             continue; // the same as leaving it out
         } else {
-            throw SettingsError("Settings: " + name + " must be a string, number or boolean, not an " +
-                                JsonText::KindName(value) + " (" + source + ")");
+            throw SettingsError("Settings::Load(): " + name +
+                                " must be a string, number or boolean, not an " + JsonText::KindName(value) +
+                                " (" + source + ")");
         }
-        Validate(name, text, source);
+        Validate("Settings::Load()", name, text, source);
         values[name] = std::move(text);
     }
     return values;
@@ -175,7 +180,7 @@ void Settings::Load(const std::filesystem::path& p_assetsDir, const std::filesys
     // stops the start with a clear message instead of failing later.
     for (const auto& known : KNOWN) {
         if (const auto value = FromEnvironment(known.name)) {
-            Validate(known.name, *value, "environment");
+            Validate("Settings::Load()", known.name, *value, "environment");
         }
     }
     State& state = TheState();
@@ -185,7 +190,7 @@ void Settings::Load(const std::filesystem::path& p_assetsDir, const std::filesys
 }
 
 void Settings::Override(const std::string& p_name, const std::string& p_value) {
-    Validate(p_name, p_value, "override");
+    Validate("Settings::Override()", p_name, p_value, "override");
     State& state = TheState();
     std::lock_guard lock(state.mutex);
     state.overrides[p_name] = p_value;
@@ -206,7 +211,7 @@ std::optional<std::string> Settings::Find(const std::string& p_name) {
         }
     }
     if (auto value = FromEnvironment(p_name)) {
-        Validate(p_name, *value, "environment");
+        Validate("Settings::Find()", p_name, *value, "environment");
         return value;
     }
     State& state = TheState();

@@ -1,5 +1,7 @@
 #include "platform/scene/Ease.h"
 
+#include "platform/io/EnumNames.h"
+
 #include <array>
 #include <cmath>
 #include <utility>
@@ -53,23 +55,18 @@ float Evaluate(Ease p_ease, float t) {
 }
 
 Ease EaseFromName(std::string_view p_name) {
-    static constexpr std::array<std::pair<std::string_view, Ease>, 9> NAMES{{
-        {"Linear", Ease::Linear},
-        {"InQuad", Ease::InQuad},
-        {"OutQuad", Ease::OutQuad},
-        {"InOutQuad", Ease::InOutQuad},
-        {"InBack", Ease::InBack},
-        {"OutBack", Ease::OutBack},
-        {"OutBounce", Ease::OutBounce},
-        {"InExpo", Ease::InExpo},
-        {"OutExpo", Ease::OutExpo},
-    }};
-    for (const auto& [name, ease] : NAMES) {
-        if (name == p_name) {
-            return ease;
-        }
-    }
-    return Ease::Unset;
+    static constexpr EnumNames NAMES{std::array<EnumName<Ease>, 9>{{
+        {Ease::Linear, "Linear"},
+        {Ease::InQuad, "InQuad"},
+        {Ease::OutQuad, "OutQuad"},
+        {Ease::InOutQuad, "InOutQuad"},
+        {Ease::InBack, "InBack"},
+        {Ease::OutBack, "OutBack"},
+        {Ease::OutBounce, "OutBounce"},
+        {Ease::InExpo, "InExpo"},
+        {Ease::OutExpo, "OutExpo"},
+    }}};
+    return NAMES.Parse(p_name).value_or(Ease::Unset);
 }
 
 } // namespace engine
