@@ -17,6 +17,7 @@
 #include "platform/loop/SignalFlags.h"
 #include "platform/scene/Time.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Clipboard.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/UiDump.h"
@@ -153,6 +154,7 @@ protected:
 
 TEST_F(HeadlessRunTest, ScriptTypesClicksAndRecordsWhatIsOnScreen) {
     UiDump::openScreenNames = [] { return std::vector<std::string>{"Game", "Tutorial"}; };
+    engine::Clipboard::SetText("Fivefold 1 1/6\n\U0001F7E9");
     const auto shot = dir / "shot.png";
     const auto tree = dir / "tree.json";
     RunOk("type ab\nkey C\nkey BackSpace\nkey o\nclick SubmitButton\nwait 0.5\n"
@@ -187,6 +189,7 @@ TEST_F(HeadlessRunTest, ScriptTypesClicksAndRecordsWhatIsOnScreen) {
     std::ifstream in(tree);
     const auto dump = nlohmann::json::parse(in);
     EXPECT_EQ(dump["screens"], nlohmann::json({"Game", "Tutorial"}));
+    EXPECT_EQ(dump["clipboard"], "Fivefold 1 1/6\n\U0001F7E9") << "a headless copy shows in the dump";
     std::map<std::string, nlohmann::json> byPath;
     for (const auto& object : dump["objects"]) {
         byPath[object["path"]] = object;
