@@ -5,11 +5,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "core/GameAnalysis.h"
+#include "core/GuessEvaluation.h"
 #include "core/LevelsDatabaseSO.h"
 #include "core/WordsDictionarySO.h"
 
@@ -67,6 +70,35 @@ void SecondRowBestGuess(benchmark::State& p_state) {
     p_state.counters["possible"] = static_cast<double>(left.size());
 }
 BENCHMARK(SecondRowBestGuess)->Unit(benchmark::kMillisecond);
+
+// Baseline: the same later-row search written plainly, with the board's own evaluation of
+// text (GuessEvaluation::Evaluate) and a map of colourings.
+void SecondRowBaselineWithBoardEvaluation(benchmark::State& p_state) {
+    const auto left = LeftAfter("CRANE", "TROUT");
+    std::vector<std::string> answers;
+    for (const auto& word : left) {
+        answers.emplace_back(word.begin(), word.end());
+    }
+    for (auto _ : p_state) {
+        long long best = -1;
+        for (const auto& guessWord : Lists().GuessWords()) {
+            const std::string guess(guessWord.begin(), guessWord.end());
+            std::map<std::array<Tessory::Managers::E_LetterState, 5>, long long> groups;
+            for (const std::string& answer : answers) {
+                groups[Tessory::Managers::GuessEvaluation::Evaluate(answer, guess)] += 1;
+            }
+            long long sum = 0;
+            for (const auto& [colours, count] : groups) {
+                sum += count * count;
+            }
+            if (best < 0 || sum < best) {
+                best = sum;
+            }
+        }
+        benchmark::DoNotOptimize(best);
+    }
+}
+BENCHMARK(SecondRowBaselineWithBoardEvaluation)->Unit(benchmark::kMillisecond);
 
 // The whole look back of a typical game after the first row is cached.
 void WholeGameAfterTheFirstRow(benchmark::State& p_state) {
