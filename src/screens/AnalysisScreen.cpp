@@ -112,15 +112,14 @@ bool AnalysisScreen::IsSearching() const {
 }
 
 std::shared_ptr<const GameAnalysis> AnalysisScreen::SharedAnalysis() {
-    // Built once: the lists do not change while the game runs.
-    static std::shared_ptr<const GameAnalysis> analysis;
-    static const void* builtFor = nullptr;
-    if (!analysis || builtFor != Data::DataManager::Instance()) {
-        analysis = std::make_shared<const GameAnalysis>(Data::DataManager::LevelsDatabase().levelsList,
-                                                        Data::DataManager::WordsDictionary().WordsDatabase());
-        builtFor = Data::DataManager::Instance();
+    // Built at the first look back and kept with the screen: the lists do not change while
+    // the scene runs, and the first row's search is cached inside.
+    if (!_analysis) {
+        _analysis =
+            std::make_shared<const GameAnalysis>(Data::DataManager::LevelsDatabase().levelsList,
+                                                 Data::DataManager::WordsDictionary().WordsDatabase());
     }
-    return analysis;
+    return _analysis;
 }
 
 void AnalysisScreen::UpdateScreenData() {

@@ -59,8 +59,9 @@ private:
     void UpdateScreenData();
     void ShowRows();
     engine::Task C_WaitForAnalysis();
-    static std::shared_ptr<const GameAnalysis> SharedAnalysis();
+    std::shared_ptr<const GameAnalysis> SharedAnalysis();
 
+    std::shared_ptr<const GameAnalysis> _analysis;
     std::unique_ptr<AnalysisJob> _job;
     // Which game _rows (or the running job) belongs to.
     std::string _gameKey;
