@@ -91,6 +91,7 @@ public:
     }
     // Runs frames until the look back has its rows; the search runs in real time.
     void WaitForAnalysis() {
+        world.Seconds(0.5); // the pop-up fades in
         for (int i = 0; i < 1200 && AnalysisScreen::Instance()->IsSearching(); ++i) {
             world.Seconds(0.1);
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
