@@ -24,7 +24,8 @@
 #include "platform/loop/Engine.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/EventSystem.h"
-#include "screens/BoardWidgets.h"
+#include "screens/GameScreen.h"
+#include "screens/GameScreenBuilder.h"
 #include "screens/ScreenBase.h"
 #include "screens/ScreenBuilder.h"
 #include "screens/ScreensManager.h"
@@ -89,15 +90,15 @@ public:
         GameObject& managers = GameObject::Create("Managers");
         Tessory::Data::BuildDataManager(managers);
         auto& screens = GameObject::Create("ScreensManager", &managers).AddComponent<ScreensManager>();
+        // The game screen as the play scene builds it; a bare result screen to finish on.
+        GameObject& root = GameObject::Create("Screens");
+        root.Rect().Stretch();
+        board = BuildGameScreen(screens, root).boardManager;
         ScreenLayout layout;
-        layout.name = E_ScreenName::Game;
-        layout.type = E_ScreenType::Full;
-        ScreenBase& game = ScreenBuilder::Create<ScreenBase>("GameScreen", layout);
         layout.name = E_ScreenName::Result;
-        layout.sortOrder = 10;
-        screens.gameScreen = &game;
+        layout.type = E_ScreenType::Full;
+        layout.sortOrder = 20;
         screens.resultScreen = &ScreenBuilder::Create<ScreenBase>("ResultScreen", layout);
-        board = BoardWidgets::BuildPlayArea(*game.screenObject).boardManager;
         Frame(1);
         Tessory::Data::DataManager::LevelsDatabase().levelsList = {"CRANE"};
     }
@@ -127,9 +128,8 @@ public:
     // One level from the opening of the game screen to the closing of the result screen.
     bool PlayLevel() {
         ScreensManager& screens = *ScreensManager::Instance();
-        screens.ShowScreen(E_ScreenName::Game);
+        screens.ShowScreen(E_ScreenName::Game); // the screen starts the level, as in the game
         Frame(30);
-        board->StartLevel();
         for (const char* guess : {"STARE", "SLATE", "TRACE", "CRATE", "CRANE"}) {
             for (const char* c = guess; *c != '\0'; ++c) {
                 Tap("Key" + std::string(1, *c));
@@ -174,7 +174,6 @@ void BM_IdlePlaySceneFrame(benchmark::State& p_state) {
     PlayScene scene;
     ScreensManager::Instance()->ShowScreen(E_ScreenName::Game);
     scene.Frame(30);
-    scene.board->StartLevel();
     scene.frames = 0;
     for (auto _ : p_state) {
         scene.Frame(1);

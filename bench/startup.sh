@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
-# Start-up: process start to the first presented frame, for fivefold and for a bare SDL
-# window with the same renderer settings (bench/baseline), in turns, median of RUNS runs.
-# Needs an X display; without DISPLAY it starts its own under xvfb-run.
-#   cmake --preset release && cmake --build --preset release && bench/startup.sh
-# A first start opens the game screen under the tutorial; with --dashboard every run starts
-# from a saved progress past the tutorial, so the dashboard is the first screen.
-# The game opens its audio device before the first frame (the baseline opens none): on a
-# machine without a sound card SDL_AUDIODRIVER=dummy leaves that out of the figure.
+# Start-up: process start to the first presented frame that shows the intended screen (the
+# game screen under the tutorial on a first start; with --dashboard every run starts from a
+# saved progress past the tutorial, so the dashboard), against a bare SDL window with the
+# same renderer settings (bench/baseline: clear, present, exit). The game names the open
+# screens of each of its first presented frames; a frame that shows anything else does not
+# count, and the frames presented before the stamped one are reported (a flash if any).
+# Game and baseline run in pairs, alternating which goes first, with a pause between runs
+# (an X client started right after another one exits pays more in SDL_Init); the figure is
+# the median ratio of the pairs. Needs an X display; without DISPLAY it starts its own.
+#   cmake --preset release && cmake --build --preset release && bench/startup.sh [--dashboard]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${BUILD:-build/release}
 RUNS=${RUNS:-15}
-first_screen="game + tutorial"
+PAUSE=${PAUSE:-0.15}
+intended=GameScreen+TutorialScreen
 if [ "${1:-}" = "--dashboard" ]; then
-  first_screen=dashboard
+  intended=DashboardScreen
 elif [ -n "${1:-}" ]; then
   echo "usage: bench/startup.sh [--dashboard]" >&2
   exit 2
@@ -21,6 +24,7 @@ fi
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
+export SDL_AUDIODRIVER=dummy
 game=$BUILD/fivefold
 baseline=$BUILD/bench/baseline/startup_baseline
 for program in "$game" "$baseline"; do
@@ -31,53 +35,73 @@ for program in "$game" "$baseline"; do
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-echo quit > "$work/quit.txt"
+# Long enough for a slow start to reach its intended screen; the stamp is taken before.
+printf 'wait 1\nquit\n' > "$work/quit.txt"
 
-# Microseconds from just before the program starts to the frame it reports on standard error
-# ("first-frame-presented <unix ns> content|empty").
+# Prints "<microseconds from start to the stamped frame> <frames presented before it> <libs>"
+# for the first presented frame described as $want.
 measure() {
-  local start line
+  local want=$1 start line before
+  shift
   start=${EPOCHREALTIME/./}
   FIVEFOLD_FIRST_FRAME_LOG=1 "$@" >/dev/null 2>"$work/err" || true
-  line=$(grep -m1 '^first-frame-presented ' "$work/err" || true)
+  line=$(grep -m1 "^frame-presented [0-9]* $want " "$work/err" || true)
   if [ -z "$line" ]; then
-    echo "startup.sh: no first-frame line from $1:" >&2
+    echo "startup.sh: no presented frame showing $want from $1:" >&2
     cat "$work/err" >&2
     exit 1
   fi
+  before=$(grep '^frame-presented ' "$work/err" | grep -n -m1 " $want " | cut -d: -f1)
   set -- $line
-  echo "$(( $2 / 1000 - start )) $3"
-}
-
-median() {
-  sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+  echo "$(( $2 / 1000 - start )) $(( before - 1 )) ${4#libs=}"
 }
 
 run_game() {
-  if [ "$first_screen" = dashboard ]; then
+  rm -rf "$work/data"
+  if [ "$intended" = DashboardScreen ]; then
     mkdir -p "$work/data/Data"
     printf '{"_wasTutorialShown":true,"_currentLevel":5,"_currentChapter":1,"_chapterProgress":4,"_coins":1250,"_intelligence":1462}' \
       > "$work/data/Data/GameplayData.qdat.dev"
   fi
-  measure "$game" --script "$work/quit.txt" --data-dir "$work/data"
+  measure "$intended" "$game" --script "$work/quit.txt" --data-dir "$work/data"
+}
+run_baseline() {
+  measure bare "$baseline"
+}
+
+median() {
+  sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
 # One of each first, so that both start from a warm file cache.
-measure "$baseline" >/dev/null
+run_baseline >/dev/null
+sleep "$PAUSE"
 run_game >/dev/null
-: > "$work/baseline"
-: > "$work/game"
-for _ in $(seq "$RUNS"); do
-  measure "$baseline" >> "$work/baseline"
-  run_game >> "$work/game"
+: > "$work/pairs"
+for i in $(seq "$RUNS"); do
+  sleep "$PAUSE"
+  if (( i % 2 )); then
+    b=$(run_baseline); sleep "$PAUSE"; g=$(run_game)
+  else
+    g=$(run_game); sleep "$PAUSE"; b=$(run_baseline)
+  fi
+  echo "$b $g" >> "$work/pairs"
 done
+if [ -n "${RAW:-}" ]; then
+  cp "$work/pairs" "$RAW"
+fi
 
-base=$(cut -d' ' -f1 "$work/baseline" | median)
-ours=$(cut -d' ' -f1 "$work/game" | median)
-kind=$(cut -d' ' -f2 "$work/game" | sort | uniq -c | sort -rn | awk 'NR == 1 { print $2 }')
-awk -v b="$base" -v g="$ours" -v n="$RUNS" -v k="$kind" -v s="$first_screen" 'BEGIN {
-  printf "first presented frame (%s), median of %d runs\n", s, n
-  printf "  baseline (bare SDL window, one rectangle, one label): %7.1f ms\n", b / 1000
-  printf "  fivefold (%s frame):%*s%7.1f ms\n", k, 34 - length(k), "", g / 1000
-  printf "  ratio: %.2f\n", g / b
+# pairs: baseline-us baseline-before baseline-libs game-us game-before game-libs
+base=$(awk '{ print $1 }' "$work/pairs" | median)
+ours=$(awk '{ print $4 }' "$work/pairs" | median)
+ratio=$(awk '{ print $4 / $1 }' "$work/pairs" | median)
+flash=$(awk '{ print $5 }' "$work/pairs" | median)
+blibs=$(awk '{ print $3 }' "$work/pairs" | median)
+glibs=$(awk '{ print $6 }' "$work/pairs" | median)
+awk -v b="$base" -v g="$ours" -v r="$ratio" -v n="$RUNS" -v s="$intended" -v f="$flash" -v bl="$blibs" -v gl="$glibs" 'BEGIN {
+  printf "first presented frame showing %s, %d alternating pairs (medians)\n", s, n
+  printf "  baseline (bare SDL window, clear and present): %7.1f ms  %3d libraries mapped\n", b / 1000, bl
+  printf "  fivefold:                                      %7.1f ms  %3d libraries mapped\n", g / 1000, gl
+  printf "  ratio of the pairs: %.2f\n", r
+  printf "  frames presented before it: %d%s\n", f, (f > 0 ? " (they show something else: a flash)" : "")
 }'

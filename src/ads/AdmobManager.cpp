@@ -346,6 +346,8 @@ void AdmobManager::CarriedOnPaidEvent(const char* p_handler, E_AdType p_adType,
     } catch (const std::exception& e) {
         // Nothing may escape into the SDK's thread.
         spdlog::error("[Admob][{}] Paid event not handled. Exception: {}", p_handler, e.what());
+    } catch (...) {
+        spdlog::error("[Admob][{}] Paid event not handled. Exception: unknown error", p_handler);
     }
 }
 
@@ -386,9 +388,7 @@ void AdmobManager::Update() {
 
     if (taken(_onBannerAdLoaded)) {
         const float height = _bannerAd ? _bannerAd->GetHeightInPixels() : 0.0f;
-        if (OnBannerLoaded.Count() > 0) {
-            OnBannerLoaded.Raise(height);
-        }
+        OnBannerLoaded.Raise(height);
         spdlog::debug("[Admob] Banner Loaded succesfuly {}", height);
     }
     if (taken(_onBannerAdFailedToLoad)) {

@@ -30,6 +30,13 @@ void FirebaseManager::Awake() {
     });
 }
 
+void FirebaseManager::OnDestroy() {
+    // The check's thread belongs to the manager that started it.
+    if (auto analytics = engine::AnalyticsSdk::Current()) {
+        analytics->WaitForDependencyCheck();
+    }
+}
+
 void FirebaseManager::LogLevelStart() {
     LogLevelEvent(engine::AnalyticsSdk::EventLevelStart);
 }

@@ -19,6 +19,7 @@ public:
 
 private:
     void Awake() override;
+    void OnDestroy() override;
     static void LogLevelEvent(const char* p_event);
 
     // Written once by the dependency check's completion, on a worker thread.

@@ -8,6 +8,7 @@
 
 #include "app/Scenes.h"
 #include "platform/audio/Audio.h"
+#include "platform/audio/AudioBackend.h"
 #include "platform/io/Log.h"
 #include "platform/io/Paths.h"
 #include "platform/io/Settings.h"
@@ -17,6 +18,9 @@
 #include "platform/loop/SignalFlags.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/sdk/AdSdk.h"
+#include "platform/sdk/AnalyticsSdk.h"
+#include "platform/sdk/SocialSdk.h"
 #include "platform/ui/UiDump.h"
 #include "screens/ScreenBase.h"
 #include "screens/ScreensManager.h"
@@ -42,10 +46,37 @@ std::vector<std::string> OpenScreenNames() {
     return names;
 }
 
+// What a frame shows, for the start-up benchmark: the queued screens whose content is on
+// ("GameScreen+TutorialScreen"), or "none".
+std::string ShownScreens() {
+    std::string shown;
+    if (auto* manager = Tessory::Managers::ScreensManager::Instance()) {
+        for (const Tessory::Managers::ScreenBase* screen : manager->_queuedScreensList) {
+            if (screen->IsScreenOpen()) {
+                shown += (shown.empty() ? "" : "+") + screen->gameObject().Name();
+            }
+        }
+    }
+    return shown.empty() ? "none" : shown;
+}
+
 void Fail(const std::string& p_message) {
     std::fprintf(stderr, "fivefold: %s\n", p_message.c_str());
 }
 } // namespace
+
+bool Application::FirstScreensShown() {
+    auto* manager = Tessory::Managers::ScreensManager::Instance();
+    if (manager == nullptr || manager->_queuedScreensList.empty()) {
+        return false;
+    }
+    for (const Tessory::Managers::ScreenBase* screen : manager->_queuedScreensList) {
+        if (!screen->IsScreenOpen()) {
+            return false;
+        }
+    }
+    return true;
+}
 
 std::string Application::Usage() {
     return "Usage: fivefold [options]\n"
@@ -183,15 +214,20 @@ int Application::Run(const Options& p_options) {
             code = EXIT_SCRIPT_ERROR;
         } else {
             loop.afterFirstFrame = [] {
+                // The device opens and the effects are decoded now, not before the first frame.
+                engine::Audio::Backend()->DecodePending();
                 if (afterFirstFrame) {
                     afterFirstFrame();
                 }
             };
             engine::UiDump::openScreenNames = OpenScreenNames;
+            loop.frameLabel = ShownScreens;
+            loop.firstFrameReady = Application::FirstScreensShown;
             if (!p_options.headless) {
-                // The scene builders load the clips through the current back end, so the
-                // device opens before the first scene; headless runs stay silent.
-                engine::Audio::UseSdlMixer();
+                // The scene builders load the clips through the current back end, which is
+                // chosen before the first scene; the device itself opens after the first
+                // frame (afterFirstFrame). Headless runs stay silent.
+                engine::Audio::UseSdlMixer(true);
             }
             RegisterScenes();
             engine::SceneManager::LoadScene(START_SCENE);
@@ -213,6 +249,14 @@ int Application::Run(const Options& p_options) {
                 }
             }
             loop.Close();
+            // Every thread the game started ends here: the dependency check's, and the ad
+            // network's worker with the last reference to the network.
+            if (auto analytics = engine::AnalyticsSdk::Current()) {
+                analytics->WaitForDependencyCheck();
+            }
+            engine::AdSdk::Install(nullptr);
+            engine::AnalyticsSdk::Install(nullptr);
+            engine::SocialSdk::Install(nullptr);
             engine::Audio::Shutdown();
             engine::UiDump::openScreenNames = nullptr;
         }

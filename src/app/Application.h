@@ -38,6 +38,9 @@ public:
     // assets) loads here, so the window shows as early as possible.
     static inline std::function<void()> afterFirstFrame;
     static bool IsHeadless() { return s_headless; }
+    // Whether the scene start's screens are queued and have all begun to fade in: the first
+    // frame the window presents shows this, never the scene before it.
+    static bool FirstScreensShown();
 
 private:
     static inline bool s_headless = false;

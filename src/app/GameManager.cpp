@@ -25,6 +25,9 @@ namespace Tessory::Managers {
 
 void GameManager::Awake() {
     ClaimInstance(this);
+    // The server link sits below the application: it asks the environment through this.
+    WebSocketsManager::SetProductionCheck(
+        [this] { return gameEnvironmentType != E_GameEnvironment::Development; });
     engine::GameObject::DontDestroyOnLoad(gameObject());
     // Invariant formatting: every number and date the game writes or parses reads the same
     // whatever the device's language and region. std::locale::global also sets the C
@@ -42,6 +45,9 @@ void GameManager::Start() {
 void GameManager::OnDestroy() {
     // The object lives until the application ends; this only keeps a dangling pointer from
     // outliving it at shutdown or between tests.
+    if (Instance() == this) {
+        WebSocketsManager::SetProductionCheck(nullptr);
+    }
     ReleaseInstance();
 }
 

@@ -6,12 +6,15 @@
 #include "app/SoftCloseManager.h"
 #include "assets/DataManagerBuilder.h"
 #include "audio/AudioManagerBuilder.h"
+#include "core/DailyPuzzleManager.h"
 #include "core/SceneGameManager.h"
-#include "net/ServerLinkBuilder.h"
+#include "net/ApiManagerBuilder.h"
+#include "net/InternetCheckBuilder.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/CanvasScaler.h"
 #include "screens/AnalysisScreen.h"
+#include "screens/DailyResultScreenBuilder.h"
 #include "screens/DashboardScreenBuilder.h"
 #include "screens/GameOverScreenBuilder.h"
 #include "screens/GameScreenBuilder.h"
@@ -21,6 +24,7 @@
 #include "screens/NotchSafeAreaBuilder.h"
 #include "screens/ResultScreenBuilder.h"
 #include "screens/ScreensManager.h"
+#include "screens/SettingsScreenBuilder.h"
 #include "screens/StatisticsScreen.h"
 #include "screens/Toast.h"
 #include "screens/TutorialScreenBuilder.h"
@@ -72,17 +76,20 @@ void BuildGameScene() {
     Tessory::Managers::BuildInternetCheck(managers);
     BuildDebugManager(managers);
     BuildSceneGameManager(managers);
+    AddManager<Tessory::Managers::DailyPuzzleManager>(managers, "DailyPuzzleManager");
     // The screens, each on its own canvas, inside the container that the safe area fits.
     GameObject& screensRoot = GameObject::Create("Screens");
     screensRoot.Rect().Stretch();
     screensRoot.AddComponent<engine::CanvasScaler>();
-    GameObject& safeArea = Tessory::Utility::NotchSafeAreaBuilder::Build(screensRoot).gameObject();
+    GameObject& safeArea = Tessory::Utility::BuildNotchSafeArea(screensRoot).gameObject();
     Tessory::Managers::BuildDashboardScreen(screens, safeArea);
     Tessory::Managers::BuildGameScreen(screens, safeArea);
     Tessory::Managers::BuildResultScreen(screens, safeArea);
     Tessory::Managers::BuildGameOverScreen(screens, safeArea);
     Tessory::Managers::BuildNoCoinsScreen(screens, safeArea);
     Tessory::Managers::BuildTutorialScreen(screens, safeArea);
+    Tessory::Managers::BuildDailyResultScreen(screens, safeArea);
+    Tessory::Managers::BuildSettingsScreen(screens, safeArea);
     Tessory::Managers::BuildStatisticsScreen(safeArea);
     Tessory::Managers::BuildMeaningScreen(safeArea);
     Tessory::Managers::BuildAnalysisScreen(safeArea);

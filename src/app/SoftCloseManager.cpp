@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "app/AdManagerBridge.h"
+#include "core/DailyPuzzleManager.h"
 #include "platform/io/PlayerPrefs.h"
 #include "platform/io/WallClock.h"
 #include "screens/ScreensManager.h"
@@ -44,9 +45,7 @@ void SoftCloseManager::OnApplicationPause(bool p_paused) {
 void SoftCloseManager::Paused() {
     engine::PlayerPrefs::SetString(SOFT_CLOSE_TIMER_KEY,
                                    engine::DateTimeText::FormatInvariant(engine::WallClock::UtcNow()));
-    if (OnBeforeSoftClose.Count() > 0) {
-        OnBeforeSoftClose.Raise();
-    }
+    OnBeforeSoftClose.Raise();
 }
 
 void SoftCloseManager::Resumed() {
@@ -57,12 +56,12 @@ void SoftCloseManager::Resumed() {
     _cachedDateTime = engine::DateTimeText::ParseInvariant(stored).value_or(engine::DateTimeText::MinValue());
     s_softCloseMinutes = WholeMinutes(_cachedDateTime, now);
 
-    if (OnAfterSoftClose.Count() > 0) {
-        OnAfterSoftClose.Raise();
-    }
+    OnAfterSoftClose.Raise();
 
     if (s_softCloseMinutes >= INTERSTITIAL_MIN_MINUTES && s_softCloseMinutes <= INTERSTITIAL_MAX_MINUTES) {
-        if (AdManagerBridge::IsInterstitialAdAvailable()) {
+        // The daily puzzle shows no ads, not even on the way back to it.
+        const auto* daily = DailyPuzzleManager::Instance();
+        if (AdManagerBridge::IsInterstitialAdAvailable() && (daily == nullptr || !daily->IsPlaying())) {
             AdManagerBridge::ShowInterstitialAd();
         }
     } else if (s_softCloseMinutes > INTERSTITIAL_MAX_MINUTES) {

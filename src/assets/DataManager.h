@@ -49,16 +49,23 @@ public:
     static void SetEncryptType(E_EncryptType p_type) { s_encryptType = p_type; }
 
     // Writes the whole file crash-safely, readable by the owner only. Threaded writes run on
-    // one background writer in the order they were asked for.
+    // one background writer in the order they were asked for. Never throws: a write that
+    // fails (a full disk) is logged once as an error and owed, the game goes on from memory,
+    // and every later save writes what is owed first; the first success after is logged.
     static void SaveToFile(const ISaveFile& p_object, bool p_isThreaded);
+    // Some save failed and has not been written since.
+    static bool HasUnsavedChanges();
     // Reads the file over the object's fields if there is one. An unreadable file (damaged,
     // wrong shape, undecryptable, huge) is moved aside and logged; the object keeps its values.
     // Returns whether the file was read.
+    // A file whose values are out of their range (ISaveFile::ContentProblem) counts as
+    // unreadable.
     static bool LoadFromFile(ISaveFile& p_object);
     static void DeleteFile(const ISaveFile& p_object, bool p_isThreaded);
     // <data>/Data/<p_fileName>.qdat; creates the folder when missing.
     static std::string GetFilePath(const std::string& p_fileName);
-    // The path of p_object's file under the current encryption mode.
+    // The path of p_object's file under the current encryption mode; creates the folder when
+    // it can and never throws.
     static std::string FilePathOf(const ISaveFile& p_object);
 
     // Deletes the save files and every preference.
@@ -82,7 +89,10 @@ public:
 private:
     void Awake() override;
     void Start() override;
+    void OnApplicationPause(bool p_paused) override;
     void OnDestroy() override;
+    // Deletes what saves of p_object killed half-way left behind.
+    static void RemoveStaleTemporaries(const ISaveFile& p_object);
 
     static inline E_EncryptType s_encryptType = E_EncryptType::NoEncrypt;
 };

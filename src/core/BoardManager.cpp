@@ -1,5 +1,7 @@
 #include "core/BoardManager.h"
 
+#include <algorithm>
+
 #include <spdlog/spdlog.h>
 
 #include "ads/AdmobManager.h"
@@ -7,9 +9,11 @@
 #include "app/SoftCloseManager.h"
 #include "assets/DataManager.h"
 #include "audio/AudioManager.h"
+#include "core/DailyPuzzleManager.h"
 #include "core/GameSettings.h"
 #include "core/GameplayData.h"
 #include "core/GuessEvaluation.h"
+#include "core/HardModeRules.h"
 #include "core/KeyboardManager.h"
 #include "core/LetterBox.h"
 #include "core/LevelsDatabaseSO.h"
@@ -17,9 +21,11 @@
 #include "core/WordListFile.h"
 #include "core/WordsDictionarySO.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Tween.h"
 #include "platform/sdk/Haptics.h"
 #include "screens/MultiTargetButton.h"
 #include "screens/ScreensManager.h"
+#include "screens/Toast.h"
 
 namespace Tessory::Managers {
 
@@ -67,6 +73,58 @@ void BoardManager::OnDestroy() {
 bool BoardManager::IsInputHeldBack() const {
     return _isLevelWon || _submitWordHandle.IsRunning() || _revealWordHandle.IsRunning() ||
            _loadSavedGameHandle.IsRunning();
+}
+
+bool BoardManager::HasJudgedRow() const {
+    return !_isLevelWon && (_currentRow > 0 || _submitWordHandle.IsRunning());
+}
+
+void BoardManager::PlayHaptic(HapticPreset p_preset) {
+    if (Data::GameSettings::Haptics()) {
+        Haptics::Play(p_preset);
+    }
+}
+
+std::string BoardManager::HardModeProblem() const {
+    if (!Data::GameSettings::HardMode() || !boardStatus) {
+        return {};
+    }
+    std::vector<std::string> judged;
+    for (int r = 0; r < _currentRow && r < static_cast<int>(boardStatus->rowsData.size()); ++r) {
+        std::string word;
+        for (const WordLetterData& letter : boardStatus->rowsData[static_cast<std::size_t>(r)].wordData) {
+            word += letter.letterString;
+        }
+        judged.push_back(std::move(word));
+    }
+    std::string hints(MAX_WORD_LENGHT + 1, '.');
+    for (std::size_t p = 0; p < hints.size() && p < hintStatus->size() && p < _levelWord.size(); ++p) {
+        if ((*hintStatus)[p].isHint) {
+            hints[p] = _levelWord[p];
+        }
+    }
+    return HardModeRules::FirstBrokenRule(_levelWord, judged, hints, CurrentWord());
+}
+
+void BoardManager::ShakeRow(int p_row) {
+    LetterBox* first = Box(p_row, 0);
+    engine::GameObject* row = first != nullptr ? first->gameObject().Parent() : nullptr;
+    if (row == nullptr) {
+        return;
+    }
+    const std::string id = "RowShake_" + std::to_string(p_row);
+    engine::Tweens::Kill(id);
+    // Rows rest centred; a shake cut short must not leave the row off centre.
+    engine::RectTransform& rect = row->Rect();
+    rect.anchoredPosition.x = 0;
+    engine::Tweens::Punch(
+        row,
+        [&rect] {
+            return engine::Vec3{rect.anchoredPosition.x, 0, 0};
+        },
+        [&rect](engine::Vec3 p_value) { rect.anchoredPosition.x = p_value.x; }, {SHAKE_DISTANCE, 0, 0},
+        SHAKE_DURATION, SHAKE_VIBRATO, 1)
+        .SetId(id);
 }
 
 LetterBox* BoardManager::Box(int p_row, int p_column) const {
@@ -148,8 +206,19 @@ void BoardManager::StartLevel() {
     _isLevelWon = false;
     ResetBoard();
 
+    DailyPuzzleManager* daily = DailyPuzzleManager::Instance();
+    _isDaily = daily != nullptr && daily->IsPlaying();
+    _dailyNumber = _isDaily ? daily->TodayNumber() : 0;
+
     bool restored = false;
-    if (const Data::SavedGameSO& saved = Data::DataManager::SavedGame(); saved.Exists()) {
+    if (_isDaily) {
+        // Only the board of this very day comes back; another day's (a clock set back or
+        // forward) is left alone.
+        if (daily->HasBoardFor(_dailyNumber)) {
+            LoadSavedGame();
+            restored = true;
+        }
+    } else if (const Data::SavedGameSO& saved = Data::DataManager::SavedGame(); saved.Exists()) {
         const std::string problem = saved.LimitsProblem();
         if (problem.empty()) {
             LoadSavedGame();
@@ -163,15 +232,21 @@ void BoardManager::StartLevel() {
         for (HintStatus& hint : *hintStatus) {
             hint.isHint = false;
         }
-        const int level = Data::DataManager::GameplayData().CurrentLevel();
-        _levelWord = Data::DataManager::LevelsDatabase().GetLevelWord(level);
-        if (!Data::WordListFile::IsPlayableWord(_levelWord)) {
-            spdlog::error("[BoardManager] The word \"{}\" of level {} is not five letters A to Z", _levelWord,
-                          level);
+        if (_isDaily) {
+            _levelWord = daily->WordOf(_dailyNumber);
+        } else {
+            const int level = Data::DataManager::GameplayData().CurrentLevel();
+            _levelWord = Data::DataManager::LevelsDatabase().GetLevelWord(level);
+            if (!Data::WordListFile::IsPlayableWord(_levelWord)) {
+                spdlog::error("[BoardManager] The word \"{}\" of level {} is not five letters A to Z",
+                              _levelWord, level);
+            }
         }
         WordCharCounter(_levelWord);
         NewRowData();
-        FirebaseManager::LogLevelStart();
+        if (!_isDaily) {
+            FirebaseManager::LogLevelStart();
+        }
     }
     UpdateSkipButtonStatusHandle();
 }
@@ -220,8 +295,16 @@ std::string BoardManager::CurrentWord() const {
     return word;
 }
 
+bool BoardManager::IsAcceptedGuess(const std::string& p_Word) const {
+    if (p_Word == _levelWord || Data::DataManager::WordsDictionary().DoesWordExist(p_Word)) {
+        return true;
+    }
+    const std::vector<std::string>& levels = Data::DataManager::LevelsDatabase().levelsList;
+    return std::find(levels.begin(), levels.end(), p_Word) != levels.end();
+}
+
 void BoardManager::ShowFullRowButtons() {
-    if (Data::DataManager::WordsDictionary().DoesWordExist(CurrentWord())) {
+    if (IsAcceptedGuess(CurrentWord())) {
         submitButtonObject->SetActive(true);
         submitButton->SetInteractable(true);
     } else {
@@ -252,7 +335,7 @@ void BoardManager::KeyPressedHandle(E_KeyCode p_KeyCode) {
         notAWordButtonObject->SetActive(false);
         submitButton->SetInteractable(IsWordComplete());
         hintButton->SetInteractable(true);
-        Haptics::Play(HapticPreset::SoftImpact);
+        PlayHaptic(HapticPreset::SoftImpact);
         return;
     }
 
@@ -267,17 +350,29 @@ void BoardManager::KeyPressedHandle(E_KeyCode p_KeyCode) {
     }
     if (IsWordComplete()) {
         ShowFullRowButtons();
+        // The not-a-word button takes the row's place; the player also hears why. The
+        // reveal types the level's own word and never needs telling.
+        if (notAWordButtonObject->ActiveSelf() && !_revealWordHandle.IsRunning()) {
+            Toast::Show(NOT_IN_WORD_LIST);
+            ShakeRow(_currentRow);
+        }
     }
     submitButton->SetInteractable(IsWordComplete());
     hintButton->SetInteractable(_letterIndex.Index < MAX_WORD_LENGHT);
-    Haptics::Play(HapticPreset::LightImpact);
+    PlayHaptic(HapticPreset::LightImpact);
 }
 
 void BoardManager::SubmitButton() {
     // The button is the player's: it cannot submit twice, a row that is not full, or a
     // word the dictionary refused (the Enter key reaches it even while it is hidden).
-    if (IsInputHeldBack() || !IsWordComplete() ||
-        !Data::DataManager::WordsDictionary().DoesWordExist(CurrentWord())) {
+    if (IsInputHeldBack() || !IsWordComplete() || !IsAcceptedGuess(CurrentWord())) {
+        return;
+    }
+    // A guess that breaks a hard-mode rule is not judged and costs nothing: the row stays
+    // as typed for the player to mend.
+    if (const std::string problem = HardModeProblem(); !problem.empty()) {
+        Toast::Show(problem);
+        ShakeRow(_currentRow);
         return;
     }
     SubmitWord(E_SubmitType::Normal);
@@ -295,19 +390,25 @@ engine::Task BoardManager::C_SubmitWord(E_SubmitType p_SubmitType) {
 
     if (_levelWord == CurrentWord()) {
         _isLevelWon = true;
-        RecordFinishedGame(p_SubmitType == E_SubmitType::Skip ? Data::E_GameOutcome::Skipped
-                                                              : Data::E_GameOutcome::Won);
-        FirebaseManager::LogLevelCompleted();
-        Data::DataManager::SavedGame().DeleteSavedGame();
-        Data::DataManager::GameplayData().CompleteLevel(p_SubmitType == E_SubmitType::Skip
-                                                            ? Data::E_CompleteType::Skip
-                                                            : static_cast<Data::E_CompleteType>(_currentRow));
+        if (_isDaily) {
+            FinishDaily(true);
+        } else {
+            RecordFinishedGame(p_SubmitType == E_SubmitType::Skip ? Data::E_GameOutcome::Skipped
+                                                                  : Data::E_GameOutcome::Won);
+            FirebaseManager::LogLevelCompleted();
+            Data::DataManager::SavedGame().DeleteSavedGame();
+            Data::DataManager::GameplayData().CompleteLevel(
+                p_SubmitType == E_SubmitType::Skip ? Data::E_CompleteType::Skip
+                                                   : static_cast<Data::E_CompleteType>(_currentRow));
+        }
         co_await engine::WaitForSeconds{WIN_SCREEN_DELAY};
         if (ScreensManager* screens = ScreensManager::Instance()) {
             screens->CloseCurrentScreen();
         }
-        Haptics::Play(HapticPreset::Success);
-        if (ScreensManager* screens = ScreensManager::Instance()) {
+        PlayHaptic(HapticPreset::Success);
+        if (_isDaily) {
+            ShowDailyResult();
+        } else if (ScreensManager* screens = ScreensManager::Instance()) {
             screens->ShowScreen(E_ScreenName::Result);
         }
         co_return;
@@ -317,12 +418,61 @@ engine::Task BoardManager::C_SubmitWord(E_SubmitType p_SubmitType) {
         _currentRow += 1;
         co_return;
     }
-    RecordFinishedGame(Data::E_GameOutcome::Lost);
+    if (_isDaily) {
+        // A lost daily puzzle is finished as well: no try again, no reveal for an ad.
+        _isLevelWon = true;
+        FinishDaily(false);
+    } else {
+        RecordFinishedGame(Data::E_GameOutcome::Lost);
+    }
     co_await engine::WaitForSeconds{GAME_OVER_DELAY};
-    Haptics::Play(HapticPreset::Failure);
-    if (ScreensManager* screens = ScreensManager::Instance()) {
+    PlayHaptic(HapticPreset::Failure);
+    if (_isDaily) {
+        if (ScreensManager* screens = ScreensManager::Instance()) {
+            screens->CloseCurrentScreen();
+        }
+        ShowDailyResult();
+    } else if (ScreensManager* screens = ScreensManager::Instance()) {
         screens->ShowScreen(E_ScreenName::GameOver);
     }
+}
+
+std::vector<std::string> BoardManager::RowWords() const {
+    std::vector<std::string> words;
+    for (int r = 0; r <= _currentRow && r < static_cast<int>(boardStatus->rowsData.size()); ++r) {
+        std::string word;
+        for (const WordLetterData& letter : boardStatus->rowsData[static_cast<std::size_t>(r)].wordData) {
+            word += letter.letterString;
+        }
+        words.push_back(std::move(word));
+    }
+    return words;
+}
+
+void BoardManager::FinishDaily(bool p_won) {
+    if (DailyPuzzleManager* daily = DailyPuzzleManager::Instance()) {
+        daily->Finish(_dailyNumber, _levelWord, RowWords(), p_won, Data::GameSettings::HardMode());
+    }
+}
+
+void BoardManager::ShowDailyResult() {
+    if (DailyPuzzleManager* daily = DailyPuzzleManager::Instance()) {
+        daily->SetPlaying(false);
+        daily->ShowResultOf(_dailyNumber);
+    }
+    if (ScreensManager* screens = ScreensManager::Instance()) {
+        screens->ShowScreen(E_ScreenName::Dashboard);
+        screens->ShowScreen(E_ScreenName::DailyResult);
+    }
+}
+
+Data::SavedGameSO& BoardManager::ActiveSavedGame() const {
+    if (_isDaily) {
+        if (DailyPuzzleManager* daily = DailyPuzzleManager::Instance()) {
+            return daily->Record();
+        }
+    }
+    return Data::DataManager::SavedGame();
 }
 
 engine::Task BoardManager::C_SetWordBoxesState(float p_BoxesRevealDelay) {

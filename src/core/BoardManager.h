@@ -20,11 +20,16 @@
 #include "platform/scene/Singleton.h"
 #include "platform/scene/Task.h"
 #include "platform/scene/TaskHandle.h"
+#include "platform/sdk/Haptics.h"
 
 class MultiTargetButton;
 
 namespace engine {
 class GameObject;
+}
+
+namespace Tessory::Data {
+class SavedGameSO;
 }
 
 namespace Tessory::Managers {
@@ -45,6 +50,9 @@ public:
     static constexpr float REVEAL_START_DELAY = 0.5f;
     static constexpr float REVEAL_LETTER_DELAY = 0.2f;
     static constexpr float HINT_ROW_DELAY = 0.4f;
+    static constexpr float SHAKE_DISTANCE = 30;
+    static constexpr float SHAKE_DURATION = 0.4f;
+    static constexpr int SHAKE_VIBRATO = 12;
 
     // A letter has received a state: once per box in a reveal, for a hint, and for hinted
     // letters during a restore.
@@ -105,6 +113,9 @@ public:
 
     // Read-only views for the screens and tests.
     const std::string& LevelWord() const { return _levelWord; }
+    // The board plays the daily puzzle of that number (read at the start of the board).
+    bool IsDaily() const { return _isDaily; }
+    int DailyNumber() const { return _dailyNumber; }
     int CurrentRow() const { return _currentRow; }
     const WordIndex& LetterIndex() const { return _letterIndex; }
     bool IsLetterOverflow() const { return _isLetterOverflow; }
@@ -112,6 +123,12 @@ public:
     // win until the next level starts, the player's letters, Backspace and button presses
     // are held back: they would change a row that is being evaluated or is already done.
     bool IsInputHeldBack() const;
+    // A row of this board has been judged (or is being judged) and the board is not won.
+    bool HasJudgedRow() const;
+    // The first hard-mode rule the current row breaks, empty when it keeps them all (or
+    // hard mode is off).
+    std::string HardModeProblem() const;
+    static constexpr const char* NOT_IN_WORD_LIST = "Not in word list";
     LetterBox* Box(int p_row, int p_column) const;
 
 private:
@@ -129,11 +146,26 @@ private:
     std::optional<E_KeyCode> LevelLetterCode(int p_index) const;
     // After a full row: the submit button for an accepted word, the not-a-word button else.
     void ShowFullRowButtons();
+    // A guess the board takes: a dictionary word, or any level word whatever the dictionary
+    // holds, so a broken or empty dictionary can never make a level unwinnable.
+    bool IsAcceptedGuess(const std::string& p_Word) const;
     void KillLevelTasks();
     // Hands the level's end to the statistics, once per end.
     void RecordFinishedGame(Data::E_GameOutcome p_outcome);
+    // The record this board restores from: the level's saved game, or the daily puzzle's.
+    Data::SavedGameSO& ActiveSavedGame() const;
+    // The guesses of every row up to the current one.
+    std::vector<std::string> RowWords() const;
+    void FinishDaily(bool p_won);
+    void ShowDailyResult();
+    // A refused row shakes from side to side, as a head shakes no.
+    void ShakeRow(int p_row);
+    static void PlayHaptic(engine::HapticPreset p_preset);
 
+    // Also set when a daily puzzle is lost: the board is finished either way.
     bool _isLevelWon = false;
+    bool _isDaily = false;
+    int _dailyNumber = 0;
     engine::TaskHandle _submitWordHandle;
     engine::TaskHandle _revealWordHandle;
     engine::TaskHandle _showHintsHandle;

@@ -15,8 +15,9 @@
 namespace Tessory::Managers {
 
 void BoardManager::HintButton() {
-    // A hint on a full row would take the coins and type nothing.
-    if (IsInputHeldBack() || _letterIndex.Index >= MAX_WORD_LENGHT) {
+    // A hint on a full row would take the coins and type nothing. The daily puzzle is the
+    // same for everyone and has no hints.
+    if (IsInputHeldBack() || _letterIndex.Index >= MAX_WORD_LENGHT || _isDaily) {
         return;
     }
     if (Data::DataManager::GameplayData().Coins() >= Data::GameplayData::HINT_COST) {
@@ -73,7 +74,7 @@ engine::Task BoardManager::C_ShowHintsInRow(float p_Delay) {
 }
 
 void BoardManager::SkipButton() {
-    if (IsInputHeldBack()) {
+    if (IsInputHeldBack() || _isDaily) {
         return;
     }
     skipButton->SetInteractable(false);

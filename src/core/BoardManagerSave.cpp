@@ -3,6 +3,7 @@
 
 #include "assets/DataManager.h"
 #include "core/BoardManager.h"
+#include "core/DailyPuzzleManager.h"
 #include "core/LetterBox.h"
 #include "core/SavedGameSO.h"
 #include "platform/scene/GameObject.h"
@@ -15,6 +16,12 @@ namespace Tessory::Managers {
 void BoardManager::SaveBoardData() {
     // A won board is finished: saved, it would come back and could be won a second time.
     if (_isLevelWon) {
+        return;
+    }
+    if (_isDaily) {
+        if (DailyPuzzleManager* daily = DailyPuzzleManager::Instance()) {
+            daily->SaveBoard(_dailyNumber, boardStatus, _levelWord, hintStatus);
+        }
         return;
     }
     Data::DataManager::SavedGame().SaveBoardData(boardStatus, _levelWord, hintStatus);
@@ -33,7 +40,7 @@ void BoardManager::LoadSavedGame() {
 }
 
 engine::Task BoardManager::C_LoadSavedGame() {
-    Data::SavedGameSO* saved = &Data::DataManager::SavedGame();
+    Data::SavedGameSO* saved = &ActiveSavedGame();
     if (!saved->Exists() || !saved->hintStatus) {
         co_return;
     }

@@ -26,6 +26,10 @@ public:
     static constexpr int RESULT_CLAIM_COINS = 125;
     static constexpr int CHAPTER_COINS = 50;
     static constexpr int START_COINS = 500;
+    // The largest level, coin balance and intelligence: sums stop here instead of overflowing,
+    // and a file holding more (or a negative amount) is damaged.
+    static constexpr int MAX_AMOUNT = 999'999'999;
+    static constexpr int MAX_CHAPTER = MAX_AMOUNT / LEVELS_PER_CHAPTER + 1;
 
     static inline engine::Event<> OnHintUsed;
     static inline engine::Event<int> OnCoinsModify;
@@ -66,6 +70,9 @@ public:
     std::string TypeName() const override { return "GameplayData"; }
     nlohmann::ordered_json WriteJson() const override;
     void ReadJson(const nlohmann::ordered_json& p_json) override;
+    // Level 1 to MAX_AMOUNT, chapter 1 to MAX_CHAPTER, chapter progress 0 to 5, coins and
+    // intelligence 0 to MAX_AMOUNT.
+    std::string ContentProblem() const override;
 
     template <typename Self, typename Visitor>
     static void Fields(Self& p_self, Visitor& p_visit) {

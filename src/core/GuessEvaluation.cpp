@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "core/E_KeyCode.h"
-
 namespace Tessory::Managers {
 
 bool GuessEvaluation::CountMatchedLetter(const LetterCounter& p_level, LetterCounter& p_current,
@@ -55,20 +53,44 @@ void GuessEvaluation::Evaluate(std::string_view p_levelWord, const std::vector<W
 
 std::array<E_LetterState, GuessEvaluation::WORD_LENGTH>
 GuessEvaluation::Evaluate(std::string_view p_levelWord, std::string_view p_guess) {
-    std::vector<WordLetterData> row;
-    for (const char c : p_guess) {
-        const std::string letter(1, c);
-        row.emplace_back(letter, ParseKeyCode(letter).value_or(E_KeyCode::Q));
+    // The same three passes on the five positions themselves: how often the level word holds
+    // a letter and how often it was counted so far are a few comparisons each, so nothing
+    // is allocated or even cleared.
+    std::array<E_LetterState, WORD_LENGTH> states{};
+    states.fill(E_LetterState::Base);
+    const std::size_t count = std::min(static_cast<std::size_t>(WORD_LENGTH), p_guess.size());
+    std::array<int, WORD_LENGTH> inLevel{};
+    for (std::size_t i = 0; i < count; ++i) {
+        for (const char c : p_levelWord) {
+            inLevel[i] += c == p_guess[i] ? 1 : 0;
+        }
     }
-    const LetterCounter level = CountLetters(p_levelWord);
-    LetterCounter current;
-    std::vector<E_LetterState> states(WORD_LENGTH, E_LetterState::Base);
-    Evaluate(
-        p_levelWord, row,
-        [&](const std::string& p_letter) { return CountMatchedLetter(level, current, p_letter); }, states);
-    std::array<E_LetterState, WORD_LENGTH> result{};
-    std::copy(states.begin(), states.end(), result.begin());
-    return result;
+    std::array<bool, WORD_LENGTH> counted{};
+    const auto atPlace = [&](std::size_t p_i) {
+        return p_i < p_levelWord.size() && p_levelWord[p_i] == p_guess[p_i];
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        if (atPlace(i)) {
+            counted[i] = true;
+            states[i] = E_LetterState::CorrectSpot;
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (inLevel[i] > 0 && !atPlace(i)) {
+            int reached = 1;
+            for (std::size_t j = 0; j < count; ++j) {
+                reached += counted[j] && p_guess[j] == p_guess[i] ? 1 : 0;
+            }
+            counted[i] = true;
+            states[i] = inLevel[i] < reached ? E_LetterState::NotInWord : E_LetterState::IncorrectSpot;
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (inLevel[i] == 0) {
+            states[i] = E_LetterState::NotInWord;
+        }
+    }
+    return states;
 }
 
 } // namespace Tessory::Managers

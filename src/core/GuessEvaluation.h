@@ -36,7 +36,7 @@ public:
                          const std::function<bool(const std::string&)>& p_countLetter,
                          std::vector<E_LetterState>& p_states);
 
-    // The same rules on plain text, with fresh counters.
+    // The same rules on plain text, with fresh counters on fixed arrays: nothing allocated.
     static std::array<E_LetterState, WORD_LENGTH> Evaluate(std::string_view p_levelWord,
                                                            std::string_view p_guess);
 };

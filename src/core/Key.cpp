@@ -7,6 +7,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Tween.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UiTweens.h"
 
 namespace Tessory::Managers {
@@ -40,6 +41,21 @@ void Key::WordSubmitHandle(E_KeyCode p_KeyCode, E_LetterState p_LetterState) {
             .SetEase(engine::Ease::OutQuad)
             .SetId(ColorTweenId());
     }
+    if (keyLabel != nullptr) {
+        engine::tween::ColorTo(*keyLabel, LetterColorFor(p_LetterState), COLOR_TIME)
+            .SetEase(engine::Ease::OutQuad)
+            .SetId(ColorTweenId());
+    }
+}
+
+void Key::RefreshColors() {
+    engine::Tweens::Kill(ColorTweenId());
+    if (keyImage != nullptr) {
+        keyImage->color = ColorFor(_cachedState);
+    }
+    if (keyLabel != nullptr) {
+        keyLabel->color = LetterColorFor(_cachedState);
+    }
 }
 
 void Key::BoardResetHandle() {
@@ -49,6 +65,23 @@ void Key::BoardResetHandle() {
         engine::Tweens::Kill(ColorTweenId());
         keyImage->color = baseColor;
     }
+    if (keyLabel != nullptr) {
+        keyLabel->color = baseLetterColor;
+    }
+}
+
+engine::Color Key::LetterColorFor(E_LetterState p_LetterState) const {
+    switch (p_LetterState) {
+    case E_LetterState::NotInWord:
+        return notInWordLetterColor;
+    case E_LetterState::IncorrectSpot:
+        return incorrectSpotLetterColor;
+    case E_LetterState::CorrectSpot:
+        return correctSpotLetterColor;
+    case E_LetterState::Base:
+        break;
+    }
+    return baseLetterColor;
 }
 
 engine::Color Key::ColorFor(E_LetterState p_LetterState) const {

@@ -8,7 +8,8 @@
 
 namespace engine {
 class Image;
-}
+class Text;
+} // namespace engine
 
 namespace Tessory::Managers {
 
@@ -24,6 +25,12 @@ public:
     engine::Color notInWordColor;
     engine::Color incorrectSpotColor;
     engine::Color correctSpotColor;
+    // The letter, and its colour on each of the four backgrounds.
+    engine::Text* keyLabel = nullptr;
+    engine::Color baseLetterColor{1, 1, 1, 1};
+    engine::Color notInWordLetterColor{1, 1, 1, 1};
+    engine::Color incorrectSpotLetterColor{1, 1, 1, 1};
+    engine::Color correctSpotLetterColor{1, 1, 1, 1};
 
     void KeyButton();
     // A report for this key's letter raises its colour when it tells more than the best one
@@ -33,10 +40,13 @@ public:
     void BoardResetHandle();
 
     E_LetterState CachedState() const { return _cachedState; }
+    // Shows the remembered state in the colours set now, at once (after a palette change).
+    void RefreshColors();
 
 private:
     void Awake() override;
     engine::Color ColorFor(E_LetterState p_LetterState) const;
+    engine::Color LetterColorFor(E_LetterState p_LetterState) const;
     std::string ColorTweenId() const;
 
     E_LetterState _cachedState = E_LetterState::Base;

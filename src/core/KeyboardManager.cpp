@@ -3,9 +3,7 @@
 namespace Tessory::Managers {
 
 void KeyboardManager::KeyPressed(E_KeyCode p_KeyCode) {
-    if (OnKeyPressed.Count() > 0) {
-        OnKeyPressed.Raise(p_KeyCode);
-    }
+    OnKeyPressed.Raise(p_KeyCode);
 }
 
 void KeyboardManager::Awake() {

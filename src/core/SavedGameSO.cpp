@@ -221,6 +221,14 @@ void SavedGameSO::ReadJsonText(std::string_view p_text) {
     ReadJson(engine::JsonText::Parse(p_text));
 }
 
+std::string SavedGameSO::ContentProblem() const {
+    if (!Exists()) {
+        return {};
+    }
+    std::string problem = LimitsProblem();
+    return problem.empty() ? problem : "SavedGameSO::ContentProblem(): " + problem;
+}
+
 std::string SavedGameSO::LimitsProblem() const {
     if (!WordListFile::IsPlayableWord(levelWord)) {
         return fmt::format("the level word \"{}\" is not five letters A to Z", levelWord);

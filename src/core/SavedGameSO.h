@@ -58,6 +58,8 @@ public:
     // and five in every row but the last, five hint entries, a level word of five letters A
     // to Z, and letters whose name and code agree. Empty when they hold, else what broke.
     std::string LimitsProblem() const;
+    // A saved board (Exists) outside those limits; a cleared record has none.
+    std::string ContentProblem() const override;
 };
 
 } // namespace Tessory::Data

@@ -108,8 +108,9 @@ bool SecretRedactor::IsSecretKey(std::string_view p_key) {
     for (const char c : p_key) {
         key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
+    // The device identifier is the fallback password of encrypted saves.
     return key.find("token") != std::string::npos || key.find("secret") != std::string::npos ||
-           key.find("password") != std::string::npos;
+           key.find("password") != std::string::npos || key == "device_id" || key == "deviceid";
 }
 
 std::string SecretRedactor::Redact(std::string_view p_text) {
@@ -143,7 +144,14 @@ std::string SecretRedactor::Redact(std::string_view p_text) {
             continue;
         }
         const bool quoted = p_text[value] == '"';
-        out += quoted ? "\"" + std::string(MASK) + "\"" : std::string(MASK);
+        // Appended piece by piece: gcc 12 warns (-Wrestrict) on the concatenated temporary.
+        if (quoted) {
+            out += '"';
+        }
+        out += MASK;
+        if (quoted) {
+            out += '"';
+        }
         i = SkipValue(p_text, value);
     }
     return out;

@@ -5,8 +5,8 @@
 
 namespace Tessory::Networking {
 
-// Makes server texts fit for the log: the value of every secret member ("access_token", and
-// any key naming a token, secret or password) becomes "***"; every other byte stays as it was.
+// Makes server texts fit for the log: the value of every secret member ("access_token", any
+// key naming a token, secret or password, and "device_id") becomes "***"; every other byte stays as it was.
 // Works on any text, so a cut or malformed message is masked as far as it goes.
 class SecretRedactor {
 public:

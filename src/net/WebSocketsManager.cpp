@@ -5,7 +5,6 @@
 
 #include <stdexcept>
 
-#include "app/GameManager.h"
 #include "net/SecretRedactor.h"
 #include "platform/io/Settings.h"
 #include "platform/scene/Tasks.h"
@@ -41,8 +40,7 @@ int WebSocketsManager::WebSocketStatus() {
 }
 
 void WebSocketsManager::ConnectSocket() {
-    const bool development = GameManager::Instance() == nullptr ||
-                             GameManager::Instance()->gameEnvironmentType == E_GameEnvironment::Development;
+    const bool development = !_isProduction || !_isProduction();
     const std::string uri = development ? DEV_URI() : LIVE_URI();
 
     // NOTE: the earlier connection is kept, open or not, with its handlers: answers still
@@ -116,14 +114,12 @@ void WebSocketsManager::OnMessageReceived(engine::WebSocketClient&, const std::s
     if (_responseTimeOutHandle.IsRunning()) {
         _responseTimeOutHandle.Kill();
     }
-    if (OnWebSocketMessageReceived.Count() > 0) {
-        // NOTE: a handler's failure (a save that cannot be written) must not take the frame
-        // down with it; the message is still logged below.
-        try {
-            OnWebSocketMessageReceived.Raise(p_message);
-        } catch (const std::exception& e) {
-            spdlog::error("[WSS] Handling a message failed: {}", e.what());
-        }
+    // NOTE: a handler's failure (a save that cannot be written) must not take the frame down
+    // with it; the message is still logged below.
+    try {
+        OnWebSocketMessageReceived.Raise(p_message);
+    } catch (const std::exception& e) {
+        spdlog::error("[WSS] Handling a message failed: {}", e.what());
     }
     spdlog::debug("[WSS] MessageReceived : {}", Networking::SecretRedactor::Redact(p_message));
 }

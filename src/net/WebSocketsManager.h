@@ -42,6 +42,11 @@ public:
 
     // Opens a new connection. An earlier one is left as it is: it keeps its handlers.
     static void ConnectSocket();
+    // Whether this is a production build, asked at every connection. The application above
+    // answers it (the game manager, while it lives); without an answer it is development.
+    static void SetProductionCheck(std::function<bool()> p_isProduction) {
+        _isProduction = std::move(p_isProduction);
+    }
     static void CloseSocket();
     // Sends one text and restarts the response time-out. Throws std::logic_error before the
     // first ConnectSocket.
@@ -68,6 +73,7 @@ private:
     // Connections replaced by a newer one while still open; they live on until they close.
     static inline std::vector<std::unique_ptr<engine::WebSocketClient>> _previousSockets;
     static inline engine::TaskHandle _responseTimeOutHandle;
+    static inline std::function<bool()> _isProduction;
 };
 
 } // namespace Tessory::Managers

@@ -14,6 +14,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "screens/BoardPalette.h"
 #include "screens/MultiTargetButton.h"
 #include "screens/Notation.h"
 #include "screens/ScreenTheme.h"
@@ -40,39 +41,40 @@ std::string GameKey(const Data::FinishedGame& p_game) {
     return key;
 }
 
-// Recolours a row of tiles built by the theme with state 'N'.
-void PaintTiles(GameObject* p_tiles, const std::string& p_letters, const std::string& p_states) {
-    if (p_tiles == nullptr) {
-        return;
-    }
-    for (std::size_t i = 0; i < 5; ++i) {
-        GameObject* tile = p_tiles->Child("Tile" + std::to_string(i));
-        if (tile == nullptr) {
-            continue;
-        }
-        const char state = i < p_states.size() ? p_states[i] : ' ';
-        const std::uint32_t rgb = state == 'C'   ? Theme::RESULT_CORRECT
-                                  : state == 'I' ? Theme::RESULT_ELSEWHERE
-                                  : state == 'N' ? Theme::RESULT_ABSENT
-                                                 : Theme::SURFACE_RAISED;
-        if (auto* image = tile->GetComponent<engine::Image>()) {
-            image->color = Theme::Of(rgb);
-        }
-        if (GameObject* letter = tile->Child("Letter")) {
-            if (auto* text = letter->GetComponent<engine::Text>()) {
-                text->text = i < p_letters.size() ? std::string(1, p_letters[i]) : std::string();
-                text->color = Theme::Of(state == 'I' ? Theme::TEXT_ON_LIGHT : Theme::TEXT);
-            }
-        }
-    }
-}
-
 void SetText(engine::Text* p_label, const std::string& p_text) {
     if (p_label != nullptr) {
         p_label->text = p_text;
     }
 }
 } // namespace
+
+void PaintTiles(GameObject* p_tiles, const std::string& p_letters, const std::string& p_states) {
+    if (p_tiles == nullptr) {
+        return;
+    }
+    const BoardPalette& palette = BoardPalette::Current();
+    for (std::size_t i = 0; i < 5; ++i) {
+        GameObject* tile = p_tiles->Child("Tile" + std::to_string(i));
+        if (tile == nullptr) {
+            continue;
+        }
+        const char code = i < p_states.size() ? p_states[i] : ' ';
+        const E_LetterState state = code == 'C'   ? E_LetterState::CorrectSpot
+                                    : code == 'I' ? E_LetterState::IncorrectSpot
+                                    : code == 'N' ? E_LetterState::NotInWord
+                                                  : E_LetterState::Base;
+        if (auto* image = tile->GetComponent<engine::Image>()) {
+            image->color =
+                Theme::Of(state == E_LetterState::Base ? Theme::SURFACE_RAISED : palette.Fill(state));
+        }
+        if (GameObject* letter = tile->Child("Letter")) {
+            if (auto* text = letter->GetComponent<engine::Text>()) {
+                text->text = i < p_letters.size() ? std::string(1, p_letters[i]) : std::string();
+                text->color = Theme::Of(state == E_LetterState::Base ? Theme::TEXT : palette.Letter(state));
+            }
+        }
+    }
+}
 
 void AnalysisScreen::Awake() {
     ScreenBase::Awake();

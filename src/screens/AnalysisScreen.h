@@ -72,4 +72,8 @@ private:
 
 AnalysisScreen& BuildAnalysisScreen(engine::GameObject& p_parent);
 
+// Paints a row of five tiles built by ScreenTheme::Tiles in the player's palette: p_states
+// has one code a letter ('C' right place, 'I' elsewhere, 'N' not in the word, else empty).
+void PaintTiles(engine::GameObject* p_tiles, const std::string& p_letters, const std::string& p_states);
+
 } // namespace Tessory::Managers

@@ -18,10 +18,13 @@ struct BoardTheme {
     static constexpr std::uint32_t CORRECT_SPOT = 0x2A8541;
     static constexpr std::uint32_t LIGHT_LETTER = 0xF8F8F8;
     static constexpr std::uint32_t DARK_LETTER = 0x141414;
-    static constexpr std::uint32_t KEY_BASE = 0x818384;
-    static constexpr std::uint32_t KEY_SHADOW = 0x000000;
+    // Dark enough for white letters at 4.5:1 and more, and still lighter than a used key.
+    static constexpr std::uint32_t KEY_BASE = 0x6E7073;
     static constexpr std::uint32_t BUTTON = 0x565758;
     static constexpr std::uint32_t NOT_A_WORD = 0xB3412E;
+    // The high-contrast palette's right place and elsewhere.
+    static constexpr std::uint32_t HIGH_CONTRAST_CORRECT = 0xF5793A;
+    static constexpr std::uint32_t HIGH_CONTRAST_PRESENT = 0x85C0F9;
 
     static engine::Color Of(std::uint32_t p_rgb, float p_alpha = 1.0f) {
         return engine::Color::FromHex(p_rgb, p_alpha);

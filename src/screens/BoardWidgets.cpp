@@ -12,8 +12,10 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "screens/BoardPalette.h"
 #include "screens/BoardTheme.h"
 #include "screens/MultiTargetButton.h"
+#include "screens/PaletteSwatch.h"
 #include "screens/ScreenTheme.h"
 
 namespace Tessory::Managers {
@@ -139,6 +141,26 @@ LetterBox& BoardWidgets::BuildLetterBox(GameObject& p_parent, const std::string&
     letterBox.greenLetterObject = &letterBox.greenLetterLabel->gameObject();
     letterBox.greenLetterRectTransform = &letterBox.greenLetterLabel->gameObject().Rect();
 
+    // The result layers, the hint overlay and the typed letter in the player's palette.
+    Image* grayImage = gray.GetComponent<Image>();
+    Image* yellowImage = yellow.GetComponent<Image>();
+    Image* greenImage = green.GetComponent<Image>();
+    Image* hintImage = hint.GetComponent<Image>();
+    Image* fillImage = fill.GetComponent<Image>();
+    PaletteSwatch::Attach(box, [&letterBox, grayImage, yellowImage, greenImage, hintImage, fillImage,
+                                &hintLetter, &blackLetter](const BoardPalette& p_palette) {
+        grayImage->color = BoardTheme::Of(p_palette.absent);
+        letterBox.grayLetterLabel->color = BoardTheme::Of(p_palette.absentLetter);
+        yellowImage->color = BoardTheme::Of(p_palette.present);
+        letterBox.yellowLetterLabel->color = BoardTheme::Of(p_palette.presentLetter);
+        greenImage->color = BoardTheme::Of(p_palette.correct);
+        letterBox.greenLetterLabel->color = BoardTheme::Of(p_palette.correctLetter);
+        hintImage->color = BoardTheme::Of(p_palette.correct);
+        hintLetter.color = BoardTheme::Of(p_palette.correctLetter);
+        fillImage->color = BoardTheme::Of(p_palette.boxFill);
+        blackLetter.color = BoardTheme::Of(p_palette.typedLetter);
+    });
+
     blackLetter.gameObject().SetActive(false);
     gray.SetActive(false);
     yellow.SetActive(false);
@@ -178,10 +200,6 @@ KeyboardManager& BoardWidgets::BuildKeyboard(GameObject& p_parent) {
         object.Rect().Place(CENTRE, {p_x, 0}, {p_width, KEY_HEIGHT});
         Image& image = AddImage(object, BoardTheme::KEY_BASE, true, 12);
         const std::string text = backspace ? "\u232B" : KeyCodeName(p_code);
-        // A soft shadow keeps the white letter readable on the amber and green keys.
-        Text& shadow = AddLabel(object, "Shadow", text, KEY_LETTER_SIZE, BoardTheme::KEY_SHADOW);
-        shadow.color.a = 0.55f;
-        shadow.gameObject().Rect().anchoredPosition = {2, -3};
         Text& label = AddLabel(object, "Label", text, KEY_LETTER_SIZE, BoardTheme::LIGHT_LETTER);
         MultiTargetButton& button = MakeButton(object, &image, &label, Effect::Pressed,
                                                backspace ? E_AudioClipType::Erase : E_AudioClipType::Key, 0);
@@ -193,6 +211,19 @@ KeyboardManager& BoardWidgets::BuildKeyboard(GameObject& p_parent) {
         key.notInWordColor = BoardTheme::Of(BoardTheme::NOT_IN_WORD);
         key.incorrectSpotColor = BoardTheme::Of(BoardTheme::INCORRECT_SPOT);
         key.correctSpotColor = BoardTheme::Of(BoardTheme::CORRECT_SPOT);
+        key.keyLabel = &label;
+        // Each state's colours come from the player's palette; a switch shows at once.
+        PaletteSwatch::Attach(object, [&key](const BoardPalette& p_palette) {
+            key.baseColor = BoardTheme::Of(p_palette.keyBase);
+            key.notInWordColor = BoardTheme::Of(p_palette.absent);
+            key.incorrectSpotColor = BoardTheme::Of(p_palette.present);
+            key.correctSpotColor = BoardTheme::Of(p_palette.correct);
+            key.baseLetterColor = BoardTheme::Of(p_palette.keyLetter);
+            key.notInWordLetterColor = BoardTheme::Of(p_palette.absentLetter);
+            key.incorrectSpotLetterColor = BoardTheme::Of(p_palette.presentLetter);
+            key.correctSpotLetterColor = BoardTheme::Of(p_palette.correctLetter);
+            key.RefreshColors();
+        });
         button.AddListener([&key] { key.KeyButton(); });
     };
 
@@ -258,29 +289,6 @@ BoardManager& BoardWidgets::BuildBoardManager(GameObject& p_object, std::vector<
     p_buttons.skipButton->AddListener([&board] { board.SkipButton(); });
     p_buttons.submitButton->SetInteractable(false);
     return board;
-}
-
-BoardWidgets::PlayArea BoardWidgets::BuildPlayArea(GameObject& p_parent) {
-    constexpr float ROWS = BoardSize::ROWS;
-    constexpr float COLUMNS = BoardSize::WORD_LENGTH;
-    PlayArea area;
-
-    GameObject& board = GameObject::Create("Board", &p_parent);
-    board.Rect().Place({0.5f, 1}, {0, -660},
-                       {COLUMNS * (BOX_SIZE + BOX_GAP) - BOX_GAP, ROWS * (BOX_SIZE + BOX_GAP) - BOX_GAP});
-    GameObject& buttons = GameObject::Create("BoardButtons", &p_parent);
-    buttons.Rect().Place({0.5f, 0}, {0, 696}, {1040, BUTTON_HEIGHT});
-    GameObject& keyboard = GameObject::Create("Keyboard", &p_parent);
-    keyboard.Rect().Place({0.5f, 0}, {0, 390}, {1060, 3 * KEY_HEIGHT + 2 * KEY_ROW_GAP});
-
-    area.board = &board;
-    area.buttons = &buttons;
-    area.keyboard = &keyboard;
-    std::vector<WordBoxes> boxes = BuildBoxes(board);
-    const BoardButtons boardButtons = BuildButtons(buttons);
-    area.keyboardManager = &BuildKeyboard(keyboard);
-    area.boardManager = &BuildBoardManager(p_parent, std::move(boxes), boardButtons);
-    return area;
 }
 
 } // namespace Tessory::Managers

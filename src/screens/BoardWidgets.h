@@ -56,17 +56,6 @@ public:
     static BoardManager& BuildBoardManager(engine::GameObject& p_object, std::vector<WordBoxes> p_boxes,
                                            const BoardButtons& p_buttons);
 
-    // Everything above in one column filling p_parent: the boxes at the top, the buttons
-    // under them, the keyboard at the bottom (above room for a banner).
-    struct PlayArea {
-        engine::GameObject* board = nullptr;
-        engine::GameObject* buttons = nullptr;
-        engine::GameObject* keyboard = nullptr;
-        BoardManager* boardManager = nullptr;
-        KeyboardManager* keyboardManager = nullptr;
-    };
-    static PlayArea BuildPlayArea(engine::GameObject& p_parent);
-
     // A multi-target button on p_object: its configs first, so a click hears the button's
     // state before the button's listeners change it; p_image and p_label are its targets.
     static MultiTargetButton& MakeButton(engine::GameObject& p_object, engine::Image* p_image,

@@ -1,6 +1,7 @@
 #include "screens/DashboardScreen.h"
 
 #include "assets/DataManager.h"
+#include "core/DailyPuzzleManager.h"
 #include "core/GameplayData.h"
 #include "platform/scene/Ease.h"
 #include "platform/scene/GameObject.h"
@@ -8,6 +9,7 @@
 #include "platform/scene/Tween.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/VerticalLayoutGroup.h"
+#include "screens/DailyCard.h"
 #include "screens/Notation.h"
 #include "screens/ScreenAds.h"
 #include "screens/ScreensManager.h"
@@ -20,6 +22,13 @@ void DashboardScreen::ShowScreen(bool p_Open) {
         return;
     }
     UpdateScreenData();
+    // Back on the dashboard, no puzzle is being played.
+    if (DailyPuzzleManager* daily = DailyPuzzleManager::Instance()) {
+        daily->SetPlaying(false);
+    }
+    if (dailyCard != nullptr) {
+        dailyCard->Refresh();
+    }
     // Bound to the screen's own object, which stays active while the content is switched.
     engine::Tasks::Start(C_EntranceAnimation(), &gameObject());
     if (ScreenAds::IsBannerAdAvailable()) {

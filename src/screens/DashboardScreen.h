@@ -11,6 +11,8 @@ class VerticalLayoutGroup;
 
 namespace Tessory::Managers {
 
+class DailyCard;
+
 // The home screen: the player's coins, intelligence score and level, and the button that
 // leads to the level. Its labels are refreshed only when it opens.
 class DashboardScreen : public ScreenBase {
@@ -24,6 +26,8 @@ public:
     engine::Text* levelLabel = nullptr;
     engine::RectTransform* sunGroupRectTransform = nullptr;
     engine::RectTransform* levelGroupRectTransform = nullptr;
+    // The daily puzzle's card, refreshed at each opening.
+    DailyCard* dailyCard = nullptr;
 
     void ShowScreen(bool p_Open) override;
     void UpdateScreenData();

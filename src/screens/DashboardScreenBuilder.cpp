@@ -2,11 +2,13 @@
 
 #include "platform/scene/GameObject.h"
 #include "platform/ui/VerticalLayoutGroup.h"
+#include "screens/DailyResultScreenBuilder.h"
 #include "screens/DashboardScreen.h"
 #include "screens/MultiTargetButton.h"
 #include "screens/ScreenBuilder.h"
 #include "screens/ScreenTheme.h"
 #include "screens/ScreensManager.h"
+#include "screens/SettingsScreenBuilder.h"
 #include "screens/StatisticsScreen.h"
 
 namespace Tessory::Managers {
@@ -38,9 +40,12 @@ DashboardScreen& BuildDashboardScreen(ScreensManager& p_screens, GameObject& p_p
     screen.coinsLabel = &Theme::PlacedLabel(coins, "CoinsLabel", "0", Theme::FIGURE_SIZE * 0.7f, {1, 0.5f},
                                             {-120, 0}, {200, 90}, Theme::TEXT);
 
-    // The player's record, top left: a button drawn as a small bar chart.
-    const Theme::ThemedButton stats = Theme::Button(content, "StatisticsButton", "", TOP_LEFT,
-                                                    {40 + 56, -40 - 56}, {112, 112}, Theme::BUTTON_NEUTRAL);
+    // Settings, top left, level with the coins.
+    BuildSettingsButton(content, {0, 1}, {40 + 56, -40 - 56}, 112);
+    // The player's record, top left beside the settings: a button drawn as a small bar chart.
+    const Theme::ThemedButton stats =
+        Theme::Button(content, "StatisticsButton", "", TOP_LEFT, {40 + 112 + 24 + 56, -40 - 56}, {112, 112},
+                      Theme::BUTTON_NEUTRAL);
     const float heights[] = {34, 62, 48};
     for (int i = 0; i < 3; ++i) {
         Theme::Panel(*stats.object, "Bar" + std::to_string(i), {0.5f, 0},
@@ -84,6 +89,9 @@ DashboardScreen& BuildDashboardScreen(ScreensManager& p_screens, GameObject& p_p
     // Arranged once here, as the editor saves a layout's positions with the scene: the
     // content is still switched off during the frame the layout runs at each opening.
     vertical.Arrange();
+
+    // The daily puzzle, between the level card and the banner.
+    screen.dailyCard = &BuildDailyCard(content, Theme::BANNER_HEIGHT + 16);
 
     p_screens.dashboardScreen = &screen;
     return screen;

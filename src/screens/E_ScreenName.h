@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-// The six screens, by the name the screen manager opens them with.
+// The screens, by the name the screen manager opens them with.
 enum class E_ScreenName : std::int32_t {
     None = 0,
     Dashboard = 1,
@@ -11,4 +11,6 @@ enum class E_ScreenName : std::int32_t {
     GameOver = 4,
     NoCoins = 5,
     Tutorial = 6,
+    Settings = 7,
+    DailyResult = 8,
 };

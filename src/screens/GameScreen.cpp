@@ -4,6 +4,7 @@
 
 #include "assets/DataManager.h"
 #include "core/BoardManager.h"
+#include "core/DailyPuzzleManager.h"
 #include "core/GameplayData.h"
 #include "platform/scene/Ease.h"
 #include "platform/scene/GameObject.h"
@@ -12,8 +13,10 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiTweens.h"
+#include "screens/MultiTargetButton.h"
 #include "screens/ScreenAds.h"
 #include "screens/ScreensManager.h"
+#include "screens/SettingsScreen.h"
 
 namespace Tessory::Managers {
 
@@ -29,14 +32,41 @@ void GameScreen::ShowScreen(bool p_Open) {
     if (boardManager != nullptr) {
         boardManager->StartLevel();
     }
-    if (ScreenAds::IsBannerAdAvailable()) {
+    const bool daily = IsDaily();
+    ShowLevelOnlyButtons(!daily);
+    if (daily) {
+        // The daily puzzle shows no ads.
+        ScreenAds::ActivateBannerAd(false);
+    } else if (ScreenAds::IsBannerAdAvailable()) {
         ScreenAds::ActivateBannerAd(true);
     }
     // Bound to the screen's own object, which stays active: closing the screen does not
     // stop the entrance.
     engine::Tasks::Start(C_EntranceAnimation(), &gameObject());
     if (levelLabel != nullptr) {
-        levelLabel->text = "LEVEL " + std::to_string(Data::DataManager::GameplayData().CurrentLevel());
+        levelLabel->text = daily
+                               ? "DAILY #" + std::to_string(boardManager->DailyNumber())
+                               : "LEVEL " + std::to_string(Data::DataManager::GameplayData().CurrentLevel());
+    }
+}
+
+bool GameScreen::IsDaily() const {
+    return boardManager != nullptr && boardManager->IsDaily();
+}
+
+void GameScreen::ShowLevelOnlyButtons(bool p_show) {
+    // Hints cost coins and skips an ad: the daily puzzle, the same for everyone, has neither,
+    // nor coins to show.
+    if (coinsGroupObject != nullptr) {
+        coinsGroupObject->SetActive(p_show);
+    }
+    if (boardManager == nullptr) {
+        return;
+    }
+    for (MultiTargetButton* button : {boardManager->hintButton, boardManager->skipButton}) {
+        if (button != nullptr) {
+            button->gameObject().SetActive(p_show);
+        }
     }
 }
 
@@ -112,6 +142,18 @@ void GameScreen::BackButton() {
     if (IsBoardBusy()) {
         return;
     }
+    if (IsDaily()) {
+        // No interstitial on the way out of the daily puzzle.
+        boardManager->SaveBoardData();
+        if (DailyPuzzleManager* daily = DailyPuzzleManager::Instance()) {
+            daily->SetPlaying(false);
+        }
+        if (ScreensManager* screens = ScreensManager::Instance()) {
+            screens->CloseCurrentScreen();
+            screens->ShowScreen(E_ScreenName::Dashboard);
+        }
+        return;
+    }
     ScreenAds::ShowInterstitialAdIfAvailable([this] {
         if (boardManager != nullptr) {
             boardManager->SaveBoardData();
@@ -131,6 +173,18 @@ void GameScreen::HelpButton() {
     if (ScreensManager* screens = ScreensManager::Instance()) {
         screens->ShowScreen(E_ScreenName::Tutorial);
     }
+}
+
+} // namespace Tessory::Managers
+
+namespace Tessory::Managers {
+
+void GameScreen::SettingsButton() {
+    // As help: a win closes the top screen, which must be this one.
+    if (IsBoardBusy()) {
+        return;
+    }
+    SettingsScreen::Open();
 }
 
 } // namespace Tessory::Managers

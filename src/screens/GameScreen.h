@@ -5,6 +5,7 @@
 
 namespace engine {
 class CanvasGroup;
+class GameObject;
 class RectTransform;
 class Text;
 } // namespace engine
@@ -31,15 +32,20 @@ public:
     engine::RectTransform* keyboardRectTransform = nullptr;
     engine::CanvasGroup* bottomGroupCanvasGroup = nullptr;
     engine::RectTransform* bottomGroupRectTransform = nullptr;
+    // The coins counter of the top bar, hidden in the daily puzzle, which has no coins.
+    engine::GameObject* coinsGroupObject = nullptr;
 
     void ShowScreen(bool p_Open) override;
     // Both wait for the board: they are ignored while it evaluates, reveals or restores a
     // row, or has just been won.
     void BackButton();
     void HelpButton();
+    void SettingsButton();
 
 private:
     bool IsBoardBusy() const;
+    bool IsDaily() const;
+    void ShowLevelOnlyButtons(bool p_show);
     engine::Task C_EntranceAnimation();
     void ExitAnimation();
 };

@@ -7,12 +7,14 @@
 #include "platform/ui/CanvasGroup.h"
 #include "screens/BoardWidgets.h"
 #include "screens/CoinsGroupBuilder.h"
+#include "screens/CoinsGroupManager.h"
 #include "screens/GameScreen.h"
 #include "screens/MultiTargetButton.h"
 #include "screens/ScaleToFit.h"
 #include "screens/ScreenBuilder.h"
 #include "screens/ScreenTheme.h"
 #include "screens/ScreensManager.h"
+#include "screens/SettingsScreenBuilder.h"
 
 namespace Tessory::Managers {
 
@@ -57,12 +59,14 @@ void Reposition(GameObject* p_object, float p_x, float p_width) {
 
 } // namespace
 
-GameScreen& BuildGameScreen(ScreensManager& p_screens, GameObject& p_parent) {
+GameScreen& BuildGameScreen(ScreensManager& p_screens, GameObject& p_parent, GameScreenFactory p_create) {
     ScreenLayout layout;
     layout.name = E_ScreenName::Game;
     layout.type = E_ScreenType::Full;
     layout.sortOrder = Theme::SORT_GAME;
-    GameScreen& screen = ScreenBuilder::Create<GameScreen>("GameScreen", layout, &p_parent);
+    GameScreen& screen = p_create != nullptr
+                             ? p_create(layout, &p_parent)
+                             : ScreenBuilder::Create<GameScreen>("GameScreen", layout, &p_parent);
     GameObject& content = *screen.screenObject;
     screen.screenRectTransform = &content.Rect();
     Theme::Background(content);
@@ -72,7 +76,9 @@ GameScreen& BuildGameScreen(ScreensManager& p_screens, GameObject& p_parent) {
     levelGroup.Rect().Place(TOP, {0, LEVEL_GROUP_Y}, {1000, 120});
     screen.levelLabel = &Theme::PlacedLabel(levelGroup, "LevelLabel", "LEVEL 1", Theme::HEADING_SIZE, CENTRE,
                                             {0, 0}, {520, 110});
-    BuildCoinsGroup(levelGroup, {1, 0.5f}, {-150, 0});
+    screen.coinsGroupObject = &BuildCoinsGroup(levelGroup, {1, 0.5f}, {-150, 0}).gameObject();
+    // Settings on the left of the top bar; ignored while the board is busy, as help is.
+    BuildSettingsButton(levelGroup, {0, 0.5f}, {60, 0}, 104, [&screen] { screen.SettingsButton(); });
     screen.levelGroupRectTransform = &levelGroup.Rect();
 
     // The board.

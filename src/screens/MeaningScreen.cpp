@@ -5,6 +5,7 @@
 #include "core/WordDefinitions.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Text.h"
+#include "screens/AnalysisScreen.h"
 #include "screens/MultiTargetButton.h"
 #include "screens/ScreenTheme.h"
 #include "screens/ScreensManager.h"
@@ -39,15 +40,7 @@ void MeaningScreen::ShowScreen(bool p_Open) {
         return;
     }
     const std::string& word = Data::DataManager::StatisticsData().LastGame().levelWord;
-    if (wordTiles != nullptr) {
-        for (std::size_t i = 0; i < 5; ++i) {
-            GameObject* tile = wordTiles->Child("Tile" + std::to_string(i));
-            GameObject* letter = tile != nullptr ? tile->Child("Letter") : nullptr;
-            if (auto* text = letter != nullptr ? letter->GetComponent<engine::Text>() : nullptr) {
-                text->text = i < word.size() ? std::string(1, word[i]) : std::string();
-            }
-        }
-    }
+    PaintTiles(wordTiles, word, "CCCCC");
     if (definitionLabel != nullptr) {
         const std::string meaning = Data::DataManager::Definitions().Describe(word);
         definitionLabel->text = meaning.empty() ? std::string() : Data::WordDefinitions::Wrap(meaning, 34);

@@ -6,8 +6,8 @@
 
 namespace Tessory::Utility {
 
-NotchSafeArea& NotchSafeAreaBuilder::Build(engine::GameObject& p_masterCanvas) {
-    engine::GameObject& container = engine::GameObject::Create(CONTAINER_NAME, &p_masterCanvas);
+NotchSafeArea& BuildNotchSafeArea(engine::GameObject& p_masterCanvas) {
+    engine::GameObject& container = engine::GameObject::Create(SAFE_AREA_CONTAINER_NAME, &p_masterCanvas);
     container.Rect().Stretch();
     NotchSafeArea& safeArea = container.AddComponent<NotchSafeArea>();
     safeArea.masterCanvasScaler = p_masterCanvas.GetComponent<engine::CanvasScaler>();

@@ -8,17 +8,11 @@ namespace Tessory::Utility {
 
 class NotchSafeArea;
 
-// Builds the safe-area container of the master canvas.
-class NotchSafeAreaBuilder {
-public:
-    NotchSafeAreaBuilder() = delete;
+inline constexpr const char* SAFE_AREA_CONTAINER_NAME = "SafeArea";
 
-    static constexpr const char* CONTAINER_NAME = "SafeArea";
-
-    // A "SafeArea" object that fills p_masterCanvas until the safe area is applied on its
-    // first frame; content that must stay clear of a notch goes under it. The canvas's scaler
-    // (if any) becomes the master scaler.
-    static NotchSafeArea& Build(engine::GameObject& p_masterCanvas);
-};
+// A "SafeArea" object that fills p_masterCanvas until the safe area is applied on its first
+// frame; content that must stay clear of a notch goes under it. The canvas's scaler (if any)
+// becomes the master scaler.
+NotchSafeArea& BuildNotchSafeArea(engine::GameObject& p_masterCanvas);
 
 } // namespace Tessory::Utility

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "platform/scene/GameObject.h"
+#include "screens/BoardPalette.h"
 #include "screens/MultiTargetButton.h"
+#include "screens/PaletteSwatch.h"
 
 namespace Tessory::Managers {
 
@@ -198,16 +201,16 @@ GameObject& ScreenTheme::Tiles(GameObject& p_parent, const std::string& p_name, 
         const float x = (static_cast<float>(i) - (count - 1) / 2) * (p_tileSize + p_gap);
         tile.Rect().Place(CENTRE, {x, 0}, {p_tileSize, p_tileSize});
         std::uint32_t letterRgb = TEXT;
+        std::optional<E_LetterState> judged;
         switch (state) {
         case 'C':
-            AddImage(tile, RESULT_CORRECT, Image::Shape::RoundedRectangle, radius);
+            judged = E_LetterState::CorrectSpot;
             break;
         case 'I':
-            AddImage(tile, RESULT_ELSEWHERE, Image::Shape::RoundedRectangle, radius);
-            letterRgb = TEXT_ON_LIGHT;
+            judged = E_LetterState::IncorrectSpot;
             break;
         case 'N':
-            AddImage(tile, RESULT_ABSENT, Image::Shape::RoundedRectangle, radius);
+            judged = E_LetterState::NotInWord;
             break;
         default: {
             AddImage(tile, BoardTheme::EMPTY_BORDER, Image::Shape::RoundedRectangle, radius);
@@ -217,7 +220,17 @@ GameObject& ScreenTheme::Tiles(GameObject& p_parent, const std::string& p_name, 
             break;
         }
         }
-        Label(tile, "Letter", std::string(1, p_letters[i]), p_tileSize * 0.62f, letterRgb);
+        Text& letter = Label(tile, "Letter", std::string(1, p_letters[i]), p_tileSize * 0.62f, letterRgb);
+        if (judged) {
+            Image& image =
+                AddImage(tile, BoardPalette::Current().Fill(*judged), Image::Shape::RoundedRectangle, radius);
+            letter.color = Of(BoardPalette::Current().Letter(*judged));
+            const E_LetterState tileState = *judged;
+            PaletteSwatch::Attach(tile, [&image, &letter, tileState](const BoardPalette& p_palette) {
+                image.color = Of(p_palette.Fill(tileState));
+                letter.color = Of(p_palette.Letter(tileState));
+            });
+        }
     }
     return row;
 }

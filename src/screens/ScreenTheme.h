@@ -93,6 +93,13 @@ struct ScreenTheme {
     // Kept free at the top for a status bar when no safe area is reported.
     static constexpr float TOP_MARGIN = 40;
 
+    // The settings switches.
+    static constexpr std::uint32_t TOGGLE_ON = BoardTheme::CORRECT_SPOT;
+    static constexpr std::uint32_t TOGGLE_OFF = SURFACE_BORDER;
+    static constexpr float TOGGLE_WIDTH = 170;
+    static constexpr float TOGGLE_HEIGHT = 90;
+    static constexpr float TOGGLE_KNOB_X = 40;
+
     // Canvas sort orders: pop-ups above the Full screens, the tutorial on top.
     static constexpr int SORT_DASHBOARD = 0;
     static constexpr int SORT_GAME = 10;
@@ -100,6 +107,7 @@ struct ScreenTheme {
     static constexpr int SORT_GAME_OVER = 30;
     static constexpr int SORT_NO_COINS = 40;
     static constexpr int SORT_TUTORIAL = 50;
+    static constexpr int SORT_DAILY_RESULT = 55;
     static constexpr int SORT_SETTINGS = 60;
     // Messages over everything, pop-ups included.
     static constexpr int SORT_TOAST = 90;

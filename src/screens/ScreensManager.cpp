@@ -11,7 +11,7 @@ namespace {
 bool IsNamedScreen(E_ScreenName p_screenName) {
     const auto value = static_cast<int>(p_screenName);
     return value >= static_cast<int>(E_ScreenName::Dashboard) &&
-           value <= static_cast<int>(E_ScreenName::Tutorial);
+           value <= static_cast<int>(E_ScreenName::DailyResult);
 }
 } // namespace
 
@@ -47,6 +47,10 @@ ScreenBase* ScreensManager::ScreenByName(E_ScreenName p_screenName) const {
         return noCoinsScreen;
     case E_ScreenName::Tutorial:
         return tutorialScreen;
+    case E_ScreenName::Settings:
+        return settingsScreen;
+    case E_ScreenName::DailyResult:
+        return dailyResultScreen;
     case E_ScreenName::None:
         break;
     }

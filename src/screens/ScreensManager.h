@@ -21,6 +21,8 @@ public:
     ScreenBase* gameOverScreen = nullptr;
     ScreenBase* noCoinsScreen = nullptr;
     ScreenBase* tutorialScreen = nullptr;
+    ScreenBase* settingsScreen = nullptr;
+    ScreenBase* dailyResultScreen = nullptr;
 
     // Bottom first, top last.
     std::vector<ScreenBase*> _queuedScreensList;

@@ -6,7 +6,7 @@
 #include "core/GameSettings.h"
 #include "core/ShareText.h"
 #include "core/StatisticsData.h"
-#include "platform/ui/Clipboard.h"
+#include "platform/io/Clipboard.h"
 #include "screens/Toast.h"
 
 namespace Tessory::Managers {

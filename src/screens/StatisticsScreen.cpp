@@ -9,6 +9,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "screens/AnalysisScreen.h"
+#include "screens/BoardPalette.h"
 #include "screens/MultiTargetButton.h"
 #include "screens/ScreenTheme.h"
 #include "screens/ScreensManager.h"
@@ -68,7 +69,7 @@ void StatisticsScreen::UpdateScreenData() {
         }
         const bool isLast = last.IsWon() && last.winRow == static_cast<int>(i) + 1;
         if (barImages[i] != nullptr) {
-            barImages[i]->color = Theme::Of(isLast ? Theme::RESULT_CORRECT : Theme::RESULT_ABSENT);
+            barImages[i]->color = Theme::Of(isLast ? BoardPalette::Current().correct : Theme::RESULT_ABSENT);
         }
         set(barLabels[i], counts[i]);
     }

@@ -18,14 +18,12 @@ constexpr const char* FADE_TWEEN_ID = "ToastFade";
 } // namespace
 
 void Toast::Awake() {
-    _instance = this;
+    ClaimInstance(this);
 }
 
 void Toast::OnDestroy() {
     _displayHandle.Kill();
-    if (_instance == this) {
-        _instance = nullptr;
-    }
+    ReleaseInstance();
 }
 
 void Toast::Show(const std::string& p_text) {
@@ -79,11 +77,12 @@ Toast& BuildToast(engine::GameObject& p_parent) {
     group.blocksRaycasts = false;
     group.interactable = false;
 
-    // Over the top rows of the board, where the player looks while typing.
+    // On the board's top edge, over the top bar: near where the player looks, without
+    // hiding the first row, whose colours often explain the message.
     engine::GameObject& panel =
-        Theme::Panel(root, "Panel", {0.5f, 1}, {0, -330}, {860, 120}, Theme::TOAST_BACKGROUND, 28);
+        Theme::Panel(root, "Panel", {0.5f, 1}, {0, -128}, {860, 100}, Theme::TOAST_BACKGROUND, 28);
     engine::Text& label = Theme::PlacedLabel(panel, "Message", "", Theme::BODY_SIZE, {0.5f, 0.5f}, {0, 0},
-                                             {800, 100}, Theme::TOAST_TEXT);
+                                             {800, 84}, Theme::TOAST_TEXT);
 
     auto& toast = root.AddComponent<Toast>();
     toast.canvasGroup = &group;

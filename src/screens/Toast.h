@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/scene/Component.h"
+#include "platform/scene/Singleton.h"
 #include "platform/scene/Task.h"
 #include "platform/scene/TaskHandle.h"
 
@@ -17,7 +18,7 @@ namespace Tessory::Managers {
 // A short message over the board that fades in, stays a moment and fades out. One at a
 // time: a new message replaces the one on screen and gets the whole time again. It never
 // takes a tap.
-class Toast : public engine::Component {
+class Toast : public engine::Component, public engine::Singleton<Toast> {
 public:
     static constexpr float FADE_IN = 0.15f;
     static constexpr float HOLD = 1.05f;
@@ -30,7 +31,6 @@ public:
     engine::GameObject* panelObject = nullptr;
     engine::Text* messageLabel = nullptr;
 
-    static Toast* Instance() { return _instance; }
     // Shows p_text on the scene's toast; with no toast in the scene it is only logged.
     static void Show(const std::string& p_text);
 
@@ -43,7 +43,6 @@ private:
     void Display(const std::string& p_text);
     engine::Task C_Display();
 
-    static inline Toast* _instance = nullptr;
     engine::TaskHandle _displayHandle;
 };
 

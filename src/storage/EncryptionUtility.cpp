@@ -104,8 +104,17 @@ std::string EncryptionUtility::EncryptString(const std::string& plainText) {
 }
 
 std::string EncryptionUtility::DecryptString(const std::string& encryptedText, const std::string& password) {
+    // A file edited by hand usually ends with a line feed; white space is never Base64.
+    std::string_view base64 = encryptedText;
+    const auto isSpace = [](char p_c) { return p_c == ' ' || p_c == '\t' || p_c == '\n' || p_c == '\r'; };
+    while (!base64.empty() && isSpace(base64.front())) {
+        base64.remove_prefix(1);
+    }
+    while (!base64.empty() && isSpace(base64.back())) {
+        base64.remove_suffix(1);
+    }
     std::string text =
-        engine::Utf8::FromBytes(DecryptByteArray(engine::Crypto::Base64Decode(encryptedText), password));
+        engine::Utf8::FromBytes(DecryptByteArray(engine::Crypto::Base64Decode(base64), password));
     while (!text.empty() && text.back() == '\0') {
         text.pop_back();
     }

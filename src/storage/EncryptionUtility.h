@@ -42,7 +42,8 @@ public:
     // Base64 of EncryptByteArray(UTF-8 of plainText); an empty text is returned unchanged.
     static std::string EncryptString(const std::string& plainText, const std::string& password);
     static std::string EncryptString(const std::string& plainText);
-    // The plain text, read as UTF-8, without trailing U+0000 characters.
+    // The plain text, read as UTF-8, without trailing U+0000 characters. White space around
+    // the Base64 text is ignored.
     static std::string DecryptString(const std::string& encryptedText, const std::string& password);
     // With PASSWORD first; on any failure again with the device identifier as the password,
     // whose failure passes to the caller.

@@ -16,6 +16,9 @@ public:
     // Replaces the fields present in p_json and keeps the others. Throws, changing nothing,
     // when a present field has the wrong type.
     virtual void ReadJson(const nlohmann::ordered_json& p_json) = 0;
+    // Empty when every field holds a value the game can play with, else what is wrong (a
+    // loader treats such a file as damaged).
+    virtual std::string ContentProblem() const { return {}; }
     // Every saved field back to its default.
     virtual void ResetData() = 0;
 };

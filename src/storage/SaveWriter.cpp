@@ -51,7 +51,9 @@ void SaveWriter::Run() {
             job();
         } catch (const std::exception& e) {
             // Nobody waits for a threaded save; the log is the only place its failure can go.
-            spdlog::error("[DataManager] Threaded save failed: {}", e.what());
+            spdlog::error("SaveWriter::Run(): a threaded save failed: {}", e.what());
+        } catch (...) {
+            spdlog::error("SaveWriter::Run(): a threaded save failed with an unknown exception");
         }
         lock.lock();
         _busy = false;

@@ -47,7 +47,7 @@ TEST_F(AdmobManagerTest, InitializationLogsEachAdapterThenLoadsInterstitialAndRe
         "[Admob][RequestInterstitialAd] Loading interstitial ad...",
         "[Admob][RequestRewardedAd] Loading rewarded ad...",
     };
-    EXPECT_EQ(Only(log.Lines(), expected), expected);
+    EXPECT_EQ(Only(log.Texts(), expected), expected);
     ASSERT_EQ(sdk->interstitials.size(), 1u);
     ASSERT_EQ(sdk->rewardeds.size(), 1u);
     EXPECT_EQ(sdk->Interstitial().loadCalls, 1);
@@ -74,14 +74,14 @@ TEST_F(AdmobManagerTest, WithoutAnInitializationResultNothingIsEverRequested) {
 TEST_F(AdmobManagerTest, WithoutAnAdSdkTheManagerLogsAndCarriesOn) {
     engine::AdSdk::Install(nullptr);
     auto& manager = CreateManager();
-    EXPECT_TRUE(log.Has("[Admob] No ad SDK is installed; no ads will be shown"));
+    EXPECT_TRUE(log.Contains("[Admob] No ad SDK is installed; no ads will be shown"));
     manager.RequestInterstitialAd();
     manager.RequestRewardedAd();
     manager.RequestBannerAd();
-    EXPECT_TRUE(log.Has("[Admob] Exception in RequestInterstitialAd: no ad SDK is installed"));
-    EXPECT_TRUE(log.Has("[Admob] Exception in RequestRewardedAd: no ad SDK is installed"));
-    EXPECT_TRUE(log.Has("[Admob] Exception in RequestBannerAd: no ad SDK is installed"));
-    EXPECT_EQ(log.ErrorLines().size(), 4u);
+    EXPECT_TRUE(log.Contains("[Admob] Exception in RequestInterstitialAd: no ad SDK is installed"));
+    EXPECT_TRUE(log.Contains("[Admob] Exception in RequestRewardedAd: no ad SDK is installed"));
+    EXPECT_TRUE(log.Contains("[Admob] Exception in RequestBannerAd: no ad SDK is installed"));
+    EXPECT_EQ(log.ErrorTexts().size(), 4u);
     EXPECT_TRUE(manager.IsBannerNull());
 }
 
@@ -128,8 +128,8 @@ TEST_F(AdmobManagerTest, UnitIdentifierFollowsEnvironmentAndPlatform) {
     auto& development = CreateManager(E_AdsEnvironment::Development);
     auto& production = CreateManager(E_AdsEnvironment::Production);
     EXPECT_TRUE(
-        log.Has("[Admob] Setting FIVEFOLD_ADS_PROD_ANDROID_INTERSTITIAL_ID is missing or not an ad unit "
-                "identifier; \"No-ad-ID\" is used"));
+        log.Contains("[Admob] Setting FIVEFOLD_ADS_PROD_ANDROID_INTERSTITIAL_ID is missing or not an ad unit "
+                     "identifier; \"No-ad-ID\" is used"));
     for (const Case& c : cases) {
         engine::Platform::Override(c.platform);
         const AdmobManager& manager =
@@ -147,7 +147,7 @@ TEST_F(AdmobManagerTest, ProductionOffAndroidLoadsWithNoAdIdAndRetries) {
     sdk->CompleteInitialization();
     EXPECT_EQ(sdk->Interstitial().adUnitId, "No-ad-ID");
     EXPECT_EQ(sdk->Rewarded().adUnitId, "No-ad-ID");
-    EXPECT_TRUE(log.ErrorLines().empty()) << "the Android identifiers are not read off Android";
+    EXPECT_TRUE(log.ErrorTexts().empty()) << "the Android identifiers are not read off Android";
     OnSdkThread([&] { sdk->Interstitial().FailToLoad("Invalid ad unit"); });
     OnSdkThread([&] { sdk->Rewarded().FailToLoad("Invalid ad unit"); });
     Frames(1);
@@ -185,10 +185,10 @@ TEST_F(AdmobManagerTest, FlagsRaisedTogetherAreHandledInTheirFixedOrder) {
         "[Admob] Rewarded Ad Opened",
         "[Admob] Rewarded Ad Claimed True",
     };
-    EXPECT_EQ(log.Lines(), expected);
+    EXPECT_EQ(log.Texts(), expected);
     EXPECT_TRUE(Muted());
     Frames(1);
-    EXPECT_EQ(log.Lines(), expected) << "each flag is handled once";
+    EXPECT_EQ(log.Texts(), expected) << "each flag is handled once";
 }
 
 TEST_F(AdmobManagerTest, ElevenFailedLoadsInARowEndTheRetries) {

@@ -44,7 +44,7 @@ TEST_F(AdsBuilderTest, BuildsTheThreeManagersWithTheEnvironmentFromTheSettings) 
         EXPECT_EQ(&built.facebookManager->gameObject(),
                   engine::GameObject::FindActive("Managers/FacebookManager"));
         EXPECT_EQ(engine::AdSdk::Current(), sdk) << "an installed SDK is kept";
-        EXPECT_EQ(log.CountContaining("FIVEFOLD_ADS_ENVIRONMENT"), c.error ? 1 : 0);
+        EXPECT_EQ(log.CountContaining("FIVEFOLD_ADS_ENVIRONMENT"), c.error ? 1u : 0u);
     }
 }
 
@@ -65,9 +65,9 @@ TEST_F(AdsBuilderTest, LocalSdksFollowTheSettingsAndWriteInTheDataFolder) {
     EXPECT_TRUE(network->Config().failToShow);
     EXPECT_EQ(network->Config().rewardedSeconds, 15.0);
     EXPECT_TRUE(network->Config().waitForCallbacks);
-    EXPECT_TRUE(
-        log.Has("HouseAdsConfig::FromSettings(): FIVEFOLD_ADS_FILL_RATE = 1.5 is outside 0..1, 1 is used"));
-    EXPECT_TRUE(log.AnyLineNames("FIVEFOLD_ADS_REWARDED_SECONDS"));
+    EXPECT_TRUE(log.Contains(
+        "HouseAdsConfig::FromSettings(): FIVEFOLD_ADS_FILL_RATE = 1.5 is outside 0..1, 1 is used"));
+    EXPECT_TRUE(log.AnyContains("FIVEFOLD_ADS_REWARDED_SECONDS"));
     ASSERT_NE(std::dynamic_pointer_cast<engine::LocalAnalyticsSdk>(engine::AnalyticsSdk::Current()), nullptr);
 
     // The real network: initialised, loaded, and a failure to show, as the setting asks.
@@ -78,7 +78,7 @@ TEST_F(AdsBuilderTest, LocalSdksFollowTheSettingsAndWriteInTheDataFolder) {
     int paid = 0;
     admob->ShowRewardedAd([&] { ++paid; });
     Seconds(0.5 + DT);
-    EXPECT_TRUE(log.Has("[Admob] Rewarded Ad Failed To Show  --  ERROR: The ad could not be shown."));
+    EXPECT_TRUE(log.Contains("[Admob] Rewarded Ad Failed To Show  --  ERROR: The ad could not be shown."));
     EXPECT_FALSE(AdmobManager::IsAdBeingShown());
     EXPECT_EQ(paid, 0);
     const auto lines = ReadJsonLines(data / "analytics.jsonl");

@@ -150,7 +150,7 @@ public:
 
 TEST_P(AdsLoopTest, InterstitialAndRewardedAreShownWatchedAndClosed) {
     ASSERT_TRUE(RunUntil([&] {
-        return log.Has("[Admob] Interstitial Loaded succesfuly") && manager->IsRewardedAdAvailable();
+        return log.Contains("[Admob] Interstitial Loaded succesfuly") && manager->IsRewardedAdAvailable();
     }));
     const engine::Vec2 corner{30, 1890};
     EXPECT_TRUE(Near(ScreenshotAt(corner), GAME_GREEN));

@@ -86,7 +86,7 @@ TEST_F(AdsSceneTest, InterstitialIsShownWatchedAndClosed) {
     EXPECT_FALSE(AdmobManager::IsAdBeingShown());
     EXPECT_EQ(engine::GameObject::FindActive("HouseAdsInterstitial"), nullptr);
     EXPECT_FALSE(Muted());
-    EXPECT_TRUE(log.Has("[Admob] Interstitial Closed"));
+    EXPECT_TRUE(log.Contains("[Admob] Interstitial Closed"));
 
     const auto lines = PaidLines(AdmobManager::DEV_IOS_INTERSTITIAL_ID);
     ASSERT_EQ(lines.size(), 2u);
@@ -137,7 +137,7 @@ TEST_F(AdsSceneTest, RewardedClosedEarlyPaysNothing) {
     Step(10);
     EXPECT_EQ(rewards, 0);
     EXPECT_FALSE(AdmobManager::IsAdBeingShown());
-    EXPECT_TRUE(log.Has("[AdmobManager] [HandleOnRewardedAdClosed] Ad was closed but no reward here"));
+    EXPECT_TRUE(log.Contains("[AdmobManager] [HandleOnRewardedAdClosed] Ad was closed but no reward here"));
 }
 
 TEST_F(AdsSceneTest, BannerAppearsTwoSecondsAfterActivationAndHidesForAFullScreenAd) {
@@ -147,7 +147,7 @@ TEST_F(AdsSceneTest, BannerAppearsTwoSecondsAfterActivationAndHidesForAFullScree
     Step(2 + 1 + DT);
     ASSERT_NE(engine::GameObject::FindActive("HouseAdsBanner"), nullptr);
     EXPECT_EQ(manager->BannerHeight(), 168.0f);
-    EXPECT_TRUE(log.Has("[Admob] Banner Loaded succesfuly 168"));
+    EXPECT_TRUE(log.Contains("[Admob] Banner Loaded succesfuly 168"));
     EXPECT_FLOAT_EQ(static_cast<float>(manager->BannerAdRevenueSum()), 0.0002f);
     manager->ShowInterstitialAdIfAvailable(nullptr);
     Step(0.5 + DT);

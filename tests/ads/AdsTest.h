@@ -4,9 +4,6 @@
 #include <memory>
 #include <vector>
 
-#include "LogCapture.h"
-#include "RecordingAnalytics.h"
-#include "ScriptedAdSdk.h"
 #include "ads/AdmobManager.h"
 #include "ads/FacebookManager.h"
 #include "ads/FirebaseManager.h"
@@ -15,6 +12,7 @@
 #include "core/GameplayData.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/AudioMixer.h"
+#include "platform/io/LogCapture.h"
 #include "platform/io/PlayerPrefs.h"
 #include "platform/io/RuntimePlatform.h"
 #include "platform/io/WallClock.h"
@@ -24,9 +22,14 @@
 #include "platform/ui/Screen.h"
 #include "support/EngineTest.h"
 #include "support/ProcessStatics.h"
+#include "support/RecordingAnalytics.h"
 #include "support/ScratchFolder.h"
+#include "support/ScriptedAdSdk.h"
 
 namespace ads_test {
+
+// The shared fakes (scripted ad SDK, recording analytics) live in the test world.
+using namespace fivefold_test;
 
 // 2024-05-06 12:00:00 UTC.
 inline engine::WallClock::TimePoint Noon() {
@@ -118,7 +121,7 @@ public:
     std::shared_ptr<ScriptedAdSdk> sdk;
     std::shared_ptr<RecordingAnalytics> analytics;
     std::shared_ptr<engine::AudioMixer> mixer;
-    LogCapture log;
+    engine::LogCapture log;
 };
 
 } // namespace ads_test

@@ -5,6 +5,7 @@
 
 #include "AdsTest.h"
 #include "JsonLines.h"
+#include "platform/io/LogCapture.h"
 #include "platform/io/MainThread.h"
 #include "platform/sdk/LocalAnalyticsSdk.h"
 #include "platform/sdk/LocalSocialSdk.h"
@@ -55,7 +56,7 @@ TEST_F(AnalyticsManagersTest, UnavailableDependenciesLogOnceAndSkipLevelEventsFo
     analytics->WaitForCheck();
     EXPECT_FALSE(FirebaseManager::IsInitialized());
     EXPECT_EQ(
-        log.ErrorLines(),
+        log.ErrorTexts(),
         (std::vector<std::string>{"Could not resolve all Firebase dependencies: UnavailableUpdaterequired"}));
     FirebaseManager::LogLevelStart();
     FirebaseManager::LogLevelCompleted();
@@ -96,10 +97,22 @@ TEST_F(AnalyticsManagersTest, LocalSdksWriteOneLinePerEventToTheJournal) {
         R"({"service":"social","name":"fb_mobile_activate_app","parameters":{},"time":"2024-05-06T12:00:00.000Z"})");
 }
 
-TEST_F(AnalyticsManagersTest, JournalThatCannotBeWrittenIsAnError) {
-    std::filesystem::create_directories(data.Path() / "analytics.jsonl"); // a folder where the file should be
-    engine::AnalyticsJournal journal(data.Path() / "analytics.jsonl");
-    EXPECT_THROW(journal.Append("analytics", "x", nlohmann::ordered_json::object()), std::runtime_error);
+TEST_F(AnalyticsManagersTest, JournalThatCannotBeWrittenLogsOnceAndDropsEventsUntilItCan) {
+    const auto file = data.Path() / "analytics.jsonl";
+    std::filesystem::create_directories(file); // a folder where the file should be
+    engine::AnalyticsJournal journal(file);
+    engine::LogCapture capture;
+    const auto event = [&] { return journal.Append("analytics", "x", nlohmann::ordered_json::object()); };
+    EXPECT_FALSE(event());
+    EXPECT_FALSE(event());
+    EXPECT_EQ(capture.CountLevel(spdlog::level::err), 1u) << "one error line for a run of failures";
+    EXPECT_TRUE(capture.AnyContains("AnalyticsJournal::Append(): cannot open"));
+
+    std::filesystem::remove(file);
+    EXPECT_TRUE(event());
+    EXPECT_TRUE(capture.Contains(spdlog::level::info, "AnalyticsJournal::Append(): " + file.string() +
+                                                          " is written again; 2 events were dropped"));
+    EXPECT_EQ(ReadJsonLines(file).size(), 1u);
 }
 
 TEST_F(AnalyticsManagersTest, FacebookActivatesTheAppOrLogsTheFailedInitialization) {
@@ -124,6 +137,6 @@ TEST_F(AnalyticsManagersTest, FacebookActivatesTheAppOrLogsTheFailedInitializati
         const auto lines = std::filesystem::exists(journal->File()) ? ReadJsonLines(journal->File())
                                                                     : std::vector<nlohmann::json>{};
         EXPECT_EQ(lines.size(), c.activated ? 1u : 0u);
-        EXPECT_EQ(log.Has("[Facebook_Manager] Failed to initialize the SDK"), !c.activated);
+        EXPECT_EQ(log.Contains("[Facebook_Manager] Failed to initialize the SDK"), !c.activated);
     }
 }

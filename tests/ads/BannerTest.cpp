@@ -77,7 +77,7 @@ TEST_F(BannerTest, LoadedBannerReportsItsHeight) {
     EXPECT_TRUE(heights.empty()) << "handled on the main thread, in the per-frame step";
     Frames(1);
     EXPECT_EQ(heights, (std::vector<float>{144}));
-    EXPECT_TRUE(log.Has("[Admob] Banner Loaded succesfuly 144"));
+    EXPECT_TRUE(log.Contains("[Admob] Banner Loaded succesfuly 144"));
     EXPECT_EQ(manager.BannerHeight(), 144.0f);
 }
 
@@ -92,7 +92,7 @@ TEST_F(BannerTest, FailedBannerIsDestroyedAndTheNextActivationRequestsAnother) {
     OnSdkThread([&] { failed->OnAdFailedToLoad.Raise(engine::AdError{3, "No fill \"here\""}); });
     Frames(1);
     EXPECT_EQ(heights, (std::vector<float>{0}));
-    EXPECT_TRUE(log.Has("[Admob] Failed To Receive Banner Ad  --  ERROR: No fill \"here\""));
+    EXPECT_TRUE(log.Contains("[Admob] Failed To Receive Banner Ad  --  ERROR: No fill \"here\""));
     EXPECT_TRUE(failed->destroyed);
     EXPECT_FALSE(failed->visible);
     EXPECT_TRUE(manager.IsBannerNull());
@@ -113,8 +113,8 @@ TEST_F(BannerTest, TapOnTheBannerLogsOpenedAndClosed) {
         sdk->Banner().OnAdClosed.Raise();
     });
     Frames(1);
-    EXPECT_TRUE(log.Has("[Admob] Banner Opened"));
-    EXPECT_TRUE(log.Has("[Admob] Banner Closed"));
+    EXPECT_TRUE(log.Contains("[Admob] Banner Opened"));
+    EXPECT_TRUE(log.Contains("[Admob] Banner Closed"));
     EXPECT_FALSE(Muted()) << "a banner never mutes the game";
 }
 

@@ -102,14 +102,14 @@ TEST_F(InterstitialTest, ShowHidesTheBannerMutesWhileOpenAndLoadsTheNextAfterClo
     OnSdkThread([&] { sdk->Interstitial().OnAdOpening.Raise(); });
     Frames(1);
     EXPECT_TRUE(Muted());
-    EXPECT_TRUE(log.Has("[Admob] Interstitial Opened"));
+    EXPECT_TRUE(log.Contains("[Admob] Interstitial Opened"));
     auto shown = sdk->interstitials.back();
     OnSdkThread([&] { shown->OnAdClosed.Raise(); });
     Frames(1);
     EXPECT_EQ(runs, 1);
     EXPECT_FALSE(Muted());
     EXPECT_FALSE(AdmobManager::IsAdBeingShown());
-    EXPECT_TRUE(log.Has("[Admob] Interstitial Closed"));
+    EXPECT_TRUE(log.Contains("[Admob] Interstitial Closed"));
     ASSERT_EQ(sdk->interstitials.size(), 2u);
     EXPECT_TRUE(shown->destroyed);
     EXPECT_EQ(sdk->Interstitial().loadCalls, 1);
@@ -151,7 +151,7 @@ TEST_F(InterstitialTest, AvailabilityTestWhileLoadingRestartsTheLoad) {
     EXPECT_EQ(sdk->Interstitial().loadCalls, 1);
     OnSdkThread([&] { loading->Loaded(); });
     Frames(1);
-    EXPECT_FALSE(log.Has("[Admob] Interstitial Loaded succesfuly"));
+    EXPECT_FALSE(log.Contains("[Admob] Interstitial Loaded succesfuly"));
 }
 
 TEST_F(InterstitialTest, AdThatStoppedBeingLoadedDuringTheDelayRunsTheActionAtOnce) {
@@ -181,7 +181,7 @@ TEST_F(InterstitialTest, FailureToShowReleasesTheFlowAndLoadsANewAd) {
         failed->OnAdFailedToShow.Raise(&error);
     });
     Frames(1);
-    EXPECT_TRUE(log.Has("[Admob] Interstitial Failed to Show"));
+    EXPECT_TRUE(log.Contains("[Admob] Interstitial Failed to Show"));
     EXPECT_EQ(runs, 1);
     EXPECT_FALSE(AdmobManager::IsAdBeingShown());
     EXPECT_FALSE(Muted());
@@ -205,8 +205,8 @@ TEST_F(InterstitialTest, UnreadablePacingTimeCountsAsTheMinimumDateTime) {
         bool available = false;
         EXPECT_NO_THROW(available = manager.IsInterstitialAdAvailable());
         EXPECT_TRUE(available);
-        EXPECT_EQ(log.ErrorLines().size(), 1u);
-        EXPECT_EQ(log.CountContaining("is not a date-time; the minimum date-time is used"), 1);
+        EXPECT_EQ(log.ErrorTexts().size(), 1u);
+        EXPECT_EQ(log.CountContaining("is not a date-time; the minimum date-time is used"), 1u);
     }
     PlayerPrefs::SetString("InterstitialAdDateTime", "05/06/2024 11:59:30");
     EXPECT_FALSE(manager.IsInterstitialAdAvailable());

@@ -78,14 +78,14 @@ TEST_F(PaidEventsTest, BannerImpressionSendsBothRevenueEventsAndAddsToTheSum) {
     EXPECT_EQ(events[1].parameters[0].value, V(0.0025));
 
     EXPECT_TRUE(
-        log.Has("[Admob][HandleBannerAdPaidEvent][paid_ad_impression] Registered Event valuemicros 2500 "
-                "currency EUR precision 1 adunitid " +
-                unit + " network com.example.mediation.EuroAdapter"));
-    EXPECT_TRUE(
-        log.Has("[AdmobManager][HandleBannerAdPaidEvent][paid_impression_real] Registered Event value 0.0025 "
-                "currency EUR precision 1 adunitid " +
-                unit + " network com.example.mediation.EuroAdapter"));
-    EXPECT_TRUE(log.Has("[Admob] Banner Paid Event"));
+        log.Contains("[Admob][HandleBannerAdPaidEvent][paid_ad_impression] Registered Event valuemicros 2500 "
+                     "currency EUR precision 1 adunitid " +
+                     unit + " network com.example.mediation.EuroAdapter"));
+    EXPECT_TRUE(log.Contains(
+        "[AdmobManager][HandleBannerAdPaidEvent][paid_impression_real] Registered Event value 0.0025 "
+        "currency EUR precision 1 adunitid " +
+        unit + " network com.example.mediation.EuroAdapter"));
+    EXPECT_TRUE(log.Contains("[Admob] Banner Paid Event"));
     EXPECT_EQ(StoredSum(), -1.0f) << "the sum is the per-frame step's";
     Frames(1);
     EXPECT_FLOAT_EQ(StoredSum(), 0.0025f);
@@ -148,10 +148,10 @@ TEST_F(PaidEventsTest, EachFormatSendsTheSameEventsWithItsOwnUnitAndLogs) {
         EXPECT_EQ(Parameter(events[0], "adunitid"), engine::AnalyticsParameter::Value(c.unit));
         EXPECT_EQ(Parameter(events[1], "adunitid"), engine::AnalyticsParameter::Value(c.unit));
         EXPECT_EQ(Parameter(events[1], "value"), engine::AnalyticsParameter::Value(0.003));
-        EXPECT_EQ(log.CountContaining("[" + handler + "]"), c.registeredLines ? 2 : 0);
-        EXPECT_EQ(log.Lines().size(), c.registeredLines ? 3u : 0u);
+        EXPECT_EQ(log.CountContaining("[" + handler + "]"), c.registeredLines ? 2u : 0u);
+        EXPECT_EQ(log.Texts().size(), c.registeredLines ? 3u : 0u);
         if (*c.lastLine != '\0') {
-            EXPECT_EQ(log.Lines().back(), c.lastLine);
+            EXPECT_EQ(log.Texts().back(), c.lastLine);
         }
     }
     (void)manager;
@@ -163,18 +163,18 @@ TEST_F(PaidEventsTest, AnalyticsFailureIsLoggedAndHandledAsEachHandlerRequires) 
     // Banner: both events fail, the revenue is still stored and the flag raised.
     OnSdkThread([&] { sdk->Banner().OnPaidEvent.Raise(Value(1000)); });
     EXPECT_TRUE(
-        log.Has("<color=red>[FirebaseManager][HandleBannerAdPaidEvent] Was not possible to Log Ad Paid "
-                "Impression Event. Exception: analytics is down </color>"));
-    EXPECT_TRUE(
-        log.Has("<color=red>[FirebaseManager][HandleBannerAdPaidEvent] Was not possible to Log Ad Paid Real "
-                "Event. Exception: analytics is down </color>"));
-    EXPECT_TRUE(log.Has("[Admob] Banner Paid Event"));
+        log.Contains("<color=red>[FirebaseManager][HandleBannerAdPaidEvent] Was not possible to Log Ad Paid "
+                     "Impression Event. Exception: analytics is down </color>"));
+    EXPECT_TRUE(log.Contains(
+        "<color=red>[FirebaseManager][HandleBannerAdPaidEvent] Was not possible to Log Ad Paid Real "
+        "Event. Exception: analytics is down </color>"));
+    EXPECT_TRUE(log.Contains("[Admob] Banner Paid Event"));
     Frames(1);
     EXPECT_FLOAT_EQ(StoredSum(), 0.001f);
 
     // Interstitial: the handler ends at the error, caught at its edge; no flag, no reset.
     OnSdkThread([&] { sdk->Interstitial().OnPaidEvent.Raise(Value(5000)); });
-    EXPECT_TRUE(log.Has(
+    EXPECT_TRUE(log.Contains(
         "[Admob][HandleInterstitialAdPaidEvent] Paid event not handled. Exception: analytics is down"));
     Frames(1);
     EXPECT_FLOAT_EQ(StoredSum(), 0.001f);
@@ -182,11 +182,11 @@ TEST_F(PaidEventsTest, AnalyticsFailureIsLoggedAndHandledAsEachHandlerRequires) 
     // Rewarded: like the banner, so the sum restarts.
     OnSdkThread([&] { sdk->Rewarded().OnPaidEvent.Raise(Value(5000)); });
     EXPECT_EQ(log.CountContaining("<color=red>[FirebaseManager][HandleRewardedAdPaidEvent] Was not possible"),
-              2);
-    EXPECT_TRUE(log.Has("[Admob] Rewarded Ad Paid Event"));
+              2u);
+    EXPECT_TRUE(log.Contains("[Admob] Rewarded Ad Paid Event"));
     Frames(1);
     EXPECT_EQ(StoredSum(), 0.0f);
-    EXPECT_EQ(log.ErrorLines().size(), 5u);
+    EXPECT_EQ(log.ErrorTexts().size(), 5u);
     EXPECT_TRUE(analytics->Events().empty());
     (void)manager;
 }
@@ -196,7 +196,7 @@ TEST_F(PaidEventsTest, WithoutAnAnalyticsSdkTheRevenueIsStillCounted) {
     engine::AnalyticsSdk::Install(nullptr);
     OnSdkThread([&] { sdk->Banner().OnPaidEvent.Raise(Value(1000)); });
     Frames(1);
-    EXPECT_EQ(log.CountContaining("Exception: no analytics SDK is installed"), 2);
+    EXPECT_EQ(log.CountContaining("Exception: no analytics SDK is installed"), 2u);
     EXPECT_FLOAT_EQ(StoredSum(), 0.001f);
     (void)manager;
 }
@@ -244,7 +244,7 @@ TEST_F(PaidEventsTest, OddTextsAndExtremeValuesReachTheJournalIntact) {
     EXPECT_EQ(lines[2]["parameters"]["currency"], "E\"U\nR\xEF\xBF\xBD");
     EXPECT_EQ(lines[2]["parameters"]["precision"], 2);
     EXPECT_DOUBLE_EQ(lines[3]["parameters"]["value"].get<double>(), static_cast<double>(max) / 1e6);
-    EXPECT_TRUE(log.ErrorLines().empty());
+    EXPECT_TRUE(log.ErrorTexts().empty());
     EXPECT_FLOAT_EQ(StoredSum(), static_cast<float>(static_cast<double>(max) / 1e6))
         << "both impressions raise one flag; the last revenue counts";
     (void)manager;
@@ -299,5 +299,5 @@ TEST_F(PaidEventsTest, PaidEventsFromManyThreadsAtOnceAreNeitherLostNorTorn) {
     }
     EXPECT_EQ(impressions.size(), static_cast<std::size_t>(THREADS * EVENTS));
     EXPECT_EQ(impressions, reals) << "every real event matches its impression";
-    EXPECT_TRUE(log.ErrorLines().empty());
+    EXPECT_TRUE(log.ErrorTexts().empty());
 }

@@ -34,7 +34,7 @@ TEST_F(RewardedTest, RewardedLoadedIsRaisedAtOnceOnTheMainThread) {
     sdk->Rewarded().Loaded();
     EXPECT_EQ(heard, 1) << "raised inside the SDK's callback, before the next frame";
     Frames(1);
-    EXPECT_TRUE(log.Has("[Admob] Rewarded Ad Loaded succesfuly"));
+    EXPECT_TRUE(log.Contains("[Admob] Rewarded Ad Loaded succesfuly"));
     EXPECT_EQ(heard, 1);
 }
 
@@ -50,17 +50,18 @@ TEST_F(RewardedTest, WatchedToTheEndPaysOnceAfterTheCloseSequence) {
     EXPECT_EQ(ad.showCalls, 1);
     EXPECT_TRUE(AdmobManager::IsAdBeingShown());
     EXPECT_FALSE(sdk->Banner().visible);
-    EXPECT_TRUE(log.Has("[AdmobManager] Showing Rewarded Ad"));
+    EXPECT_TRUE(log.Contains("[AdmobManager] Showing Rewarded Ad"));
     OnSdkThread([&] { ad.OnAdOpening.Raise(); });
     Frames(1);
     EXPECT_TRUE(Muted());
     Earn(ad);
     Close(ad);
-    EXPECT_TRUE(log.Has("[AdmobManager] [HandleOnRewardedAdClosed] [Outside]")) << "logged in the callback";
+    EXPECT_TRUE(log.Contains("[AdmobManager] [HandleOnRewardedAdClosed] [Outside]"))
+        << "logged in the callback";
     Frames(1);
-    EXPECT_TRUE(log.Has("[Admob] Rewarded Ad Closed False"))
+    EXPECT_TRUE(log.Contains("[Admob] Rewarded Ad Closed False"))
         << "the close flag is handled before the reward's";
-    EXPECT_TRUE(log.Has("[Admob] Rewarded Ad Claimed True"));
+    EXPECT_TRUE(log.Contains("[Admob] Rewarded Ad Claimed True"));
     EXPECT_EQ(paid, 0);
     // One frame and 0.5 s after the close was handled.
     Frames(30);
@@ -69,7 +70,7 @@ TEST_F(RewardedTest, WatchedToTheEndPaysOnceAfterTheCloseSequence) {
     EXPECT_TRUE(Muted()) << "unmuted at step 3 of the close sequence";
     Frames(1);
     EXPECT_EQ(paid, 1);
-    EXPECT_TRUE(log.Has("[AdmobManager] [HandleOnRewardedAdClosed] After 0.5 seconds"));
+    EXPECT_TRUE(log.Contains("[AdmobManager] [HandleOnRewardedAdClosed] After 0.5 seconds"));
     EXPECT_FALSE(Muted());
     EXPECT_EQ(sdk->rewardeds.size(), 2u) << "the next rewarded ad loads";
     EXPECT_TRUE(AdmobManager::IsAdBeingShown());
@@ -107,7 +108,7 @@ TEST_F(RewardedTest, RewardReportedAroundTheCloseIsPaidOnlyWithinTheCloseSequenc
         EXPECT_EQ(paid, c.paid ? 1 : 0);
         if (!c.paid) {
             EXPECT_TRUE(
-                log.Has("[AdmobManager] [HandleOnRewardedAdClosed] Ad was closed but no reward here"));
+                log.Contains("[AdmobManager] [HandleOnRewardedAdClosed] Ad was closed but no reward here"));
             // The flag stays set: the next close sequence, here after a request that found
             // no loaded ad, pays the action registered then, without a new report.
             manager.ShowRewardedAd([&] { ++next; });
@@ -153,7 +154,7 @@ TEST_F(RewardedTest, NoLoadedAdShowsNothingPaysNothingAndLoadsAgain) {
     EXPECT_EQ(sdk->rewardeds.size(), 1u);
     Frames(1);
     EXPECT_EQ(sdk->rewardeds.size(), 2u) << "a new load one frame and 0.5 s after the show step";
-    EXPECT_TRUE(log.Has("[AdmobManager] [HandleOnRewardedAdClosed] Ad was closed but no reward here"));
+    EXPECT_TRUE(log.Contains("[AdmobManager] [HandleOnRewardedAdClosed] Ad was closed but no reward here"));
     Seconds(3);
     EXPECT_EQ(paid, 0);
     EXPECT_FALSE(AdmobManager::IsAdBeingShown());
@@ -171,7 +172,7 @@ TEST_F(RewardedTest, FailureToShowPaysNothingReleasesTheScreenAndLoadsAgain) {
         failed->OnAdFailedToShow.Raise(&error);
     });
     Frames(1);
-    EXPECT_TRUE(log.Has("[Admob] Rewarded Ad Failed To Show  --  ERROR: Ad expired"));
+    EXPECT_TRUE(log.Contains("[Admob] Rewarded Ad Failed To Show  --  ERROR: Ad expired"));
     EXPECT_FALSE(AdmobManager::IsAdBeingShown());
     EXPECT_FALSE(Muted());
     ASSERT_EQ(sdk->rewardeds.size(), 2u);

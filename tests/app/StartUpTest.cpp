@@ -1,16 +1,29 @@
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
+#include <cstring>
+#include <fstream>
 #include <locale>
 #include <sstream>
 #include <string>
 
+#include "app/Application.h"
 #include "app/GameManager.h"
 #include "app/Scenes.h"
+#include "platform/io/Paths.h"
+#include "platform/loop/AppLoop.h"
 #include "platform/loop/Engine.h"
+#include "platform/loop/Window.h"
+#include "platform/render/DrawList.h"
+#include "platform/render/OffscreenTarget.h"
+#include "platform/render/UiRenderer.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/World.h"
+#include "platform/ui/CanvasGroup.h"
+#include "screens/ScreenBase.h"
 #include "screens/ScreensManager.h"
 #include "support/EngineTest.h"
 #include "support/ScratchFolder.h"
@@ -159,6 +172,97 @@ TEST_F(StartUpTest, GameManagerSetsTheInvariantFormattingCulture) {
     EXPECT_EQ(after.str(), "1234.5 1000000");
     EXPECT_EQ(std::locale().name(), "C");
     EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
+}
+
+// The real window loop on SDL's dummy video driver, started as the game starts it.
+class FirstFrameTest : public StartUpTest {
+protected:
+    void SetUp() override {
+        StartUpTest::SetUp();
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    }
+    void TearDown() override {
+        if (loop) {
+            loop->Close();
+            loop.reset();
+        }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        StartUpTest::TearDown();
+    }
+
+    // Starts the game and checks that the one frame presented so far shows p_screens, each
+    // at the first step of its fade-in, and is exactly what the scene now draws.
+    void ExpectFirstFrameShows(const std::string& p_screens) {
+        AppLoop::Options options;
+        options.assetsDir = Paths::StreamingAssetsPath();
+        loop = std::make_unique<AppLoop>(options);
+        std::string error;
+        ASSERT_TRUE(loop->Open(error)) << error;
+        loop->firstFrameReady = Application::FirstScreensShown;
+        SceneManager::LoadScene(START_SCENE);
+        loop->Start();
+
+        ASSERT_TRUE(loop->FirstFrameShown());
+        // Neither the start scene nor the play scene before it woke reached the window.
+        EXPECT_EQ(loop->FramesDrawn(), 1);
+        ASSERT_NE(ScreensManager::Instance(), nullptr);
+        std::string shown;
+        for (const Tessory::Managers::ScreenBase* screen : ScreensManager::Instance()->_queuedScreensList) {
+            shown += (shown.empty() ? "" : "+") + screen->gameObject().Name();
+            EXPECT_TRUE(screen->IsScreenOpen()) << screen->gameObject().Name();
+            // One 60 Hz frame into the 0.4 s OutQuad fade: 1 - (1 - 1/24)^2.
+            const auto* group = screen->gameObject().GetComponent<CanvasGroup>();
+            ASSERT_NE(group, nullptr);
+            EXPECT_NEAR(group->alpha, 1 - (23.0 / 24) * (23.0 / 24), 1e-3) << screen->gameObject().Name();
+        }
+        EXPECT_EQ(shown, p_screens);
+
+        // What the window holds is what the scene draws now: no earlier frame is left there.
+        SDL_Surface* presented = SDL_GetWindowSurface(loop->GetWindow()->Handle());
+        ASSERT_NE(presented, nullptr) << SDL_GetError();
+        OffscreenTarget expected(presented->w, presented->h);
+        ASSERT_TRUE(expected.Ok());
+        UiRenderer renderer(expected.Renderer(), Paths::StreamingAssetsPath());
+        const DrawList list = DrawList::Build();
+        ASSERT_FALSE(list.Empty());
+        renderer.Draw(list, presented->w, presented->h);
+        ASSERT_EQ(SDL_LockSurface(presented), 0);
+        int differing = 0;
+        for (int y = 0; y < presented->h; y += 7) {
+            for (int x = 0; x < presented->w; x += 7) {
+                Uint8 r = 0;
+                Uint8 g = 0;
+                Uint8 b = 0;
+                const auto* row = static_cast<const Uint8*>(presented->pixels) + y * presented->pitch;
+                Uint32 pixel = 0;
+                std::memcpy(&pixel, row + x * presented->format->BytesPerPixel, sizeof pixel);
+                SDL_GetRGB(pixel, presented->format, &r, &g, &b);
+                const Color want = expected.Pixel(x, y);
+                const auto channel = [](float p_value) {
+                    return static_cast<int>(std::lround(p_value * 255));
+                };
+                if (std::abs(channel(want.r) - r) > 1 || std::abs(channel(want.g) - g) > 1 ||
+                    std::abs(channel(want.b) - b) > 1) {
+                    ++differing;
+                }
+            }
+        }
+        SDL_UnlockSurface(presented);
+        EXPECT_EQ(differing, 0);
+    }
+
+    std::unique_ptr<AppLoop> loop;
+};
+
+TEST_F(FirstFrameTest, FirstStartPresentsTheTutorialOverTheGameScreenAsItsFirstFrame) {
+    ExpectFirstFrameShows("GameScreen+TutorialScreen");
+}
+
+TEST_F(FirstFrameTest, LaterStartPresentsTheDashboardAsItsFirstFrame) {
+    std::filesystem::create_directories(data / "Data");
+    std::ofstream(data / "Data" / "GameplayData.qdat.dev")
+        << R"({"_wasTutorialShown":true,"_currentLevel":3,"_currentChapter":1,"_chapterProgress":2})";
+    ExpectFirstFrameShows("DashboardScreen");
 }
 
 } // namespace

@@ -8,14 +8,17 @@
 #include "assets/DataManagerBuilder.h"
 #include "core/GameplayData.h"
 #include "core/LevelsDatabaseSO.h"
+#include "core/SavedGameSO.h"
 #include "core/WordsDictionarySO.h"
 #include "platform/io/FileIO.h"
 #include "platform/io/LogCapture.h"
+#include "platform/io/Paths.h"
 #include "platform/io/PlayerPrefs.h"
 #include "platform/io/Settings.h"
 #include "platform/scene/GameObject.h"
 #include "storage/EncryptionUtility.h"
 #include "support/EngineTest.h"
+#include "support/FullDisk.h"
 #include "support/ScratchFolder.h"
 
 namespace fs = std::filesystem;
@@ -115,6 +118,14 @@ TEST_F(DataManagerTest, UnreadableFileIsMovedAsideLoggedAndNeverOverwritten) {
         {"huge", huge},
         {"number out of range", R"({"_coins":1e400})"},
         {"nested too deep", std::string(10000, '[') + std::string(10000, ']')},
+        // Well-formed, but no game can reach these: a win would overflow or the board break.
+        {"level at the int limit", R"({"_currentLevel":2147483647})"},
+        {"negative level", R"({"_currentLevel":-3})"},
+        {"chapter 0", R"({"_currentChapter":0})"},
+        {"chapter progress 99", R"({"_chapterProgress":99})"},
+        {"negative coins", R"({"_coins":-1})"},
+        {"coins at the int limit", R"({"_coins":2147483647})"},
+        {"intelligence at the int limit", R"({"_intelligence":2147483647})"},
     };
     for (const auto& [what, bytes] : cases) {
         SCOPED_TRACE(what);
@@ -134,6 +145,129 @@ TEST_F(DataManagerTest, UnreadableFileIsMovedAsideLoggedAndNeverOverwritten) {
         progress.SaveData();
         EXPECT_EQ(engine::FileIO::ReadAll(aside[0]), bytes);
     }
+}
+
+TEST_F(DataManagerTest, SavedBoardOutsideTheLimitsIsMovedAsideAndTheRecordKeepsItsDefaults) {
+    const auto board = [](const std::string& p_word, const std::string& p_rows) {
+        return R"({"levelWord":")" + p_word +
+               R"(","hintStatus":[{"isHint":false},{"isHint":false},{"isHint":false},{"isHint":false},)"
+               R"({"isHint":false}],"boardStatus":{"rowsData":[)" +
+               p_rows + "]}}";
+    };
+    const std::string stare = R"({"wordData":[{"letterString":"S","letterCode":11},{"letterString":"T",)"
+                              R"("letterCode":4},{"letterString":"A","letterCode":10},{"letterString":"R",)"
+                              R"("letterCode":3},{"letterString":"E","letterCode":2}]})";
+    std::string sevenRows = stare;
+    for (int i = 0; i < 6; ++i) {
+        sevenRows += "," + stare;
+    }
+    std::string nineLetters = R"({"wordData":[)";
+    for (int i = 0; i < 9; ++i) {
+        nineLetters += std::string(i ? "," : "") + R"({"letterString":"S","letterCode":11})";
+    }
+    nineLetters += "]}";
+    const std::pair<const char*, std::string> cases[] = {
+        {"lower-case word", board("crane", stare)},
+        {"seven rows", board("CRANE", sevenRows)},
+        {"a code that is no letter key",
+         board("CRANE", R"({"wordData":[{"letterString":"S","letterCode":99}]})")},
+        {"letter and code disagree",
+         board("CRANE", R"({"wordData":[{"letterString":"Q","letterCode":11}]})")},
+        {"a row of nine letters", board("CRANE", nineLetters)},
+    };
+    const fs::path file = data / "Data" / "SavedGameSO.qdat.dev";
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        fs::remove_all(data / "Data");
+        engine::FileIO::WriteAtomic(file, bytes);
+        engine::LogCapture log;
+        Tessory::Data::SavedGameSO saved;
+        EXPECT_FALSE(DataManager::LoadFromFile(saved));
+        EXPECT_FALSE(saved.Exists()) << "the level starts fresh";
+        EXPECT_EQ(saved.levelWord, "");
+        EXPECT_EQ(log.CountLevel(spdlog::level::err), 1u);
+        EXPECT_TRUE(log.AnyContains("[DataManager] Unreadable save file SavedGameSO.qdat.dev moved aside"));
+        const auto aside = AsideFiles();
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(engine::FileIO::ReadAll(aside[0]), bytes);
+    }
+    // A cleared record (a won level) is no damage.
+    engine::FileIO::WriteAtomic(file, board("lower", ""));
+    Tessory::Data::SavedGameSO cleared;
+    EXPECT_TRUE(DataManager::LoadFromFile(cleared));
+}
+
+TEST_F(DataManagerTest, StartRemovesTemporaryFilesLeftByKilledSaves) {
+    fs::create_directories(data / "Data");
+    for (const char* name : {"GameplayData.qdat.dev.tmp-4242-1", "SavedGameSO.qdat.dev.tmp-9f3c2a11d0e4b7c8",
+                             "UserDataSO.qdat.tmp-17-3"}) {
+        engine::FileIO::WriteAtomic(data / "Data" / name, "{\"_coins\":");
+    }
+    engine::FileIO::WriteAtomic(data / "Data" / "notes.tmp-1", "the player's own");
+    engine::LogCapture log;
+    BuildManager();
+    Frames(1);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(data / "Data")) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"notes.tmp-1"});
+    EXPECT_TRUE(log.Contains(
+        spdlog::level::info,
+        "[DataManager] Removed 1 temporary files left by an interrupted save of SavedGameSO.qdat.dev"));
+}
+
+TEST_F(DataManagerTest, AFailedSaveIsLoggedOnceOwedAndWrittenByTheNextSave) {
+    auto& manager = BuildManager();
+    Frames(1);
+    engine::LogCapture log;
+    {
+        fivefold_test::FullDisk disk;
+        DataManager::GameplayData().AddIntelligence(5);
+        DataManager::GameplayData().AddIntelligence(5);
+        DataManager::SaveToFile(DataManager::GameplayData(), true); // the writer thread fails too
+        EXPECT_TRUE(DataManager::HasUnsavedChanges());
+    }
+    EXPECT_EQ(log.CountLevel(spdlog::level::err), 1u);
+    EXPECT_TRUE(
+        log.AnyContains("[DataManager] Saving failed; the game goes on and the next save writes it again"));
+    EXPECT_FALSE(fs::exists(PlainFile())) << "nothing half-written";
+
+    // Another asset's save writes what is owed as well.
+    DataManager::SavedGame().SaveData();
+    EXPECT_FALSE(DataManager::HasUnsavedChanges());
+    EXPECT_TRUE(log.Contains(
+        spdlog::level::info,
+        "[DataManager] Saving works again: GameplayData.qdat.dev, SavedGameSO.qdat.dev written"));
+    GameplayData reread;
+    EXPECT_TRUE(DataManager::LoadFromFile(reread));
+    EXPECT_EQ(reread.Intelligence(), 10);
+    EXPECT_EQ(log.CountLevel(spdlog::level::err), 1u);
+    (void)manager;
+}
+
+TEST_F(DataManagerTest, ADictionaryWithoutAPlayableWordIsAnError) {
+    const fs::path assets = engine::Paths::StreamingAssetsPath();
+    for (const std::string& content : {std::string(), std::string("cr4ne\n\nTOOLONG\n")}) {
+        SCOPED_TRACE(content);
+        fivefold_test::ScratchFolder broken;
+        engine::FileIO::WriteAtomic(broken / "LevelsDatabase" / "English.txt", "CRANE\n");
+        engine::FileIO::WriteAtomic(broken / "WordsDatabase" / "English.txt", content);
+        engine::Paths::SetStreamingAssetsPath(broken.Path());
+        engine::LogCapture log;
+        BuildManager();
+        Frames(1);
+        engine::Paths::SetStreamingAssetsPath(assets);
+        EXPECT_TRUE(log.Contains(spdlog::level::err,
+                                 "[DataManager] The dictionary \"English\" holds no word of "
+                                 "five letters A to Z; only the level words are accepted as "
+                                 "guesses"));
+        engine::Engine::Reset();
+    }
+    engine::LogCapture log;
+    BuildManager();
+    Frames(1);
+    EXPECT_EQ(log.CountLevel(spdlog::level::err), 0u) << "the shipped lists are fine";
 }
 
 TEST_F(DataManagerTest, UndecryptableFileIsMovedAside) {

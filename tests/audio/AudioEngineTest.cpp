@@ -167,7 +167,7 @@ TEST_F(AudioEngineTest, PauseFreezesPlaybackAndDestroyFreesTheChannel) {
 }
 
 TEST_F(AudioEngineTest, RecordingLoadReadsTheWavLengthAndLogsAnUnreadableFile) {
-    fivefold_test::TempDir dir("audio-load");
+    fivefold_test::ScratchFolder dir;
     fivefold_test::WriteToneWav(dir.Path() / "Tone.wav", 0.25);
     const auto tone = AudioClip::Load(dir.Path() / "Tone.wav");
     EXPECT_EQ(tone->Name(), "Tone");
@@ -194,7 +194,7 @@ TEST_F(AudioEngineTest, RecordingLoadReadsTheWavLengthAndLogsAnUnreadableFile) {
 // of the process.
 TEST_F(AudioEngineTest, SdlMixerLoadsAndPlaysAWav) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    fivefold_test::TempDir dir("audio-sdl");
+    fivefold_test::ScratchFolder dir;
     fivefold_test::WriteToneWav(dir.Path() / "Tone.wav", 2.0);
     {
         const auto backend = std::dynamic_pointer_cast<AudioSdlMixerBackend>(Audio::UseSdlMixer());
@@ -241,10 +241,95 @@ TEST_F(AudioEngineTest, SdlMixerLoadsAndPlaysAWav) {
     Audio::UseRecording();
 }
 
+TEST_F(AudioEngineTest, SdlMixerStreamsMusicBesideDecodedEffects) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    fivefold_test::ScratchFolder dir;
+    fivefold_test::WriteToneWav(dir.Path() / "Music.wav", 3.0);
+    fivefold_test::WriteToneWav(dir.Path() / "Effect.wav", 2.0);
+    {
+        const auto backend = Audio::UseSdlMixer();
+        engine::LogCapture log;
+        const auto music = AudioClip::LoadStreamed(dir.Path() / "Music.wav");
+        const auto effect = AudioClip::Load(dir.Path() / "Effect.wav");
+        EXPECT_NEAR(music->Length(), 3.0f, 0.01f); // from the header, nothing decoded
+        EXPECT_NEAR(effect->Length(), 2.0f, 0.01f);
+        backend->DecodePending();
+
+        auto& musicSource = GameObject::Create("Music").AddComponent<AudioSource>();
+        auto& effectSource = GameObject::Create("Effect").AddComponent<AudioSource>();
+        musicSource.SetClip(music);
+        musicSource.SetLoop(true);
+        effectSource.SetClip(effect);
+        musicSource.Play();
+        effectSource.Play();
+        EXPECT_TRUE(musicSource.IsPlaying());
+        EXPECT_TRUE(effectSource.IsPlaying());
+        // Each channel stops alone, the stream included.
+        effectSource.Stop();
+        EXPECT_TRUE(musicSource.IsPlaying());
+        EXPECT_FALSE(effectSource.IsPlaying());
+        effectSource.Play();
+        musicSource.Stop();
+        EXPECT_FALSE(musicSource.IsPlaying());
+        EXPECT_TRUE(effectSource.IsPlaying());
+        // The stream follows its channel to another source.
+        effectSource.SetClip(music);
+        effectSource.Play();
+        EXPECT_TRUE(effectSource.IsPlaying());
+        EXPECT_FALSE(musicSource.IsPlaying());
+        EXPECT_TRUE(log.Texts().empty());
+        Engine::Reset();
+    }
+    Audio::UseRecording();
+}
+
+TEST_F(AudioEngineTest, SdlMixerOpenedLaterTakesOverWhatTheSourcesAskedBefore) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    fivefold_test::ScratchFolder dir;
+    fivefold_test::WriteToneWav(dir.Path() / "Music.wav", 3.0);
+    fivefold_test::WriteToneWav(dir.Path() / "Effect.wav", 2.0);
+    {
+        const auto backend = std::make_shared<AudioSdlMixerBackend>(true);
+        Audio::SetBackend(backend);
+        EXPECT_FALSE(backend->IsOpen());
+        const auto music = AudioClip::LoadStreamed(dir.Path() / "Music.wav");
+        const auto effect = AudioClip::Load(dir.Path() / "Effect.wav");
+        EXPECT_NEAR(effect->Length(), 2.0f, 0.01f);
+
+        auto& musicSource = GameObject::Create("Music").AddComponent<AudioSource>();
+        auto& stopped = GameObject::Create("Stopped").AddComponent<AudioSource>();
+        auto& paused = GameObject::Create("Paused").AddComponent<AudioSource>();
+        musicSource.SetClip(music);
+        musicSource.SetLoop(true);
+        musicSource.SetOutput(mixer->Master());
+        mixer->SetFloat("MasterVolume", -6);
+        musicSource.Play();
+        stopped.SetClip(effect);
+        stopped.Play();
+        stopped.Stop();
+        paused.SetClip(effect);
+        paused.Play();
+        backend->SetPaused(paused.Channel(), true);
+        EXPECT_TRUE(musicSource.IsPlaying());
+        EXPECT_FALSE(stopped.IsPlaying());
+
+        backend->DecodePending();
+        ASSERT_TRUE(backend->IsOpen());
+        EXPECT_TRUE(musicSource.IsPlaying());
+        EXPECT_FALSE(stopped.IsPlaying());
+        // Paused on the device as asked, and resumes from there.
+        EXPECT_TRUE(paused.IsPlaying());
+        backend->SetPaused(paused.Channel(), false);
+        EXPECT_TRUE(paused.IsPlaying());
+        Engine::Reset();
+    }
+    Audio::UseRecording();
+}
+
 // Runs in a fresh process, so that the device opened by another test is not reused.
 TEST_F(AudioEngineTest, WithoutADeviceSdlMixerRunsSilentWithOneLogLine) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    fivefold_test::TempDir dir("audio-silent");
+    fivefold_test::ScratchFolder dir;
     fivefold_test::WriteToneWav(dir.Path() / "Tone.wav", 0.5);
     EXPECT_EXIT(
         {
@@ -257,7 +342,7 @@ TEST_F(AudioEngineTest, WithoutADeviceSdlMixerRunsSilentWithOneLogLine) {
                 if (backend.IsOpen()) {
                     problems += "device opened; ";
                 }
-                const auto clip = backend.LoadClip(dir.Path() / "Tone.wav");
+                const auto clip = backend.LoadClip(dir.Path() / "Tone.wav", false);
                 const int channel = backend.OpenChannel();
                 backend.SetGain(channel, 0.5f);
                 backend.Play(channel, clip.get(), true);

@@ -13,6 +13,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/audio/AudioRecordingBackend.h"
 #include "support/EngineTest.h"
+#include "support/ScratchFolder.h"
 
 namespace fivefold_test {
 
@@ -73,26 +74,5 @@ inline void WriteToneWav(const std::filesystem::path& p_path, double p_seconds, 
         u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(sample * 32767))));
     }
 }
-
-// A folder under the system temporary folder, removed with its contents.
-class TempDir {
-public:
-    explicit TempDir(const std::string& p_name)
-        : _path(std::filesystem::temp_directory_path() /
-                (p_name + "-" + std::to_string(::getpid()) + "-" +
-                 std::to_string(reinterpret_cast<std::uintptr_t>(this)))) {
-        std::filesystem::create_directories(_path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(_path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& Path() const { return _path; }
-
-private:
-    std::filesystem::path _path;
-};
 
 } // namespace fivefold_test

@@ -436,7 +436,7 @@ TEST_F(AudioManagerTest, MuteMasterAudioSetsMasterVolumeDecibels) {
 TEST_F(AudioManagerTest, BuilderSetsOneEntryPerClipTypeFromItsFile) {
     Engine::Reset();
     recorder = Audio::UseRecording();
-    fivefold_test::TempDir assets("audio-assets");
+    fivefold_test::ScratchFolder assets;
     std::filesystem::create_directories(assets.Path() / "sounds");
     fivefold_test::WriteToneWav(assets.Path() / "sounds" / "Win.wav", 0.25);
     fivefold_test::WriteToneWav(assets.Path() / "sounds" / "Background.wav", 0.5);

@@ -10,24 +10,9 @@ namespace {
 
 class BoardHintSkipTest : public BoardWorld {
 protected:
-    void SetUp() override {
-        BoardWorld::SetUp();
-        _reports = BoardManager::OnWordSubmit.Join([this](E_KeyCode p_code, E_LetterState p_state) {
-            reports.push_back({p_code, p_state, Frame()});
-        });
-    }
-
     bool Hinted(int p_position) const {
         return (*board->hintStatus)[static_cast<std::size_t>(p_position)].isHint;
     }
-
-    struct Report {
-        E_KeyCode code;
-        E_LetterState state;
-        long long frame;
-    };
-    std::vector<Report> reports;
-    engine::Subscription _reports;
 };
 
 TEST_F(BoardHintSkipTest, APaidHintTypesTheNextLetterFlashesItAndColoursItsKey) {
@@ -199,7 +184,7 @@ TEST_F(BoardHintSkipTest, AnUnwatchedAdLeavesSkipOffUntilARewardedAdLoads) {
 TEST_F(BoardHintSkipTest, TheRevealFinishesALostLevelAndAWordTheDictionaryLacks) {
     SetLevelWords({"JAZZY"});
     board->StartLevel();
-    Type("JAZZY");
+    Type("ZZZZZ");
     EXPECT_TRUE(NotAWordShown());
     board->SubmitButton();
     Seconds(1.2);

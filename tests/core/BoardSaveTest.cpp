@@ -12,18 +12,8 @@ namespace {
 
 class BoardSaveTest : public BoardWorld {
 protected:
-    void SetUp() override {
-        BoardWorld::SetUp();
-        JoinReports();
-    }
-    void JoinReports() {
-        _reports = BoardManager::OnWordSubmit.Join([this](E_KeyCode p_code, E_LetterState p_state) {
-            reports.push_back({p_code, p_state, Frame()});
-        });
-    }
     void RestartAndStart() {
         Restart();
-        JoinReports();
         reports.clear();
         board->StartLevel();
     }
@@ -34,14 +24,6 @@ protected:
         }
         return keys;
     }
-
-    struct Report {
-        E_KeyCode code;
-        E_LetterState state;
-        long long frame;
-    };
-    std::vector<Report> reports;
-    engine::Subscription _reports;
 };
 
 TEST_F(BoardSaveTest, LeavingMidRowRestoresRowsColoursKeysAndHintsAndTypingGoesOn) {

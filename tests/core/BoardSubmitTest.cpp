@@ -12,19 +12,6 @@ namespace {
 
 class BoardSubmitTest : public BoardWorld {
 protected:
-    struct Report {
-        E_KeyCode code;
-        E_LetterState state;
-        long long frame;
-    };
-
-    void SetUp() override {
-        BoardWorld::SetUp();
-        _reports = BoardManager::OnWordSubmit.Join([this](E_KeyCode p_code, E_LetterState p_state) {
-            reports.push_back({p_code, p_state, Frame()});
-        });
-    }
-
     // Five wrong guesses in rows 0 to 4, ending at the outcome of the fifth.
     void FiveWrongRows() {
         for (const char* word : {"STARE", "SLATE", "TRACE", "CRATE", "REACT"}) {
@@ -43,9 +30,6 @@ protected:
         }
         return -1;
     }
-
-    std::vector<Report> reports;
-    engine::Subscription _reports;
 };
 
 TEST_F(BoardSubmitTest, AWinFlipsFiveBoxesThenDecidesAndOpensTheResultToTheFrame) {
@@ -73,6 +57,27 @@ TEST_F(BoardSubmitTest, AWinFlipsFiveBoxesThenDecidesAndOpensTheResultToTheFrame
     EXPECT_EQ(HapticFrame(HapticPreset::Success), f0 + 120);
     EXPECT_EQ(RequestFrame("GameOver"), -1);
     EXPECT_EQ(RowStates(0), "CCCCC");
+}
+
+TEST_F(BoardSubmitTest, LevelWordsAreAcceptedWhateverTheDictionaryHolds) {
+    for (const std::vector<std::string>& dictionary : {std::vector<std::string>{"crane", "", "TOOLONG"}}) {
+        SCOPED_TRACE(dictionary.size());
+        dictionaryWords = dictionary;
+        Tessory::Data::DataManager::WordsDictionary().SetWordsDatabase(dictionaryWords);
+        SetLevelWords({"CRANE", "ABIDE"});
+        board->StartLevel();
+        Type("ABIDE"); // another level's word: a guess like any other
+        EXPECT_FALSE(NotAWordShown());
+        Submit();
+        Seconds(1.5);
+        EXPECT_EQ(Completions(), 0);
+        Type("CRANE");
+        EXPECT_FALSE(NotAWordShown());
+        Submit();
+        Seconds(2.5);
+        EXPECT_EQ(Completions(), 1) << "the level can be won";
+        Progress().ResetData();
+    }
 }
 
 TEST_F(BoardSubmitTest, AWrongGuessMovesToTheNextRowAtOneSecond) {

@@ -14,8 +14,6 @@
 
 #include "ads/AdmobManager.h"
 #include "ads/FirebaseManager.h"
-#include "ads/RecordingAnalytics.h"
-#include "ads/ScriptedAdSdk.h"
 #include "app/SoftCloseManager.h"
 #include "assets/DataManager.h"
 #include "core/BoardManager.h"
@@ -36,7 +34,8 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
-#include "screens/BoardWidgets.h"
+#include "screens/GameScreen.h"
+#include "screens/GameScreenBuilder.h"
 #include "screens/MultiTargetButton.h"
 #include "screens/ScreenBase.h"
 #include "screens/ScreenBuilder.h"
@@ -44,6 +43,8 @@
 #include "support/EngineTest.h"
 #include "support/GameWorld.h"
 #include "support/ProcessStatics.h"
+#include "support/RecordingAnalytics.h"
+#include "support/ScriptedAdSdk.h"
 
 namespace Tessory::Managers {
 
@@ -67,8 +68,31 @@ public:
     }
 };
 
-// The real play scene headless (data manager, audio manager, screen manager) with a game
-// screen holding the play area, noting screens in place of the result, game-over and
+// The game screen as the scene builds it, except that opening and closing only note the
+// request (the tests start their levels themselves) and a block is noted too.
+class NotingGameScreen : public GameScreen {
+public:
+    std::function<void(const std::string&)> note;
+
+    static GameScreen& Create(const ScreenLayout& p_layout, engine::GameObject* p_parent) {
+        return ScreenBuilder::Create<NotingGameScreen>("GameScreen", p_layout, p_parent);
+    }
+    void ShowScreen(bool p_Open) override {
+        ScreenBase::ShowScreen(p_Open);
+        if (note) {
+            note(p_Open ? "Game" : "CloseGame");
+        }
+    }
+    void BlockScreenInteraction(bool p_State) override {
+        ScreenBase::BlockScreenInteraction(p_State);
+        if (note && p_State) {
+            note("Block");
+        }
+    }
+};
+
+// The real play scene headless (data manager, audio manager, screen manager) with the game
+// screen of the game's own builder, noting screens in place of the result, game-over and
 // no-coins screens, and the ad and analytics managers on a scripted ad SDK and a recording
 // analytics SDK. The soft close is a small fake. Clicks go through the event system onto
 // the named objects, as a finger would.
@@ -76,6 +100,12 @@ class BoardWorld : public fivefold_test::EngineTest {
 public:
     struct Request {
         std::string what;
+        long long frame;
+    };
+    // A letter state the board reported (BoardManager::OnWordSubmit) and its frame.
+    struct Report {
+        E_KeyCode code;
+        E_LetterState state;
         long long frame;
     };
 
@@ -89,6 +119,9 @@ public:
         world->Start();
         BuildAds();
         BuildScreens();
+        _reports = BoardManager::OnWordSubmit.Join([this](E_KeyCode p_code, E_LetterState p_state) {
+            reports.push_back({p_code, p_state, Frame()});
+        });
     }
 
     void TearDown() override {
@@ -103,9 +136,9 @@ public:
     // Scripted SDKs, installed before the scene is built so that its managers use them.
     void InstallAdSdks() {
         fivefold_test::ResetGameStatics();
-        ads = std::make_shared<ads_test::ScriptedAdSdk>();
+        ads = std::make_shared<fivefold_test::ScriptedAdSdk>();
         engine::AdSdk::Install(ads);
-        analytics = std::make_shared<ads_test::RecordingAnalytics>();
+        analytics = std::make_shared<fivefold_test::RecordingAnalytics>();
         engine::AnalyticsSdk::Install(analytics);
     }
 
@@ -125,15 +158,15 @@ public:
     // early) and closed, then the frames of the manager's close sequence, after which an
     // earned reward has been paid.
     void WatchRewardedAd(bool p_toTheEnd = true) {
-        ads_test::ScriptedRewarded& ad = ads->Rewarded();
+        fivefold_test::ScriptedRewarded& ad = ads->Rewarded();
         for (int i = 0; i < 60 && ad.showCalls == 0; ++i) {
             Frames(1);
         }
         EXPECT_EQ(ad.showCalls, 1) << "the rewarded ad was never shown";
         if (p_toTheEnd) {
-            ads_test::OnSdkThread([&] { ad.OnUserEarnedReward.Raise(engine::Reward{"coins", 1}); });
+            fivefold_test::OnSdkThread([&] { ad.OnUserEarnedReward.Raise(engine::Reward{"coins", 1}); });
         }
-        ads_test::OnSdkThread([&] { ad.OnAdClosed.Raise(); });
+        fivefold_test::OnSdkThread([&] { ad.OnAdClosed.Raise(); });
         Frames(32);
     }
     // A new rewarded ad finished loading.
@@ -158,6 +191,8 @@ public:
                                                 "SLATE", "TRACE", "CRATE", "REACT", "TESTS",
                                                 "FLUSH", "BRICK", "MOUNT", "PLUMB"};
     std::vector<Request> requests;
+    // Every report since SetUp (the subscription outlives Restart).
+    std::vector<Report> reports;
 
     // The word lists of the test, the game screen with the play area, open and idle.
     void BuildScreens() {
@@ -179,13 +214,14 @@ public:
             screen.note = [this](const std::string& p_what) { Note(p_what); };
             return &screen;
         };
-        NotingScreen* game = make(E_ScreenName::Game, "Game", E_ScreenType::Full, 10);
-        screens.gameScreen = game;
+        engine::GameObject& root = engine::GameObject::Create("Screens");
+        root.Rect().Stretch();
+        auto& game = static_cast<NotingGameScreen&>(BuildGameScreen(screens, root, NotingGameScreen::Create));
+        game.note = [this](const std::string& p_what) { Note(p_what); };
         screens.resultScreen = make(E_ScreenName::Result, "Result", E_ScreenType::Full, 20);
         screens.gameOverScreen = make(E_ScreenName::GameOver, "GameOver", E_ScreenType::Overlay, 30);
         screens.noCoinsScreen = make(E_ScreenName::NoCoins, "NoCoins", E_ScreenType::Overlay, 40);
-        area = BoardWidgets::BuildPlayArea(*game->screenObject);
-        board = area.boardManager;
+        board = game.boardManager;
         _startLevel = Progress().CurrentLevel();
         Frames(1);
         screens.ShowScreen(E_ScreenName::Game);
@@ -373,11 +409,11 @@ public:
 
     std::unique_ptr<fivefold_test::GameWorld> world;
     std::shared_ptr<engine::AudioRecordingBackend> audio;
-    std::shared_ptr<ads_test::ScriptedAdSdk> ads;
-    std::shared_ptr<ads_test::RecordingAnalytics> analytics;
+    std::shared_ptr<fivefold_test::ScriptedAdSdk> ads;
+    std::shared_ptr<fivefold_test::RecordingAnalytics> analytics;
     int _startLevel = 1;
-    BoardWidgets::PlayArea area;
     BoardManager* board = nullptr;
+    engine::Subscription _reports;
 };
 
 } // namespace Tessory::Managers

@@ -78,17 +78,39 @@ TEST_F(GameplayDataTest, HintsCoinsAndTheirEvents) {
     progress.UseHint();
     EXPECT_EQ(progress.Coins(), 0);
     EXPECT_FALSE(progress.CanUseHint());
-    progress.UseHint(); // the caller checks the balance; the asset does not
-    EXPECT_EQ(progress.Coins(), -125);
-    EXPECT_EQ(log, "hint coins375 hint coins250 hint coins125 hint coins125 hint coins0 hint coins-125 ");
+    // The caller checks the balance; the asset only keeps it from going below zero, since
+    // a file with a negative balance counts as damaged.
+    progress.UseHint();
+    EXPECT_EQ(progress.Coins(), 0);
+    EXPECT_EQ(log, "hint coins375 hint coins250 hint coins125 hint coins125 hint coins0 hint coins0 ");
 
     log.clear();
     progress.EarnCoins(E_EarnCoinsType::ChapterCompleted);
-    EXPECT_EQ(progress.Coins(), -75);
-    EXPECT_EQ(progress.PreviousCoins, -125);
+    EXPECT_EQ(progress.Coins(), 50);
+    EXPECT_EQ(progress.PreviousCoins, 0);
     EXPECT_EQ(log, "") << "earning raises no event";
     progress.UpdateCoinsValue();
-    EXPECT_EQ(log, "coins-75 ");
+    EXPECT_EQ(log, "coins50 ");
+}
+
+TEST_F(GameplayDataTest, SumsStopAtTheLargestAmountAndTheFileStaysLoadable) {
+    constexpr int MAX = GameplayData::MAX_AMOUNT;
+    progress.ReadJson({{"_currentLevel", MAX},
+                       {"_currentChapter", GameplayData::MAX_CHAPTER},
+                       {"_chapterProgress", 5},
+                       {"_coins", MAX - 10},
+                       {"_intelligence", MAX - 20}});
+    progress.CompleteLevel(E_CompleteType::FirstTry);
+    progress.EarnCoins(E_EarnCoinsType::ResultClaim);
+    progress.AddIntelligence(MAX);
+    EXPECT_EQ(progress.CurrentLevel(), MAX);
+    EXPECT_EQ(progress.CurrentChapter(), GameplayData::MAX_CHAPTER);
+    EXPECT_EQ(progress.Coins(), MAX);
+    EXPECT_EQ(progress.Intelligence(), MAX);
+    EXPECT_EQ(progress.ContentProblem(), "");
+    GameplayData reread;
+    EXPECT_TRUE(DataManager::LoadFromFile(reread)) << FileText();
+    EXPECT_EQ(reread.CurrentLevel(), MAX);
 }
 
 TEST_F(GameplayDataTest, CanUseHintFromExactlyTheCost) {

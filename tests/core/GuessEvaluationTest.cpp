@@ -19,6 +19,23 @@ TEST(GuessEvaluationTest, RepeatedLetterTable) {
         SCOPED_TRACE(std::string(c.levelWord) + " / " + c.guess);
         const auto states = GuessEvaluation::Evaluate(c.levelWord, c.guess);
         EXPECT_EQ(StatesText(states), c.boxes);
+
+        // The board's row-and-counter form follows the same rules.
+        const LetterCounter level = GuessEvaluation::CountLetters(c.levelWord);
+        LetterCounter current;
+        std::vector<WordLetterData> row;
+        for (const char letter : std::string(c.guess)) {
+            row.emplace_back(std::string(1, letter),
+                             ParseKeyCode(std::string(1, letter)).value_or(E_KeyCode::Q));
+        }
+        std::vector<E_LetterState> boardStates(5, E_LetterState::Base);
+        GuessEvaluation::Evaluate(
+            c.levelWord, row,
+            [&](const std::string& p_letter) {
+                return GuessEvaluation::CountMatchedLetter(level, current, p_letter);
+            },
+            boardStates);
+        EXPECT_EQ(StatesText(boardStates), c.boxes);
     }
 }
 

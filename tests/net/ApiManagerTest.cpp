@@ -6,13 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "LinkTestSupport.h"
 #include "assets/DataManager.h"
 #include "assets/DataManagerBuilder.h"
 #include "net/ApiManager.h"
+#include "net/ApiManagerBuilder.h"
 #include "net/OfflineRequestsQueueSO.h"
 #include "net/RequestAutoId.h"
-#include "net/ServerLinkBuilder.h"
 #include "net/UserAuthRegisterAPI.h"
 #include "net/UserDataSO.h"
 #include "net/WebSocketsManager.h"
@@ -22,8 +21,9 @@
 #include "platform/scene/GameObject.h"
 #include "support/EngineTest.h"
 #include "support/ScratchFolder.h"
+#include "support/ServerLinkHarness.h"
 
-using namespace link_test;
+using namespace fivefold_test;
 using Tessory::Data::DataManager;
 using Tessory::Managers::ApiManager;
 using Tessory::Managers::WebSocketsManager;
@@ -240,7 +240,7 @@ TEST_F(ApiManagerTest, ARequestWhileOfflineIsQueuedAndStartsTheReconnectTask) {
 TEST_F(ApiManagerTest, ADirectRequestGoesOutWithoutTheQueue) {
     EXPECT_THROW(ApiManager::UserAuthRegister().SendDirectAPIRequest(E_WssEndPoint::user_reload),
                  std::logic_error);
-    net_test::TestServer server;
+    fivefold_test::TestServer server;
     UseServer(server);
     WebSocketsManager::ConnectSocket();
     ASSERT_TRUE(FramesUntil([] { return WebSocketsManager::IsConnected(); }));
@@ -259,7 +259,7 @@ TEST_F(ApiManagerTest, AFloodOfAnswersLosesNothingFromTheQueue) {
     constexpr int FLOOD = 10000;
     devserver::Faults faults;
     faults.flood = FLOOD;
-    net_test::TestServer server(faults);
+    fivefold_test::TestServer server(faults);
     UseServer(server);
     WebSocketsManager::ConnectSocket();
     ASSERT_TRUE(FramesUntil([] { return WebSocketsManager::IsConnected(); }));

@@ -7,7 +7,6 @@
 #include <nlohmann/json.hpp>
 
 #include "DevCertificate.h"
-#include "NetTestSupport.h"
 #include "Protocol.h"
 #include "UserStore.h"
 #include "net/Encrypt.h"
@@ -15,8 +14,9 @@
 #include "net/WssRequest.h"
 #include "platform/io/Settings.h"
 #include "platform/io/WallClock.h"
+#include "support/ServerHarness.h"
 
-using namespace net_test;
+using namespace fivefold_test;
 using Tessory::Networking::WssRequest;
 
 namespace {
@@ -70,7 +70,7 @@ protected:
             .requestMessage;
     }
 
-    TempDir _dir;
+    ScratchFolder _dir;
     std::unique_ptr<devserver::UserStore> _store;
     std::unique_ptr<devserver::Protocol> _protocol;
 };
@@ -235,7 +235,7 @@ TEST_F(DevServerProtocolTest, TwoInstallationsGetTwoAccountsThatSurviveARestart)
 }
 
 TEST(DevServerFiles, CertificateKeyAndFolderAreMadeOnceWithTightRights) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto data = dir.Path() / "server";
     std::string firstCertificate;
     {
@@ -264,7 +264,7 @@ TEST(DevServerFiles, CertificateKeyAndFolderAreMadeOnceWithTightRights) {
 
 TEST(DevServerFiles, TakenPortIsAClearError) {
     TestServer first;
-    TempDir dir;
+    ScratchFolder dir;
     devserver::DevServerOptions options;
     options.port = first.Port();
     options.dataDir = dir.Path();

@@ -5,13 +5,18 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
 #include <atomic>
+#include <cstdio>
+#include <filesystem>
 #include <map>
 
-#include "NetTestSupport.h"
 #include "platform/net/HttpGet.h"
+#include "support/ServerHarness.h"
 
-using namespace net_test;
+using namespace fivefold_test;
 using engine::HttpGet;
 
 namespace {
@@ -237,4 +242,28 @@ TEST(HttpGet, DroppedRequestNeverCallsBack) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_EQ(calls, 1);
+}
+
+// The system's anchors come from its certificate folder, found by subject hash.
+TEST(HttpGet, SystemTrustComesFromTheHashedCertificateFolder) {
+    TestServer tls;
+    std::FILE* pem = std::fopen(tls.CaFile().c_str(), "r");
+    ASSERT_NE(pem, nullptr);
+    X509* ca = PEM_read_X509(pem, nullptr, nullptr, nullptr);
+    std::fclose(pem);
+    ASSERT_NE(ca, nullptr);
+    char name[16];
+    std::snprintf(name, sizeof name, "%08lx.0", X509_subject_name_hash(ca));
+    X509_free(ca);
+    const std::filesystem::path folder = tls.CaFile().parent_path() / "system-certs";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(tls.CaFile(), folder / name);
+    setenv("SSL_CERT_DIR", folder.c_str(), 1);
+
+    engine::HttpGetOptions systemOnly;
+    systemOnly.timeout = std::chrono::seconds(2);
+    const Outcome outcome = Get("https://127.0.0.1:" + std::to_string(tls.Port()) + "/", systemOnly);
+    unsetenv("SSL_CERT_DIR");
+    EXPECT_TRUE(outcome.succeeded) << outcome.error;
+    EXPECT_EQ(outcome.code, 200);
 }

@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "LinkTestSupport.h"
 #include "net/InternetCheck.h"
 #include "platform/net/HttpGet.h"
 #include "platform/scene/GameObject.h"
 #include "support/EngineTest.h"
+#include "support/ServerLinkHarness.h"
 
-using namespace link_test;
+using namespace fivefold_test;
 
 namespace {
 
@@ -44,7 +44,7 @@ protected:
             [this, p_name] { _outcomes.push_back(p_name + ":fail"); });
     }
 
-    net_test::TestServer _server;
+    fivefold_test::TestServer _server;
     engine::GameObject* _object = nullptr;
     std::vector<std::string> _outcomes;
 };

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <string>
 
-#include "LinkTestSupport.h"
 #include "assets/DataManager.h"
 #include "net/OfflineRequestsQueueSO.h"
 #include "net/RequestAutoId.h"
@@ -14,8 +13,9 @@
 #include "platform/io/FileIO.h"
 #include "platform/io/LogCapture.h"
 #include "support/ScratchFolder.h"
+#include "support/ServerLinkHarness.h"
 
-using namespace link_test;
+using namespace fivefold_test;
 using Tessory::Data::DataManager;
 using Tessory::Data::OfflineRequestsQueueSO;
 using Tessory::Data::UserDataSO;
@@ -29,7 +29,7 @@ namespace {
 class ServerLinkAssetsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::Settings::Override(Tessory::Networking::Encrypt::SECRET_SETTING, net_test::TEST_SECRET);
+        engine::Settings::Override(Tessory::Networking::Encrypt::SECRET_SETTING, fivefold_test::TEST_SECRET);
         RequestAutoId::Reset();
     }
     void TearDown() override { engine::Settings::Reset(); }

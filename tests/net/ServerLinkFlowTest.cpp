@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "LinkTestSupport.h"
 #include "app/AdManagerBridge.h"
 #include "app/Scenes.h"
 #include "assets/DataManager.h"
@@ -23,8 +22,9 @@
 #include "platform/scene/SceneManager.h"
 #include "support/GameWorld.h"
 #include "support/ScratchFolder.h"
+#include "support/ServerLinkHarness.h"
 
-using namespace link_test;
+using namespace fivefold_test;
 using Tessory::Data::DataManager;
 using Tessory::Data::OfflineRequestsQueueSO;
 using Tessory::Managers::AdManagerBridge;
@@ -86,7 +86,7 @@ protected:
 
     static Json Queue() { return ReadSaveFile("OfflineRequestsQueueSO")["requestList"]; }
 
-    net_test::TestServer _server;
+    fivefold_test::TestServer _server;
 };
 
 TEST_F(ServerLinkFlowTest, FirstStartRegistersAuthenticatesAndReloads) {
@@ -106,7 +106,9 @@ TEST_F(ServerLinkFlowTest, FirstStartRegistersAuthenticatesAndReloads) {
                                               "request_id", "request_time", "request_signature"}));
     EXPECT_EQ(registration["request"], "user_register");
     EXPECT_EQ(registration["request_id"], "1");
-    EXPECT_EQ(registration["device_id"], engine::Device::UniqueIdentifier());
+    // The identifier is the fallback password of encrypted saves: never in the log.
+    EXPECT_EQ(registration["device_id"], "***");
+    EXPECT_FALSE(world.Log().AnyContains(engine::Device::UniqueIdentifier()));
     EXPECT_EQ(registration["app_version"], engine::Device::AppVersion());
     EXPECT_EQ(registration["language"].get<std::string>().size(), 2u);
 
@@ -335,7 +337,7 @@ TEST_F(ServerLinkFlowTest, ANewReconnectReplacesOneWaitingForAuthentication) {
     StartOnline(world); // an account to authenticate with
     devserver::Faults faults;
     faults.neverAnswer = true;
-    net_test::TestServer silent(faults);
+    fivefold_test::TestServer silent(faults);
     UseServer(silent);
     world.Log().Clear();
     world.Restart();
@@ -368,7 +370,7 @@ TEST_F(ServerLinkFlowTest, BrokenAnswersAtStartAreRecoveredByTheNextResume) {
     for (const devserver::Faults& faults : {dropped, malformed}) {
         SCOPED_TRACE(faults.malformed ? "cut in half" : "dropped mid-message");
         fivefold_test::GameWorld world;
-        net_test::TestServer broken(faults);
+        fivefold_test::TestServer broken(faults);
         UseServer(broken);
         world.Start();
         ASSERT_TRUE(FramesUntil([&] {

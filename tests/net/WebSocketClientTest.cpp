@@ -7,15 +7,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include "NetTestSupport.h"
 #include "net/Encrypt.h"
 #include "net/RequestAutoId.h"
 #include "net/WssRequest.h"
+#include "platform/io/LogCapture.h"
 #include "platform/io/MainThread.h"
 #include "platform/io/Settings.h"
 #include "platform/net/WebSocketClient.h"
+#include "support/ServerHarness.h"
 
-using namespace net_test;
+using namespace fivefold_test;
 using engine::WebSocketClient;
 using engine::WebSocketState;
 using Tessory::Networking::WssRequest;
@@ -154,8 +155,12 @@ TEST_F(WebSocketClientTest, MessagesLeaveAndArriveInOrder) {
 TEST_F(WebSocketClientTest, UntrustedCertificateIsRefused) {
     TestServer server;
     TestServer other;
+    engine::LogCapture log;
     // The system store alone does not know the development certificate.
     EXPECT_NE(FailingConnect(server.Uri()).find("certificate verify failed"), std::string::npos);
+    EXPECT_TRUE(
+        log.AnyContains("WebSocketClient::OnTlsHandshake(): the certificate of 127.0.0.1 was refused: "
+                        "self-signed certificate"));
     // Trusting another server's certificate does not help either.
     engine::WebSocketOptions options;
     options.caFile = other.CaFile().string();
@@ -168,8 +173,14 @@ TEST_F(WebSocketClientTest, UntrustedCertificateIsRefused) {
 
 TEST_F(WebSocketClientTest, CertificateForAnotherHostIsRefused) {
     TestServer server({}, {"example.invalid"});
+    engine::LogCapture log;
     const std::string error = FailingConnect(server.Uri(), server.TrustingOptions());
     EXPECT_NE(error.find("hostname mismatch"), std::string::npos) << error;
+    // A refusal is an attack or a misconfiguration: a warning with its reason, whatever the
+    // level the game's own error line gets.
+    EXPECT_TRUE(log.Contains(spdlog::level::warn,
+                             "WebSocketClient::OnTlsHandshake(): the certificate of 127.0.0.1 was refused: "
+                             "hostname mismatch"));
 }
 
 TEST_F(WebSocketClientTest, UnreadableCaFileIsAnError) {
@@ -392,7 +403,7 @@ TEST_F(WebSocketClientTest, TlsHandshakeTimesOutOnAServerThatSaysNothing) {
 
 TEST_F(WebSocketClientTest, CaFileUnderTheHomeFolder) {
     TestServer server;
-    TempDir home;
+    ScratchFolder home;
     std::filesystem::copy_file(server.CaFile(), home.Path() / "dev-ca.pem");
     const char* previous = std::getenv("HOME");
     const std::string saved = previous ? previous : "";

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "LinkTestSupport.h"
 #include "net/RequestAutoId.h"
 #include "net/WebSocketsManager.h"
 #include "net/WssRequest.h"
@@ -12,8 +11,9 @@
 #include "platform/loop/Engine.h"
 #include "platform/scene/GameObject.h"
 #include "support/EngineTest.h"
+#include "support/ServerLinkHarness.h"
 
-using namespace link_test;
+using namespace fivefold_test;
 using Tessory::Managers::WebSocketsManager;
 using Tessory::Networking::RequestAutoId;
 using Tessory::Networking::WssRequest;
@@ -91,11 +91,11 @@ TEST_F(WebSocketsManagerTest, ARefusedConnectionIsLoggedAndEndsClosed) {
 }
 
 TEST_F(WebSocketsManagerTest, AnUntrustedOrMisnamedServerIsRefused) {
-    net_test::TestServer misnamed({}, {"example.invalid"});
-    net_test::TestServer trusted;
+    fivefold_test::TestServer misnamed({}, {"example.invalid"});
+    fivefold_test::TestServer trusted;
     struct Case {
         const char* name;
-        const net_test::TestServer& server;
+        const fivefold_test::TestServer& server;
         std::string caFile;
         const char* error;
     };
@@ -120,7 +120,7 @@ TEST_F(WebSocketsManagerTest, AnUntrustedOrMisnamedServerIsRefused) {
 TEST_F(WebSocketsManagerTest, ASilentServerIsClosedFourSecondsAfterTheLastSend) {
     devserver::Faults faults;
     faults.neverAnswer = true;
-    net_test::TestServer server(faults);
+    fivefold_test::TestServer server(faults);
     UseServer(server);
     Open();
     WebSocketsManager::SendRequest(Reload());
@@ -138,7 +138,7 @@ TEST_F(WebSocketsManagerTest, ASilentServerIsClosedFourSecondsAfterTheLastSend) 
 }
 
 TEST_F(WebSocketsManagerTest, AConnectionNobodyUsesIsClosedFourSecondsAfterItOpened) {
-    net_test::TestServer server;
+    fivefold_test::TestServer server;
     UseServer(server);
     Open();
     Seconds(3.9);
@@ -148,7 +148,7 @@ TEST_F(WebSocketsManagerTest, AConnectionNobodyUsesIsClosedFourSecondsAfterItOpe
 }
 
 TEST_F(WebSocketsManagerTest, AnyAnswerStopsTheTimeOutAndTheConnectionStaysOpen) {
-    net_test::TestServer server;
+    fivefold_test::TestServer server;
     UseServer(server);
     Open();
     WebSocketsManager::SendRequest(Reload());
@@ -166,7 +166,7 @@ TEST_F(WebSocketsManagerTest, AnyAnswerStopsTheTimeOutAndTheConnectionStaysOpen)
 TEST_F(WebSocketsManagerTest, ANewConnectionLeavesTheOldOneOpenAndItsAnswersStillArrive) {
     devserver::Faults faults;
     faults.answerDelay = std::chrono::milliseconds(300);
-    net_test::TestServer server(faults);
+    fivefold_test::TestServer server(faults);
     UseServer(server);
     Open();
     WebSocketsManager::SendRequest(Reload()); // answered late, on the first connection
@@ -178,7 +178,7 @@ TEST_F(WebSocketsManagerTest, ANewConnectionLeavesTheOldOneOpenAndItsAnswersStil
 }
 
 TEST_F(WebSocketsManagerTest, TokensNeverReachTheLog) {
-    net_test::TestServer server;
+    fivefold_test::TestServer server;
     UseServer(server);
     Open();
     WebSocketsManager::SendRequest(
@@ -211,7 +211,7 @@ TEST_F(WebSocketsManagerTest, BrokenAnswersAreLoggedAndTheConnectionGoesOn) {
                           Case{"closed after one answer", closing, CLOSED}}) {
         SCOPED_TRACE(c.name);
         SetUp();
-        net_test::TestServer server(c.faults);
+        fivefold_test::TestServer server(c.faults);
         UseServer(server);
         Open();
         WebSocketsManager::SendRequest(Reload());
@@ -230,7 +230,7 @@ TEST_F(WebSocketsManagerTest, BrokenAnswersAreLoggedAndTheConnectionGoesOn) {
 TEST_F(WebSocketsManagerTest, AnInternetRequiredSendGivesUpAfterTwoSeconds) {
     devserver::Faults faults;
     faults.neverAnswer = true;
-    net_test::TestServer silent(faults);
+    fivefold_test::TestServer silent(faults);
     UseServer(silent);
     Open();
     int timeOuts = 0;
@@ -245,7 +245,7 @@ TEST_F(WebSocketsManagerTest, AnInternetRequiredSendGivesUpAfterTwoSeconds) {
     EXPECT_EQ(timeOuts, 1);
 
     // An answer in time stops it: the action never runs.
-    net_test::TestServer prompt;
+    fivefold_test::TestServer prompt;
     UseServer(prompt);
     Open();
     WebSocketsManager::SendInternetRequiredRequest(Reload(), [&] { ++timeOuts; });

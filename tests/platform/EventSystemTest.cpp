@@ -149,18 +149,3 @@ TEST_F(EventSystemTest, ButtonsClickOnlyWhileInteractable) {
     EventSystem::Tap(*front);
     EXPECT_EQ(clicks, 1) << "a fade group that is not interactable";
 }
-
-TEST_F(EventSystemTest, OverlayTakesThePointerFirst) {
-    front->AddComponent<PointerProbe>("front");
-    int seen = 0;
-    EventSystem::overlay = [&](Vec2, bool) {
-        ++seen;
-        return true;
-    };
-    EventSystem::Tap(*front);
-    EXPECT_EQ(seen, 2);
-    EXPECT_EQ(g_trace, "");
-    EventSystem::overlay = [](Vec2, bool) { return false; };
-    EventSystem::Tap(*front);
-    EXPECT_EQ(g_trace, "front.down front.up front.click ");
-}

@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -79,6 +80,41 @@ TEST(FileIO, AWriteThatFailsMidwayLeavesTheOldFileAndNoTemporaryFile) {
     EXPECT_TRUE(threw);
     EXPECT_EQ(FileIO::ReadAll(path), "{\"_coins\":500}");
     EXPECT_EQ(Names(scratch.Path()), std::vector<std::string>{"GameplayData.qdat.dev"});
+}
+
+TEST(FileIO, LeftoverTemporaryFilesNeverMakeAWriteFail) {
+    ScratchFolder scratch;
+    const auto path = scratch / "GameplayData.qdat.dev";
+    // What killed processes of the same pid left behind, under the names they could have used.
+    for (int n = 0; n < 400; ++n) {
+        std::ofstream(scratch /
+                      ("GameplayData.qdat.dev.tmp-" + std::to_string(getpid()) + "-" + std::to_string(n)));
+    }
+    for (int n = 0; n < 300; ++n) {
+        FileIO::WriteAtomic(path, std::to_string(n));
+    }
+    EXPECT_EQ(FileIO::ReadAll(path), "299");
+    EXPECT_EQ(Names(scratch.Path()).size(), 401u) << "every write removed its own temporary file";
+
+    // The leftovers of that file go; the file and other files' temporaries stay.
+    std::ofstream(scratch / "SavedGameSO.qdat.dev.tmp-1-1");
+    std::ofstream(scratch / "GameplayData.qdat.tmp-1-1");
+    EXPECT_EQ(FileIO::RemoveStaleTemporaries(path), 400u);
+    EXPECT_EQ(Names(scratch.Path()),
+              (std::vector<std::string>{"GameplayData.qdat.dev", "GameplayData.qdat.tmp-1-1",
+                                        "SavedGameSO.qdat.dev.tmp-1-1"}));
+}
+
+TEST(FileIO, CreatedFoldersAreOwnerOnlyWhateverTheUmask) {
+    ScratchFolder scratch;
+    const mode_t old = umask(0);
+    FileIO::WriteAtomic(scratch / "fivefold" / "Data" / "GameplayData.qdat.dev", "{}", true);
+    FileIO::CreateFolders(scratch / "other" / "deeper");
+    umask(old);
+    for (const char* folder : {"fivefold", "fivefold/Data", "other", "other/deeper"}) {
+        EXPECT_EQ(Mode(scratch / folder), 0700u) << folder;
+    }
+    EXPECT_EQ(Mode(scratch.Path()), 0700u) << "existing folders are left alone (mkdtemp makes 0700)";
 }
 
 TEST(FileIO, AFailedRenameLeavesNoTemporaryFile) {

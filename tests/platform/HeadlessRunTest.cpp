@@ -10,14 +10,15 @@
 #include <string>
 
 #include "UiSceneHelpers.h"
+#include "platform/io/Clipboard.h"
 #include "platform/io/WallClock.h"
 #include "platform/loop/AppLoop.h"
 #include "platform/loop/Input.h"
 #include "platform/loop/ScriptRunner.h"
 #include "platform/loop/SignalFlags.h"
 #include "platform/scene/Time.h"
+#include "platform/sdk/HouseAdsFullScreenView.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Clipboard.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/UiDump.h"
@@ -210,15 +211,17 @@ TEST_F(HeadlessRunTest, PhysicalKeysPressOnlyWhatAFingerCouldReach) {
 }
 
 TEST_F(HeadlessRunTest, PhysicalKeysPressNothingWhileAFullScreenAdIsShown) {
-    int adTaps = 0;
-    bool shown = true;
-    EventSystem::overlay = [&](Vec2, bool) { return shown && ++adTaps > 0; };
-    EventSystem::overlayShown = [&] { return shown; };
+    // The ad's canvas lies above every other one, so no key on screen can be reached.
+    auto ad = std::make_shared<int>(0);
+    engine::HouseAdsFullScreenView::Options options;
+    options.owner = ad;
+    engine::HouseAdsFullScreenView::Create(options);
     loop->Events().PressKey(KeyCode::A);
     loop->Events().PressKey(KeyCode::Return);
-    EXPECT_EQ(adTaps, 0);
     EXPECT_EQ(scene->typed->text, "");
-    shown = false;
+    EXPECT_EQ(scene->submitted->text, "none");
+    ad.reset(); // the view removes itself once its ad is gone
+    RunOk("frames 2\n");
     loop->Events().PressKey(KeyCode::A);
     EXPECT_EQ(scene->typed->text, "A");
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/io/LogCapture.h"
 #include "platform/io/MainThread.h"
 #include "platform/loop/Engine.h"
 #include "platform/scene/GameObject.h"
@@ -160,6 +161,22 @@ TEST_F(LifecycleTest, MainThreadQueueDrainsAtFrameStartInPostingOrder) {
     EXPECT_EQ(order, "12");
     Frames(1);
     EXPECT_EQ(order, "123");
+}
+
+TEST_F(LifecycleTest, PostedWorkThatThrowsIsLoggedAndTheRestOfTheBatchRuns) {
+    std::string order;
+    engine::LogCapture log;
+    MainThread::Post([&] {
+        order += "1";
+        throw std::runtime_error("disk full");
+    });
+    MainThread::Post([] { throw 42; });
+    MainThread::Post([&] { order += "2"; });
+    ASSERT_NO_THROW(Frames(1));
+    EXPECT_EQ(order, "12");
+    EXPECT_EQ(log.Texts(), (std::vector<std::string>{
+                               "MainThread::Drain(): posted work failed: disk full",
+                               "MainThread::Drain(): posted work failed with an unknown exception"}));
 }
 
 TEST_F(LifecycleTest, FindActiveMatchesNamesAndPathSuffixes) {

@@ -42,12 +42,7 @@ class RendererTest : public fivefold_test::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        DrawList::overlay = nullptr;
         canvas = &MakeCanvas("Canvas");
-    }
-    void TearDown() override {
-        DrawList::overlay = nullptr;
-        EngineTest::TearDown();
     }
 
     // The pixel of a canvas point (x right, y up, 1080x1920).
@@ -61,6 +56,24 @@ protected:
     GameObject* canvas = nullptr;
 };
 } // namespace
+
+// Only an opaque, upright rectangle over the whole output hides what came before it.
+TEST_F(RendererTest, AnOpaqueFullScreenBackgroundHidesEarlierItemsAndNothingElseDoes) {
+    MakeImage(*canvas, "Early", {0, 0}, {400, 400}, RED);
+    Image& cover = MakeImage(*canvas, "Cover", {0, 0}, {1200, 2000}, BLUE);
+    MakeImage(*canvas, "Late", {0, 600}, {200, 200}, GREEN);
+    Draw();
+    EXPECT_TRUE(Near(At(540, 960), BLUE)) << "the earlier square is covered";
+    EXPECT_TRUE(Near(At(540, 1560), GREEN)) << "what follows is drawn";
+
+    cover.color = BLUE.WithAlpha(0.5f);
+    Draw();
+    EXPECT_FALSE(Near(At(540, 960), At(540, 1300))) << "a translucent cover shows the square through";
+    cover.color = BLUE;
+    cover.rectTransform().sizeDelta = {1000, 2000}; // short of the sides
+    Draw();
+    EXPECT_TRUE(Near(At(5, 960), BLACK)) << "the bars are cleared";
+}
 
 TEST_F(RendererTest, RoundedRectangleFillsItsCentreAndLeavesCornersOut) {
     Image& image = MakeImage(*canvas, "Button", {0, 0}, {600, 400}, GREEN, Image::Shape::RoundedRectangle);
@@ -212,6 +225,22 @@ TEST_F(RendererTest, PartlyFilledAndTurnedCurvesAreDrawnAsTriangles) {
     EXPECT_TRUE(Near(At(540 + 250, 560), BLACK));
 }
 
+// Masks are computed one quadrant at a time and mirrored: that needs the coverage of mirrored
+// pixels to be equal to the bit, for odd and even sizes alike.
+TEST(MaskCacheTest, CoverageIsExactlySymmetricAboutBothAxes) {
+    for (const auto& [w, h] : {std::pair{20, 20}, std::pair{21, 13}, std::pair{1, 7}, std::pair{257, 100}}) {
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const float coverage = MaskCache::Coverage(x, y, w, h);
+                ASSERT_EQ(coverage, MaskCache::Coverage(w - 1 - x, y, w, h))
+                    << w << "x" << h << " " << x << "," << y;
+                ASSERT_EQ(coverage, MaskCache::Coverage(x, h - 1 - y, w, h))
+                    << w << "x" << h << " " << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(MaskCacheTest, CoverageFallsFromInsideToOutsideOverAboutAPixel) {
     EXPECT_FLOAT_EQ(MaskCache::Coverage(10, 10, 20, 20), 1);
     EXPECT_FLOAT_EQ(MaskCache::Coverage(0, 0, 20, 20), 0) << "the box's corner";
@@ -273,18 +302,6 @@ TEST_F(RendererTest, ChangesShowInTheHashAndNothingElseDoes) {
     EXPECT_NE(DrawList::Build().Hash(), relabelled);
 }
 
-TEST_F(RendererTest, OverlayDrawsAboveEveryCanvas) {
-    MakeImage(*canvas, "Under", {0, 0}, {400, 400}, RED);
-    DrawList::overlay = [](DrawList& p_list) {
-        DrawItem item;
-        item.rect = {0, 0, 1080, 1920};
-        item.color = BLUE;
-        p_list.Items().push_back(item);
-    };
-    Draw();
-    EXPECT_TRUE(Near(At(540, 960), BLUE));
-}
-
 TEST_F(RendererTest, LabelTexturesAreReusedAndEvictedWhenUnused) {
     Text& text = MakeBox(*canvas, "Label", {0, 0}, {800, 200}).AddComponent<Text>();
     text.text = "SAME";
@@ -301,6 +318,25 @@ TEST_F(RendererTest, LabelTexturesAreReusedAndEvictedWhenUnused) {
         Draw();
     }
     EXPECT_EQ(renderer.Texts().Count(), cached) << "the old text went, the new one stayed";
+}
+
+// A rolling counter makes a new label texture every frame and a growing dot a new mask: the
+// old ones go once the caches pass their budgets, never what the frame still draws.
+TEST_F(RendererTest, ChangingLabelsAndShapesStayWithinTheCacheBudgets) {
+    Text& text = MakeBox(*canvas, "Counter", {0, 0}, {1000, 400}).AddComponent<Text>();
+    text.fontSize = 300;
+    Image& dot = MakeImage(*canvas, "Dot", {0, 500}, {200, 200}, BLUE, Image::Shape::Circle);
+    for (int i = 0; i < 400; ++i) {
+        text.text = std::to_string(100000 + i * 7);
+        dot.rectTransform().sizeDelta = {200.0f + 2.0f * static_cast<float>(i),
+                                         200.0f + 2.0f * static_cast<float>(i)};
+        Draw();
+        ASSERT_LE(renderer.Texts().Bytes(), TextCache::BYTE_BUDGET) << i;
+        ASSERT_LE(renderer.Masks().Bytes(), MaskCache::BYTE_BUDGET) << i;
+    }
+    EXPECT_GE(renderer.Texts().Count(), 1u);
+    EXPECT_GE(renderer.Masks().Count(), 1u);
+    EXPECT_TRUE(Near(At(540, 1460), BLUE)) << "the dot of the last frame is drawn";
 }
 
 TEST(LetterboxTest, MapsWindowPointsToCanvasPoints) {

@@ -11,8 +11,8 @@
 
 using engine::GameObject;
 using engine::Screen;
+using Tessory::Utility::BuildNotchSafeArea;
 using Tessory::Utility::NotchSafeArea;
-using Tessory::Utility::NotchSafeAreaBuilder;
 
 namespace {
 
@@ -29,7 +29,7 @@ protected:
     NotchSafeArea& Build() {
         GameObject& canvas = GameObject::Create("MasterCanvas");
         canvas.AddComponent<engine::CanvasScaler>();
-        NotchSafeArea& safeArea = NotchSafeAreaBuilder::Build(canvas);
+        NotchSafeArea& safeArea = BuildNotchSafeArea(canvas);
         Frames(1);
         return safeArea;
     }
@@ -116,7 +116,7 @@ TEST_F(NotchSafeAreaTest, WithoutAnInstanceTheWholeCanvasIsSafe) {
     EXPECT_FLOAT_EQ(NotchSafeArea::TopSize(), 1920);
     EXPECT_FLOAT_EQ(NotchSafeArea::RightSize(), 1080);
     GameObject& canvas = GameObject::Create("MasterCanvas");
-    NotchSafeAreaBuilder::Build(canvas);
+    BuildNotchSafeArea(canvas);
     Frames(1);
     EXPECT_NE(NotchSafeArea::Instance(), nullptr);
     GameObject::Destroy(canvas);

@@ -22,6 +22,10 @@ std::string ScreensTest::NameOf(E_ScreenName p_name) {
         return "NoCoins";
     case E_ScreenName::Tutorial:
         return "Tutorial";
+    case E_ScreenName::Settings:
+        return "Settings";
+    case E_ScreenName::DailyResult:
+        return "DailyResult";
     }
     return "?";
 }

@@ -135,8 +135,8 @@ TEST_F(EncryptionUtilityTest, WrongPasswordsAndDamageAreErrors) {
     damagedCipher[damagedCipher.size() - 3] = damagedCipher[damagedCipher.size() - 3] == 'A' ? 'B' : 'A';
     const std::string cases[] = {
         "not base64!",
-        std::string(VECTOR_ENCRYPTED).substr(0, 40), // truncated
-        std::string(VECTOR_ENCRYPTED) + "\n",
+        std::string(VECTOR_ENCRYPTED).substr(0, 40),   // truncated
+        std::string(VECTOR_ENCRYPTED).insert(8, "\n"), // white space inside is damage
         damagedCipher,
         "AAECAwQFBgcICQoLDA0ODw==", // an IV and no cipher text
     };

@@ -98,6 +98,12 @@ TEST_F(SaveToolTest, DecryptAndEncryptRoundTripWithTheGame) {
     struct stat info {};
     ASSERT_EQ(stat((_scratch / "GameplayData.qdat").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    // Opened and saved in an editor: a line feed at the end, or spaces around.
+    Write("edited.qdat", "  " + EncryptionUtility::EncryptString(SAVE) + "\r\n");
+    r = Run("show edited.qdat");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("\"_coins\": 675"), std::string::npos) << r.out;
 }
 
 TEST_F(SaveToolTest, BadInputGivesOneClearErrorLine) {
@@ -119,6 +125,11 @@ TEST_F(SaveToolTest, BadInputGivesOneClearErrorLine) {
     ExpectOneErrorLine(Run("show good.qdat", "short"), "FIVEFOLD_SAVE_PASSWORD must be exactly 17");
     ExpectOneErrorLine(Run("frobnicate good.qdat"), "usage:");
     ExpectOneErrorLine(Run("show"), "usage:");
+    Write("edited.json", SAVE);
+    ExpectOneErrorLine(Run("encrypt edited.json missing/out.qdat"),
+                       "the output folder missing does not exist");
+    ExpectOneErrorLine(Run("decrypt good.qdat missing/out.json"), "the output folder missing does not exist");
+    EXPECT_FALSE(std::filesystem::exists(_scratch / "missing"));
     EXPECT_FALSE(std::filesystem::exists(_scratch / "out.json"));
     EXPECT_FALSE(std::filesystem::exists(_scratch / "out.qdat"));
 }

@@ -99,6 +99,8 @@ void GameWorld::Start() {
                 screens->gameOverScreen = nullptr;
                 screens->noCoinsScreen = nullptr;
                 screens->tutorialScreen = nullptr;
+                screens->settingsScreen = nullptr;
+                screens->dailyResultScreen = nullptr;
             }
         }
     }

@@ -6,6 +6,7 @@
 #include "app/AdManagerBridge.h"
 #include "app/SoftCloseManager.h"
 #include "net/RequestAutoId.h"
+#include "net/WebSocketsManager.h"
 #include "platform/io/RuntimePlatform.h"
 
 namespace fivefold_test {
@@ -18,6 +19,7 @@ void ResetGameStatics() {
     Tessory::Managers::SoftCloseManager::SetSoftCloseMinutes(0);
     // A new process counts its request ids from 1 again.
     Tessory::Networking::RequestAutoId::Reset();
+    Tessory::Managers::WebSocketsManager::SetProductionCheck(nullptr);
     engine::Platform::Override(std::nullopt);
 }
 

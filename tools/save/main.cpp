@@ -8,6 +8,7 @@
 // line on standard error and exit code 1.
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -73,6 +74,11 @@ nlohmann::ordered_json ParseJson(const std::string& p_text, const std::string& p
 }
 
 void Write(const std::string& p_path, const std::string& p_content) {
+    // A mistyped output folder must not be created silently with a file somewhere unexpected.
+    const std::filesystem::path folder = std::filesystem::path(p_path).parent_path();
+    if (!folder.empty() && !std::filesystem::is_directory(folder)) {
+        throw ToolError{"the output folder " + folder.string() + " does not exist"};
+    }
     try {
         // Player data: owner only, like the game's own save files.
         engine::FileIO::WriteAtomic(p_path, p_content, true);

@@ -9,16 +9,20 @@ words up to size 35 hold (no archaic or variant spellings: "chapt", "aline"); sh
 a fixed seed, upper-cased.
 Dictionary: every five-letter lower-case entry of wamerican-huge plus every level word,
 upper-cased and sorted.
+Daily words: the five-letter lower-case entries of wamerican that wamerican-small lacks, so
+that no daily puzzle ever spoils a level, filtered as the level words and shuffled with a
+seed of their own.
 
 Usage:
   tools/wordlists/wordlists.py              writes data/LevelsDatabase/English.txt,
-                                            data/WordsDatabase/English.txt and the notice
+                                            data/WordsDatabase/English.txt,
+                                            data/DailyDatabase/English.txt and the notice
   tools/wordlists/wordlists.py --check      builds the lists and compares them with the files
   tools/wordlists/wordlists.py --self-test  checks the filters on small made-up lists
 
-Installs wamerican-small, wamerican-huge, scowl and wordnet-base with apt-get when they are
-missing (needs root). Prints how many candidates the WordNet and SCOWL filters dropped, with
-a sample.
+Installs wamerican-small, wamerican, wamerican-huge, scowl and wordnet-base with apt-get when
+they are missing (needs root). Prints how many candidates the WordNet and SCOWL filters
+dropped from the level words, with a sample.
 Nothing is written unless every entry of both lists is exactly five letters A to Z.
 """
 
@@ -30,13 +34,14 @@ import sys
 import tempfile
 from pathlib import Path
 
-PACKAGES = ("wamerican-small", "wamerican-huge", "scowl", "wordnet-base")
+PACKAGES = ("wamerican-small", "wamerican", "wamerican-huge", "scowl", "wordnet-base")
 WORDNET = Path("/usr/share/wordnet")
 WORDNET_INDEXES = ("index.noun", "index.verb", "index.adj", "index.adv")
 SCOWL = Path("/usr/share/dict/scowl")
 # Common words of both spellings, as a player would expect them.
 SCOWL_LISTS = tuple(f"{kind}-words.{size}" for kind in ("english", "american") for size in (10, 20, 35))
 SMALL_LIST = Path("/usr/share/dict/american-english-small")
+MEDIUM_LIST = Path("/usr/share/dict/american-english")
 HUGE_LIST = Path("/usr/share/dict/american-english-huge")
 COPYRIGHT = Path("/usr/share/doc/wamerican-small/copyright")
 
@@ -45,6 +50,8 @@ NOTICE_NAME = "WORDLISTS-COPYRIGHT.txt"
 
 # Changing the seed reorders every level after the current one for existing players: don't.
 SEED = 0x46495645464F4C44
+# The same holds for the daily words: every player's puzzle of a day comes from this order.
+DAILY_SEED = 0x4441494C59574F52
 
 CANDIDATE = re.compile(r"[a-z]{5}")
 VALID = re.compile(r"[A-Z]{5}")
@@ -58,6 +65,16 @@ BLOCKED = frozenset("""
     bimbo bitch boner booby chink dicks dildo dyked dykes fagot faggy fucks gayer gayly
     gooks honky horny hussy kikes kinky lynch nappy negro nigga panty penis porno prick
     pussy queer semen shits skank sluts sperm spick spics squaw titty twats wanks whore
+""".split())
+
+# Reviewed against every daily candidate (the five-letter entries of wamerican missing from
+# wamerican-small): sexual and body-part words, slurs and ethnic verbs, and the jargon,
+# abbreviations and odd plurals that a player could not be expected to know.
+DAILY_BLOCKED = frozenset("""
+    assoc boink bogon boxen butch contd dding dicky fanny gipsy gonad gypsy hooch hying hymen
+    illus ioctl japan jehad jihad kluge labia lexer login logon noway phish piing pigmy pubic
+    pygmy quine randy reorg scrog serer smurf snarf stdio sysop thymi trans treas twerk twink
+    vulva warez welch welsh wench xterm zorch cruft micra cocci
 """.split())
 
 # Words that the inflection rule would take for a plural or past form of another entry.
@@ -129,6 +146,19 @@ def read_common(folder):
     return common
 
 
+def daily_words(medium, small, levels):
+    levels = set(levels)
+    words = []
+    for word in sorted(medium):
+        if not CANDIDATE.fullmatch(word) or word in small:
+            continue
+        if word in BLOCKED or word in DAILY_BLOCKED or ROMAN.fullmatch(word) or inflection_stem(word, medium):
+            continue
+        if word.upper() not in levels:
+            words.append(word.upper())
+    return shuffled(words, DAILY_SEED)
+
+
 def dictionary_words(huge, levels):
     return sorted({w.upper() for w in huge if CANDIDATE.fullmatch(w)} | set(levels))
 
@@ -159,10 +189,10 @@ def shuffled(items, seed):
     return items
 
 
-def validate(levels, words):
+def validate(levels, words, daily):
     """Refuses lists that the board could not play or that break the dictionary test."""
     problems = []
-    for name, entries in (("level list", levels), ("dictionary", words)):
+    for name, entries in (("level list", levels), ("dictionary", words), ("daily list", daily)):
         bad = [w for w in entries if not VALID.fullmatch(w)]
         if bad:
             problems.append(f"{name}: {len(bad)} entries are not five letters A-Z, e.g. {bad[:5]!r}")
@@ -170,15 +200,21 @@ def validate(levels, words):
             problems.append(f"{name}: empty")
     if len(set(levels)) != len(levels):
         problems.append("level list: duplicate entries")
-    missing = sorted(set(levels) - set(words))
-    if missing:
-        problems.append(f"level list: {len(missing)} words missing from the dictionary, e.g. {missing[:5]}")
+    if len(set(daily)) != len(daily):
+        problems.append("daily list: duplicate entries")
+    for name, entries in (("level list", levels), ("daily list", daily)):
+        missing = sorted(set(entries) - set(words))
+        if missing:
+            problems.append(f"{name}: {len(missing)} words missing from the dictionary, e.g. {missing[:5]}")
+    shared = sorted(set(levels) & set(daily))
+    if shared:
+        problems.append(f"daily list: {len(shared)} words are level words too, e.g. {shared[:5]}")
     if problems:
         raise DataError("; ".join(problems))
 
 
 def ensure_packages():
-    if (SMALL_LIST.exists() and HUGE_LIST.exists() and COPYRIGHT.exists()
+    if (SMALL_LIST.exists() and MEDIUM_LIST.exists() and HUGE_LIST.exists() and COPYRIGHT.exists()
             and all((WORDNET / n).exists() for n in WORDNET_INDEXES)
             and all((SCOWL / n).exists() for n in SCOWL_LISTS)):
         return
@@ -209,11 +245,11 @@ def lines(words):
 
 def notice():
     return (
-        "The word lists in LevelsDatabase/ and WordsDatabase/ are derived from SCOWL, as packaged\n"
-        "by Debian in wamerican-small and wamerican-huge (tools/wordlists builds them). The level\n"
-        "words are also checked against SCOWL's english and american words up to size 35 (Debian's\n"
-        "scowl, under the same notice) and the lemmas of WordNet 3.0 (Debian's wordnet-base; its\n"
-        "licence is in Definitions/WORDNET-LICENSE.txt).\n"
+        "The word lists in LevelsDatabase/, WordsDatabase/ and DailyDatabase/ are derived from SCOWL,\n"
+        "as packaged by Debian in wamerican-small, wamerican and wamerican-huge (tools/wordlists\n"
+        "builds them). The level words are also checked against SCOWL's english and american words\n"
+        "up to size 35 (Debian's scowl, under the same notice) and the lemmas of WordNet 3.0\n"
+        "(Debian's wordnet-base; its licence is in Definitions/WORDNET-LICENSE.txt).\n"
         "The notice of those packages follows.\n\n" + COPYRIGHT.read_text(encoding="utf-8")
     )
 
@@ -239,15 +275,23 @@ def self_test():
     assert shuffled(range(10), SEED) != list(range(10))
     words = dictionary_words({"zesty", "Zorro", "ab", "éclat", "cakes"}, levels)
     assert words == sorted(levels + ["CAKES", "ZESTY"]), words
-    for bad_levels, bad_words in ((["ABIDE", "ÉCLAT"], ["ABIDE"]), (["ABIDE"], ["ABIDE", "ABC"]),
-                                  (["ABIDE", "ABIDE"], ["ABIDE"]), (["ABIDE"], ["CRANE"]),
-                                  ([], ["ABIDE"]), (["ABIDE"], ["ABIDE", "Abide"])):
+    medium = small | {"zest", "zesty", "zests", "vulva", "lynch", "adieu", "Paris"}
+    daily = daily_words(medium, small, levels)
+    assert sorted(daily) == ["ADIEU", "ZESTY"], daily
+    words = sorted(words + daily)
+    for bad_levels, bad_words, bad_daily in (
+            (["ABIDE", "ÉCLAT"], ["ABIDE", "ZESTY"], ["ZESTY"]), (["ABIDE"], ["ABIDE", "ABC"], ["ABIDE"]),
+            (["ABIDE", "ABIDE"], ["ABIDE", "ZESTY"], ["ZESTY"]), (["ABIDE"], ["CRANE", "ZESTY"], ["ZESTY"]),
+            ([], ["ABIDE"], ["ABIDE"]), (["ABIDE"], ["ABIDE", "Abide", "ZESTY"], ["ZESTY"]),
+            (["ABIDE"], ["ABIDE", "ZESTY"], ["ABIDE"]), (["ABIDE"], ["ABIDE"], ["ZESTY"]),
+            (["ABIDE"], ["ABIDE", "ZESTY"], []), (["ABIDE"], ["ABIDE", "ZESTY"], ["ZESTY", "ZESTY"])):
         try:
-            validate(bad_levels, bad_words)
+            validate(bad_levels, bad_words, bad_daily)
         except DataError:
             continue
-        raise AssertionError(f"accepted {bad_levels} / {bad_words}")
-    validate(levels, words)
+        raise AssertionError(f"accepted {bad_levels} / {bad_words} / {bad_daily}")
+    validate(levels, words, daily)
+    assert all(CANDIDATE.fullmatch(w) for w in DAILY_BLOCKED)
     assert all(CANDIDATE.fullmatch(w) for w in BLOCKED | NOT_INFLECTED)
     print("wordlists self-test passed")
 
@@ -266,10 +310,12 @@ def main():
 
     try:
         ensure_packages()
+        small = read_list(SMALL_LIST)
         dropped = []
-        levels = level_words(read_list(SMALL_LIST), read_lemmas(WORDNET), read_common(SCOWL), dropped)
+        levels = level_words(small, read_lemmas(WORDNET), read_common(SCOWL), dropped)
         words = dictionary_words(read_list(HUGE_LIST), levels)
-        validate(levels, words)
+        daily = daily_words(read_list(MEDIUM_LIST), small, levels)
+        validate(levels, words, daily)
     except (DataError, OSError, UnicodeError, subprocess.CalledProcessError) as e:
         print(f"wordlists: {e}", file=sys.stderr)
         return 1
@@ -277,6 +323,7 @@ def main():
     outputs = {
         args.data / "LevelsDatabase" / f"{FILE_NAME}.txt": lines(levels),
         args.data / "WordsDatabase" / f"{FILE_NAME}.txt": lines(words),
+        args.data / "DailyDatabase" / f"{FILE_NAME}.txt": lines(daily),
         args.data / NOTICE_NAME: notice(),
     }
     if args.check:
@@ -287,8 +334,8 @@ def main():
 
     for path, text in outputs.items():
         write_atomically(path, text)
-    print(f"wordlists: {len(levels)} level words, {len(words)} dictionary words")
-    print(f"wordlists: WordNet and SCOWL took out {len(dropped)} candidates, for example "
+    print(f"wordlists: {len(levels)} level words, {len(words)} dictionary words, {len(daily)} daily words")
+    print(f"wordlists: WordNet and SCOWL took out {len(dropped)} level candidates, for example "
           + " ".join(shuffled(dropped, SEED)[:40]))
     return 0
 

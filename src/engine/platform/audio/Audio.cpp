@@ -33,9 +33,9 @@ void Audio::SetBackend(std::shared_ptr<AudioBackend> p_backend) {
     S().current = std::move(p_backend);
 }
 
-std::shared_ptr<AudioBackend> Audio::UseSdlMixer() {
+std::shared_ptr<AudioBackend> Audio::UseSdlMixer(bool p_openLater) {
     if (!S().device) {
-        S().device = std::make_shared<AudioSdlMixerBackend>();
+        S().device = std::make_shared<AudioSdlMixerBackend>(p_openLater);
     }
     S().current = S().device;
     return S().device;

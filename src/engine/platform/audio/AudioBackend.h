@@ -18,7 +18,12 @@ public:
     virtual ~AudioBackend() = default;
 
     // Never null: a file that cannot be decoded gives a silent clip named after its stem.
-    virtual std::shared_ptr<AudioClip> LoadClip(const std::filesystem::path& p_path) = 0;
+    // A streamed clip (long music) is read from its file while it plays instead of being
+    // decoded whole; one streamed clip plays at a time.
+    virtual std::shared_ptr<AudioClip> LoadClip(const std::filesystem::path& p_path, bool p_streamed) = 0;
+    // Decodes now what LoadClip left for later. A device decodes a clip at its first play
+    // otherwise; the application calls this once its first frame is on the display.
+    virtual void DecodePending() {}
 
     virtual int OpenChannel() = 0;
     virtual void CloseChannel(int p_channel) = 0;

@@ -11,7 +11,11 @@ AudioClip::AudioClip(std::string p_name, float p_lengthSeconds, std::shared_ptr<
     : _name(std::move(p_name)), _length(std::max(0.0f, p_lengthSeconds)), _samples(std::move(p_samples)) {}
 
 std::shared_ptr<AudioClip> AudioClip::Load(const std::filesystem::path& p_path) {
-    return Audio::Backend()->LoadClip(p_path);
+    return Audio::Backend()->LoadClip(p_path, false);
+}
+
+std::shared_ptr<AudioClip> AudioClip::LoadStreamed(const std::filesystem::path& p_path) {
+    return Audio::Backend()->LoadClip(p_path, true);
 }
 
 std::shared_ptr<AudioClip> AudioClip::Silent(std::string p_name, float p_lengthSeconds) {

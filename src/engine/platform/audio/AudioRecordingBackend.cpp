@@ -4,6 +4,7 @@
 #include <spdlog/spdlog.h>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/WavHeader.h"
 #include "platform/scene/Time.h"
 
 namespace engine {
@@ -13,21 +14,16 @@ namespace {
 constexpr double TIME_EPSILON = 1e-6;
 } // namespace
 
-std::shared_ptr<AudioClip> AudioRecordingBackend::LoadClip(const std::filesystem::path& p_path) {
+std::shared_ptr<AudioClip> AudioRecordingBackend::LoadClip(const std::filesystem::path& p_path, bool) {
     std::string name = p_path.stem().string();
-    SDL_AudioSpec spec{};
-    Uint8* buffer = nullptr;
-    Uint32 bytes = 0;
-    if (SDL_LoadWAV(p_path.string().c_str(), &spec, &buffer, &bytes) == nullptr) {
-        spdlog::error("AudioClip::Load(): cannot read {}: {}", p_path.string(), SDL_GetError());
+    // The header is enough for a length; nothing here would use the samples.
+    std::string error;
+    const std::optional<WavHeader> header = WavHeader::Read(p_path, error);
+    if (!header) {
+        spdlog::error("AudioClip::Load(): cannot read {}: {}", p_path.string(), error);
         return AudioClip::Silent(std::move(name), 0);
     }
-    SDL_FreeWAV(buffer);
-    const int frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
-    const float length = frameBytes > 0 && spec.freq > 0
-                             ? static_cast<float>(bytes / frameBytes) / static_cast<float>(spec.freq)
-                             : 0;
-    return AudioClip::Silent(std::move(name), length);
+    return AudioClip::Silent(std::move(name), header->LengthSeconds());
 }
 
 int AudioRecordingBackend::OpenChannel() {

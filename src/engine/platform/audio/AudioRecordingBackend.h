@@ -34,7 +34,7 @@ public:
     std::size_t OpenChannels() const;
 
     // WAV lengths are read from the file; any other file gives a clip of length 0.
-    std::shared_ptr<AudioClip> LoadClip(const std::filesystem::path& p_path) override;
+    std::shared_ptr<AudioClip> LoadClip(const std::filesystem::path& p_path, bool p_streamed) override;
     int OpenChannel() override;
     void CloseChannel(int p_channel) override;
     void Play(int p_channel, const AudioClip* p_clip, bool p_loop) override;

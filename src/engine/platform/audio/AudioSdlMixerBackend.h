@@ -1,6 +1,8 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/audio/AudioBackend.h"
@@ -8,7 +10,16 @@
 namespace engine {
 
 // SDL_mixer on the default output device: it mixes, resamples and decodes WAV and OGG.
-// Each channel is one SDL_mixer channel. Without a device every call does nothing.
+// Each channel is one SDL_mixer channel; a streamed clip plays as SDL_mixer's one music
+// stream on behalf of its channel. Loading a clip reads only its header: the samples are
+// decoded at its first play on an open device or by DecodePending, whichever comes first.
+//
+// SDL_mixer itself (with the dozens of codec libraries it links) is opened at run time.
+// Opened later (p_openLater), the back end opens it and the device in DecodePending, which
+// the application calls once its first frame is on the display; until then every source
+// works on recorded state (gains, pauses, what plays), which the device then takes over, so
+// music started before the first frame begins as the device opens. Without a device (or
+// without the library) every call does nothing, after one log line.
 // Open one per process at most (Audio::UseSdlMixer), and only through a shared_ptr: clips keep
 // the device open until they are freed.
 class AudioSdlMixerBackend final : public AudioBackend,
@@ -17,12 +28,14 @@ public:
     static constexpr int FREQUENCY = 44100;
     static constexpr int BUFFER_FRAMES = 1024;
 
-    AudioSdlMixerBackend();
+    explicit AudioSdlMixerBackend(bool p_openLater = false);
     ~AudioSdlMixerBackend() override;
 
-    bool IsOpen() const { return _open; }
+    // The device is open and plays (false while it waits to be opened, or without one).
+    bool IsOpen() const { return _state == State::Open; }
 
-    std::shared_ptr<AudioClip> LoadClip(const std::filesystem::path& p_path) override;
+    std::shared_ptr<AudioClip> LoadClip(const std::filesystem::path& p_path, bool p_streamed) override;
+    void DecodePending() override;
     int OpenChannel() override;
     void CloseChannel(int p_channel) override;
     void Play(int p_channel, const AudioClip* p_clip, bool p_loop) override;
@@ -31,12 +44,33 @@ public:
     void SetGain(int p_channel, float p_gain) override;
     void SetPaused(int p_channel, bool p_paused) override;
 
+    // Clip data of this back end (AudioClip::Samples()); defined in the source.
+    struct Sound;
+
 private:
-    bool _open = false;
-    int _frequency = FREQUENCY;
-    int _frameBytes = 4;
-    int _channelCount = 0;
+    enum class State { Waiting, Open, Silent };
+    struct Channel {
+        float gain = 1.0f;
+        bool paused = false;
+        // While waiting for the device: what the channel was last asked to play.
+        std::weak_ptr<Sound> wanted;
+        bool loop = false;
+    };
+
+    void OpenDevice();
+    // The chunk or stream of p_sound, decoded now if it was not yet; false if it cannot be.
+    bool Ready(Sound& p_sound);
+    void Start(int p_channel, Sound& p_sound, bool p_loop, const std::string& p_name);
+    bool IsMusicChannel(int p_channel) const { return _musicChannel >= 0 && p_channel == _musicChannel; }
+    bool Valid(int p_channel) const {
+        return p_channel >= 0 && p_channel < static_cast<int>(_channels.size());
+    }
+
+    State _state = State::Waiting;
+    int _musicChannel = -1;
+    std::vector<Channel> _channels;
     std::vector<int> _freeChannels;
+    std::vector<std::weak_ptr<Sound>> _pending;
 };
 
 } // namespace engine

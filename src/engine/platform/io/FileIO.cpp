@@ -4,15 +4,34 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <sys/random.h>
+
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
 namespace engine {
 namespace {
 
-std::atomic<unsigned long> s_tempCounter{0};
+constexpr int TEMP_NAME_ATTEMPTS = 16;
+
+// A name no other process, earlier or later, is likely to pick: a pid and a counter repeat
+// after a restart, and a killed process leaves its temporary files behind.
+std::filesystem::path FreshTempName(const std::filesystem::path& p_path) {
+    std::uint64_t random = 0;
+    if (::getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+        random = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                 (static_cast<std::uint64_t>(::getpid()) << 40);
+    }
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random));
+    std::filesystem::path temp = p_path;
+    temp += FileIO::TEMP_MARK;
+    temp += suffix;
+    return temp;
+}
 
 [[noreturn]] void Fail(const char* p_function, const std::string& p_what, const std::filesystem::path& p_path,
                        int p_errno) {
@@ -32,6 +51,12 @@ public:
         }
     }
     int Get() const { return _fd; }
+    void Reset(int p_fd) {
+        if (_fd >= 0) {
+            ::close(_fd);
+        }
+        _fd = p_fd;
+    }
     int Close() {
         const int result = ::close(_fd);
         _fd = -1;
@@ -80,20 +105,19 @@ std::string UtcStamp(std::chrono::system_clock::time_point p_utc) {
 
 void FileIO::WriteAtomic(const std::filesystem::path& p_path, std::string_view p_content, bool p_ownerOnly) {
     const std::filesystem::path folder = p_path.parent_path();
-    if (!folder.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(folder, ec);
-        if (ec) {
-            Fail("FileIO::WriteAtomic()", "cannot create the folder", folder, ec.value());
-        }
-    }
-    std::filesystem::path temp = p_path;
-    temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++s_tempCounter);
-
+    CreateFolders(folder);
     const mode_t mode = p_ownerOnly ? 0600 : 0666;
-    Descriptor file(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-    if (file.Get() < 0) {
-        Fail("FileIO::WriteAtomic()", "cannot create", temp, errno);
+    std::filesystem::path temp;
+    Descriptor file(-1);
+    for (int attempt = 1;; ++attempt) {
+        temp = FreshTempName(p_path);
+        file.Reset(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+        if (file.Get() >= 0) {
+            break;
+        }
+        if (errno != EEXIST || attempt == TEMP_NAME_ATTEMPTS) {
+            Fail("FileIO::WriteAtomic()", "cannot create", temp, errno);
+        }
     }
     try {
         // The umask can only remove bits, but an inherited ACL default could add some.
@@ -115,6 +139,19 @@ void FileIO::WriteAtomic(const std::filesystem::path& p_path, std::string_view p
         throw;
     }
     SyncFolder("FileIO::WriteAtomic()", folder);
+}
+
+void FileIO::CreateFolders(const std::filesystem::path& p_folder) {
+    if (p_folder.empty() || std::filesystem::is_directory(p_folder)) {
+        return;
+    }
+    CreateFolders(p_folder.parent_path());
+    if (::mkdir(p_folder.c_str(), 0700) != 0) {
+        if (errno == EEXIST && std::filesystem::is_directory(p_folder)) {
+            return; // made by someone else in between
+        }
+        Fail("FileIO::CreateFolders()", "cannot create the folder", p_folder, errno);
+    }
 }
 
 std::string FileIO::ReadAll(const std::filesystem::path& p_path, std::size_t p_maxBytes) {
@@ -180,6 +217,25 @@ std::filesystem::path FileIO::MoveAside(const std::filesystem::path& p_path,
     }
     SyncFolder("FileIO::MoveAside()", p_path.parent_path());
     return target;
+}
+
+std::size_t FileIO::RemoveStaleTemporaries(const std::filesystem::path& p_path) {
+    const std::string prefix = p_path.filename().string() + TEMP_MARK;
+    std::error_code ec;
+    std::filesystem::directory_iterator entries(p_path.parent_path().empty() ? "." : p_path.parent_path(),
+                                                ec);
+    if (ec) {
+        return 0;
+    }
+    std::size_t removed = 0;
+    for (const auto& entry : entries) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+            entry.is_regular_file(ec) && ::unlink(entry.path().c_str()) == 0) {
+            ++removed;
+        }
+    }
+    return removed;
 }
 
 bool FileIO::Remove(const std::filesystem::path& p_path) {

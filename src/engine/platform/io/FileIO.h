@@ -20,14 +20,20 @@ public:
 class FileIO {
 public:
     static constexpr std::size_t NO_LIMIT = std::numeric_limits<std::size_t>::max();
+    // Temporary files of a write are "<file>.tmp-<random>" in the file's folder.
+    static constexpr const char* TEMP_MARK = ".tmp-";
 
     // Replaces p_path with p_content so that a crash or power loss at any moment leaves either
     // the old file or the new one, never a mix or nothing: the text goes to a temporary file in
     // the same folder, is flushed to the disk, renamed over p_path, and the folder is flushed.
-    // Missing parent folders are created. With p_ownerOnly the file is readable and writable
-    // by its owner only (0600); otherwise it gets the usual 0666 less the umask.
+    // Missing parent folders are created as by CreateFolders. With p_ownerOnly the file is readable and
+    // writable by its owner only (0600); otherwise it gets the usual 0666 less the umask.
     static void WriteAtomic(const std::filesystem::path& p_path, std::string_view p_content,
                             bool p_ownerOnly = false);
+
+    // Creates p_folder and any missing parents, each readable by its owner only (0700):
+    // they hold player data and secrets, whatever the umask. Existing folders are left alone.
+    static void CreateFolders(const std::filesystem::path& p_folder);
 
     // The whole file. Throws when it cannot be read, is not a regular file, or is larger than
     // p_maxBytes (loaders pass a cap so that a huge file cannot exhaust memory).
@@ -37,6 +43,10 @@ public:
     // "-3" ... behind it if that name is taken), and returns the new path.
     static std::filesystem::path MoveAside(const std::filesystem::path& p_path,
                                            std::chrono::system_clock::time_point p_utcNow);
+
+    // Deletes the temporary files that writes of p_path left behind when their process was
+    // killed; returns how many. Call it before this process writes p_path.
+    static std::size_t RemoveStaleTemporaries(const std::filesystem::path& p_path);
 
     // Deletes p_path if it exists and flushes the folder; returns whether a file was removed.
     static bool Remove(const std::filesystem::path& p_path);

@@ -16,7 +16,6 @@ public:
 
     static void Debug(std::string_view p_line) { spdlog::debug("{}", p_line); }
     static void Info(std::string_view p_line) { spdlog::info("{}", p_line); }
-    static void Warning(std::string_view p_line) { spdlog::warn("{}", p_line); }
     static void Error(std::string_view p_line) { spdlog::error("{}", p_line); }
 
     static std::shared_ptr<spdlog::logger> Game() { return spdlog::default_logger(); }

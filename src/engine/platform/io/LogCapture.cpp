@@ -74,6 +74,22 @@ bool LogCapture::AnyContains(std::string_view p_part) const {
                        [&](const Line& l) { return l.text.find(p_part) != std::string::npos; });
 }
 
+std::size_t LogCapture::CountContaining(std::string_view p_part) const {
+    const auto lines = _sink->Copy();
+    return static_cast<std::size_t>(std::count_if(
+        lines.begin(), lines.end(), [&](const Line& l) { return l.text.find(p_part) != std::string::npos; }));
+}
+
+std::vector<std::string> LogCapture::ErrorTexts() const {
+    std::vector<std::string> texts;
+    for (const Line& line : _sink->Copy()) {
+        if (line.level >= spdlog::level::err && line.level != spdlog::level::off) {
+            texts.push_back(line.text);
+        }
+    }
+    return texts;
+}
+
 void LogCapture::Clear() {
     _sink->Clear();
 }

@@ -37,8 +37,11 @@ public:
     bool Contains(spdlog::level::level_enum p_level, std::string_view p_text) const;
     // Lines of p_level (any text).
     std::size_t CountLevel(spdlog::level::level_enum p_level) const;
-    // Whether any line contains p_part anywhere in its text.
+    // Whether any line contains p_part anywhere in its text, and how many do.
     bool AnyContains(std::string_view p_part) const;
+    std::size_t CountContaining(std::string_view p_part) const;
+    // The texts of the error and critical lines, in order.
+    std::vector<std::string> ErrorTexts() const;
     void Clear();
 
 private:

@@ -1,5 +1,8 @@
 #include "platform/io/MainThread.h"
 
+#include <spdlog/spdlog.h>
+
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -35,7 +38,14 @@ void MainThread::Drain() {
         batch.swap(s_pending);
     }
     for (auto& work : batch) {
-        work();
+        // Work from elsewhere must not end the frame loop, nor drop the rest of the batch.
+        try {
+            work();
+        } catch (const std::exception& e) {
+            spdlog::error("MainThread::Drain(): posted work failed: {}", e.what());
+        } catch (...) {
+            spdlog::error("MainThread::Drain(): posted work failed with an unknown exception");
+        }
     }
 }
 

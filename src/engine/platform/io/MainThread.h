@@ -12,7 +12,8 @@ public:
     static void Post(std::function<void()> p_work);
 
     // Runs everything posted so far, in posting order. Main thread only. Work posted while
-    // draining runs on the next drain, so a flood cannot starve the frame.
+    // draining runs on the next drain, so a flood cannot starve the frame. A piece of work that
+    // throws is logged as an error and the rest still runs.
     static void Drain();
 
     // Drops everything pending (tests, scene teardown).

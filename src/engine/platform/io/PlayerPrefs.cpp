@@ -117,6 +117,20 @@ void Save(Store& p_store) {
     }
 }
 
+// The value under p_key when it holds a T; p_default when it is missing or of the other kind.
+template <typename T>
+T Get(const std::string& p_key, const T& p_default) {
+    Store& store = TheStore();
+    std::lock_guard lock(store.mutex);
+    Ensure(store);
+    const auto it = store.values.find(p_key);
+    if (it == store.values.end()) {
+        return p_default;
+    }
+    const auto* value = std::get_if<T>(&it->second);
+    return value != nullptr ? *value : p_default;
+}
+
 } // namespace
 
 void PlayerPrefs::SetString(const std::string& p_key, const std::string& p_value) {
@@ -128,15 +142,7 @@ void PlayerPrefs::SetString(const std::string& p_key, const std::string& p_value
 }
 
 std::string PlayerPrefs::GetString(const std::string& p_key, const std::string& p_default) {
-    Store& store = TheStore();
-    std::lock_guard lock(store.mutex);
-    Ensure(store);
-    const auto it = store.values.find(p_key);
-    if (it == store.values.end()) {
-        return p_default;
-    }
-    const auto* text = std::get_if<std::string>(&it->second);
-    return text != nullptr ? *text : p_default;
+    return Get<std::string>(p_key, p_default);
 }
 
 void PlayerPrefs::SetFloat(const std::string& p_key, float p_value) {
@@ -153,15 +159,7 @@ void PlayerPrefs::SetFloat(const std::string& p_key, float p_value) {
 }
 
 float PlayerPrefs::GetFloat(const std::string& p_key, float p_default) {
-    Store& store = TheStore();
-    std::lock_guard lock(store.mutex);
-    Ensure(store);
-    const auto it = store.values.find(p_key);
-    if (it == store.values.end()) {
-        return p_default;
-    }
-    const auto* number = std::get_if<float>(&it->second);
-    return number != nullptr ? *number : p_default;
+    return Get<float>(p_key, p_default);
 }
 
 bool PlayerPrefs::HasKey(const std::string& p_key) {

@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
 #include <thread>
 
 #include "platform/io/MainThread.h"
@@ -15,6 +18,7 @@
 #include "platform/loop/Engine.h"
 #include "platform/loop/SignalFlags.h"
 #include "platform/loop/Window.h"
+#include "platform/net/TrustStore.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/OffscreenTarget.h"
 #include "platform/render/UiRenderer.h"
@@ -31,14 +35,37 @@ long long UnixNanoseconds() {
     return static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
 }
 
-// The start-up benchmark asks for the moment the first screen is on the display; when the
-// scene draws nothing, that of the first (empty) frame presented.
-void LogFirstFrame(long long p_presentedAt, bool p_content) {
-    if (std::getenv("FIVEFOLD_FIRST_FRAME_LOG") == nullptr) {
-        return;
+// Shared libraries in this process's address space, each file counted once.
+int MappedLibraries() {
+    std::FILE* maps = std::fopen("/proc/self/maps", "r");
+    if (maps == nullptr) {
+        return -1;
     }
-    std::fprintf(stderr, "first-frame-presented %lld %s\n", p_presentedAt, p_content ? "content" : "empty");
+    std::set<std::string> files;
+    char line[4096];
+    while (std::fgets(line, sizeof line, maps) != nullptr) {
+        const char* path = std::strchr(line, '/');
+        if (path != nullptr && std::strstr(path, ".so") != nullptr) {
+            std::string file(path);
+            file.erase(file.find_last_not_of('\n') + 1);
+            files.insert(file);
+        }
+    }
+    std::fclose(maps);
+    return static_cast<int>(files.size());
+}
+
+// The start-up benchmark asks when each of the first frames reached the display and what it
+// showed, so that it can stamp the first one that shows the intended screen.
+void LogPresentedFrame(long long p_presentedAt, const std::string& p_label) {
+    std::fprintf(stderr, "frame-presented %lld %s libs=%d\n", p_presentedAt, p_label.c_str(),
+                 MappedLibraries());
     std::fflush(stderr);
+}
+
+bool FrameLogWanted() {
+    static const bool wanted = std::getenv("FIVEFOLD_FIRST_FRAME_LOG") != nullptr;
+    return wanted;
 }
 
 double FramePeriod() {
@@ -61,6 +88,7 @@ bool AppLoop::Open(std::string& p_error) {
         if (!_window) {
             return false;
         }
+        TrustStore::Hold();
         // Nothing hovers in this game: pointer motion would only wake the loop.
         SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
         SDL_EventState(SDL_FINGERMOTION, SDL_IGNORE);
@@ -118,15 +146,17 @@ bool AppLoop::QuitRequested() const {
     return Engine::QuitRequested();
 }
 
-void AppLoop::MarkFirstFrame(bool p_content) {
+void AppLoop::MarkFirstFrame() {
     _firstShown = true;
-    LogFirstFrame(p_content || _firstPresentAt == 0 ? UnixNanoseconds() : _firstPresentAt, p_content);
 }
 
 void AppLoop::Draw() {
+    if (!_firstShown && firstFrameReady && !firstFrameReady()) {
+        return;
+    }
     if (!_window) {
         // Headless frames draw nothing; screenshots draw on request.
-        if (!_firstShown && !DrawList::Build().Empty()) {
+        if (!_firstShown && (firstFrameReady || !DrawList::Build().Empty())) {
             _firstShown = true;
         }
         return;
@@ -154,15 +184,16 @@ void AppLoop::Draw() {
     }
     _renderer->Draw(list, w, h);
     SDL_RenderPresent(_window->Renderer());
-    if (_firstPresentAt == 0) {
-        _firstPresentAt = UnixNanoseconds();
+    if (FrameLogWanted() && _framesDrawn < FRAMES_LOGGED) {
+        LogPresentedFrame(UnixNanoseconds(),
+                          frameLabel ? frameLabel() : std::string(list.Empty() ? "empty" : "content"));
     }
     _lastHash = hash;
     _forceRedraw = false;
     _drew = true;
     ++_framesDrawn;
-    if (!_firstShown && !list.Empty()) {
-        MarkFirstFrame(true);
+    if (!_firstShown && (firstFrameReady || !list.Empty())) {
+        MarkFirstFrame();
     }
 }
 
@@ -181,7 +212,7 @@ void AppLoop::Tick() {
                 now = std::max(_realClock.Now(), now);
             }
         }
-        const double dt = _framesRun == 0 ? FramePeriod() : now - _lastFrame;
+        const double dt = _firstShown ? now - _lastFrame : FramePeriod();
         if (WallClock::IsManual()) {
             WallClock::Advance(std::chrono::duration<double>(dt));
         }
@@ -257,8 +288,9 @@ void AppLoop::Start() {
         Tick();
     }
     if (!_firstShown) {
-        MarkFirstFrame(false);
+        MarkFirstFrame();
     }
+    TrustStore::Release();
     if (!_firstHookDone) {
         _firstHookDone = true;
         if (afterFirstFrame) {
@@ -340,6 +372,7 @@ void AppLoop::Close() {
     Engine::pumpEvents = nullptr;
     Engine::draw = nullptr;
     MainThread::SetWakeHook(nullptr);
+    TrustStore::Release();
     // Components release what they hold (audio channels, sockets) while SDL still runs.
     Engine::Reset();
     _offscreenRenderer.reset();

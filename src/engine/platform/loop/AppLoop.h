@@ -51,10 +51,20 @@ public:
     // draw hooks. Needs SDL's video subsystem when windowed.
     bool Open(std::string& p_error);
 
-    // Runs frames until the first one that draws something is on screen, then calls
-    // afterFirstFrame: what is not needed for the first screen (sounds) loads there.
+    // Runs frames until the first one that shows the first screen is on the display, then
+    // calls afterFirstFrame: what is not needed for the first screen (sounds) loads there.
+    // Until then no frame is drawn or presented, so the window never shows a scene that has
+    // not woken up yet, and each of those frames counts one frame period of game time (no
+    // fade starts on a sliver of a frame).
     void Start();
     std::function<void()> afterFirstFrame;
+    // Whether the scene now shows what the first frame should show (the game: its first
+    // screens have begun to fade in). Unset: any frame that draws something.
+    std::function<bool()> firstFrameReady;
+    // With FIVEFOLD_FIRST_FRAME_LOG set, each of the first FRAMES_LOGGED presented frames is
+    // logged with this description of what it shows (the game names its open screens).
+    std::function<std::string()> frameLabel;
+    static constexpr int FRAMES_LOGGED = 30;
 
     void RunFrames(int p_count);
     // Headless: frames for that much game time. Windowed: that much real time.
@@ -92,7 +102,7 @@ private:
     bool Busy() const;
     void OutputSize(int& p_width, int& p_height) const;
     void FollowOutputSize(int p_width, int p_height);
-    void MarkFirstFrame(bool p_content);
+    void MarkFirstFrame();
     void ApplyScreenSleep();
 
     Options _options;
@@ -109,7 +119,6 @@ private:
     std::int64_t _framesRun = 0;
     std::int64_t _framesDrawn = 0;
     std::uint64_t _lastHash = 0;
-    long long _firstPresentAt = 0; // Unix nanoseconds
     bool _drew = false;
     bool _forceRedraw = true;
     bool _firstShown = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/io/Clipboard.h"
 #include "platform/io/MainThread.h"
 #include "platform/loop/Input.h"
 #include "platform/net/HttpGet.h"
@@ -10,7 +11,6 @@
 #include "platform/scene/Time.h"
 #include "platform/scene/Tween.h"
 #include "platform/scene/World.h"
-#include "platform/ui/Clipboard.h"
 #include "platform/ui/EventSystem.h"
 
 namespace engine {
@@ -56,7 +56,7 @@ void Engine::Reset() {
     Input::EndFrame();
     SceneManager::Reset();
     Time::Reset();
-    Clipboard::Clear();
+    Clipboard::Reset();
     s_quitRequested = false;
     targetFrameRate = 60;
     neverSleep = false;

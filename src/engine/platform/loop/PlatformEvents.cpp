@@ -82,9 +82,6 @@ std::optional<KeyCode> PlatformEvents::KeyFromSdl(const SDL_KeyboardEvent& p_eve
 }
 
 bool PlatformEvents::TapIfReachable(GameObject& p_object) {
-    if (EventSystem::overlayShown && EventSystem::overlayShown()) {
-        return false; // a full-screen ad: a key must not tap it where the key would be
-    }
     const Vec2 centre = p_object.Rect().CanvasRect().Center();
     if (!IsInside(EventSystem::Raycast(centre), p_object)) {
         return false;

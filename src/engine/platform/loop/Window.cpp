@@ -1,7 +1,7 @@
 #include "platform/loop/Window.h"
 
+#include "platform/render/ImageCodec.h"
 #include <SDL2/SDL_hints.h>
-#include <SDL2/SDL_image.h>
 #include <spdlog/spdlog.h>
 
 #include <cstdlib>
@@ -81,8 +81,8 @@ bool Window::SavePng(const std::filesystem::path& p_file, std::string& p_error) 
                                    surface->pitch) == 0;
     if (!ok) {
         p_error = std::string("cannot read the window: ") + SDL_GetError();
-    } else if (IMG_SavePNG(surface, p_file.string().c_str()) != 0) {
-        p_error = "cannot write " + p_file.string() + ": " + IMG_GetError();
+    } else if (std::string why; !ImageCodec::SavePng(surface, p_file, why)) {
+        p_error = "cannot write " + p_file.string() + ": " + why;
         ok = false;
     }
     SDL_FreeSurface(surface);

@@ -18,8 +18,9 @@ struct HttpGetOptions {
     std::string caFile;
 };
 
-// One HTTP GET on libcurl's multi interface. Nothing blocks: Send() returns at once and
-// Poll(), which the engine calls once per frame, moves every running request on. The body
+// One HTTP GET over Boost.Beast and OpenSSL, on a network thread of its own started with the
+// first request. Nothing blocks: Send() returns at once and Poll(), which the engine calls
+// once per frame, hands each finished request its outcome and runs its callback. The body
 // is discarded. Main thread only.
 class HttpGet {
 public:

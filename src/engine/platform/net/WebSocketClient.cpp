@@ -1,5 +1,7 @@
-// The only translation unit that compiles Boost.Beast.
+// One of the two translation units that compile Boost.Beast (HttpGet.cpp is the other).
 #include "platform/net/WebSocketClient.h"
+
+#include <spdlog/spdlog.h>
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/executor_work_guard.hpp>
@@ -25,6 +27,7 @@
 #include <thread>
 
 #include "platform/io/MainThread.h"
+#include "platform/net/TrustStore.h"
 
 namespace engine {
 namespace {
@@ -59,9 +62,24 @@ private:
     NetworkThread()
         : _opensslReady(OPENSSL_init_ssl(0, nullptr) == 1), _context(new asio::io_context(1)),
           _guard(asio::make_work_guard(*_context)), _thread([context = _context] {
-              context->run();
+              Run(*context);
               OPENSSL_thread_stop();
           }) {}
+
+    // A handler that throws must not end the thread, and every connection with it: the
+    // error is logged and the loop goes on (Asio allows run() again after an exception).
+    static void Run(asio::io_context& p_context) {
+        for (;;) {
+            try {
+                p_context.run();
+                return;
+            } catch (const std::exception& e) {
+                spdlog::error("NetworkThread::Run(): a network handler failed: {}", e.what());
+            } catch (...) {
+                spdlog::error("NetworkThread::Run(): a network handler failed with an unknown exception");
+            }
+        }
+    }
 
     bool _opensslReady;
     asio::io_context* _context;
@@ -152,8 +170,8 @@ bool IsIpAddress(const std::string& p_host) {
     return !ec;
 }
 
-// TLS client contexts by CA file. Reading the system trust store costs tens of milliseconds,
-// so it happens once per process, on the network thread, never in a frame. A CA file that
+// TLS client contexts by CA file, set up once per process on the network thread, never in a
+// frame. A CA file that
 // changes on disk (a new development certificate) gets a fresh context.
 std::shared_ptr<ssl::context> SharedContext(const std::string& p_caFile, std::string& p_error) {
     struct Entry {
@@ -179,12 +197,10 @@ std::shared_ptr<ssl::context> SharedContext(const std::string& p_caFile, std::st
     // before any stream exists.
     SSL_CTX_set_min_proto_version(context->native_handle(), TLS1_2_VERSION);
     context->set_verify_mode(ssl::verify_peer);
-    boost::system::error_code ec;
-    context->set_default_verify_paths(ec);
-    if (ec) {
-        p_error = "cannot read the system trust store: " + ec.message();
+    if (!TrustStore::UseSystem(context->native_handle(), p_error)) {
         return nullptr;
     }
+    boost::system::error_code ec;
     if (!path.empty()) {
         context->load_verify_file(path, ec);
         if (ec) {
@@ -320,7 +336,11 @@ private:
             std::string text = "TLS handshake with " + _uri.host + " failed: " + p_ec.message();
             const long verify = SSL_get_verify_result(_ws->next_layer().native_handle());
             if (verify != X509_V_OK) {
-                text += " (" + std::string(X509_verify_cert_error_string(verify)) + ")";
+                const std::string reason = X509_verify_cert_error_string(verify);
+                text += " (" + reason + ")";
+                // A refused certificate is an attack or a misconfiguration, never routine.
+                spdlog::warn("WebSocketClient::OnTlsHandshake(): the certificate of {} was refused: {}",
+                             _uri.host, reason);
             }
             return Fail(text);
         }

@@ -135,9 +135,6 @@ DrawList DrawList::Build() {
             }
         }
     });
-    if (overlay) {
-        overlay(list);
-    }
     std::erase_if(list._items, [](DrawItem& p_item) {
         p_item.rect = Normalised(p_item.rect);
         return p_item.color.a < MIN_ALPHA || !Finite(p_item.rect) || p_item.rect.width <= 0 ||

@@ -43,9 +43,6 @@ public:
     // Walks the canvases; items that would draw nothing (alpha 0, empty) are left out.
     static DrawList Build();
 
-    // Content drawn over every canvas (full-screen ads): appends its own items.
-    static inline std::function<void(DrawList&)> overlay;
-
     std::vector<DrawItem>& Items() { return _items; }
     const std::vector<DrawItem>& Items() const { return _items; }
     bool Empty() const { return _items.empty(); }

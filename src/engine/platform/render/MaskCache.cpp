@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -41,11 +43,22 @@ SDL_Texture* MaskCache::Ellipse(int p_width, int p_height) {
     if (surface == nullptr) {
         return nullptr;
     }
-    for (int y = 0; y < p_height; ++y) {
-        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
-        for (int x = 0; x < p_width; ++x) {
+    // The ellipse is symmetric about both axes, and so are its coverage values, to the bit:
+    // (x + 0.5 - w / 2) and its mirror are exact negatives in floating point. One quadrant
+    // is computed, the other three copied: a growing circle makes a new mask every frame.
+    const auto rowOf = [surface](int p_y) {
+        return reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + p_y * surface->pitch);
+    };
+    for (int y = 0; y < (p_height + 1) / 2; ++y) {
+        Uint32* top = rowOf(y);
+        Uint32* bottom = rowOf(p_height - 1 - y);
+        for (int x = 0; x < (p_width + 1) / 2; ++x) {
             const auto alpha = static_cast<Uint32>(std::lround(Coverage(x, y, p_width, p_height) * 255));
-            row[x] = (alpha << 24) | 0x00FFFFFFu;
+            const Uint32 pixel = (alpha << 24) | 0x00FFFFFFu;
+            top[x] = pixel;
+            top[p_width - 1 - x] = pixel;
+            bottom[x] = pixel;
+            bottom[p_width - 1 - x] = pixel;
         }
     }
     SDL_Texture* texture = SDL_CreateTextureFromSurface(_renderer, surface);
@@ -54,11 +67,37 @@ SDL_Texture* MaskCache::Ellipse(int p_width, int p_height) {
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     }
     _masks[key] = {texture, _draw};
+    _bytes += static_cast<std::size_t>(p_width) * static_cast<std::size_t>(p_height) * 4;
     return texture;
 }
 
 void MaskCache::EndDraw() {
     ++_draw;
+    const auto forget = [this](auto p_it) {
+        if (p_it->second.texture != nullptr) {
+            SDL_DestroyTexture(p_it->second.texture);
+        }
+        _bytes -=
+            static_cast<std::size_t>(p_it->first.first) * static_cast<std::size_t>(p_it->first.second) * 4;
+        return _masks.erase(p_it);
+    };
+    if (_bytes > BYTE_BUDGET) {
+        // Down to three quarters, oldest first; what the last draw used stays.
+        std::vector<decltype(_masks)::iterator> old;
+        for (auto it = _masks.begin(); it != _masks.end(); ++it) {
+            if (it->second.lastUsed + 1 < _draw) {
+                old.push_back(it);
+            }
+        }
+        std::sort(old.begin(), old.end(),
+                  [](const auto& a, const auto& b) { return a->second.lastUsed < b->second.lastUsed; });
+        for (const auto& it : old) {
+            if (_bytes <= BYTE_BUDGET / 4 * 3) {
+                break;
+            }
+            forget(it);
+        }
+    }
     const bool full = _masks.size() > MAX_ENTRIES;
     if (!full && _draw % 30 != 0) {
         return;
@@ -66,14 +105,7 @@ void MaskCache::EndDraw() {
     const std::uint64_t keepAfter =
         full ? _draw - 1 : (_draw > EVICT_AFTER_DRAWS ? _draw - EVICT_AFTER_DRAWS : 0);
     for (auto it = _masks.begin(); it != _masks.end();) {
-        if (it->second.lastUsed < keepAfter) {
-            if (it->second.texture != nullptr) {
-                SDL_DestroyTexture(it->second.texture);
-            }
-            it = _masks.erase(it);
-        } else {
-            ++it;
-        }
+        it = it->second.lastUsed < keepAfter ? forget(it) : std::next(it);
     }
 }
 
@@ -84,6 +116,7 @@ void MaskCache::Clear() {
         }
     }
     _masks.clear();
+    _bytes = 0;
 }
 
 } // namespace engine

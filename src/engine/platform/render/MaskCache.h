@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL_render.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <utility>
@@ -14,6 +15,9 @@ namespace engine {
 class MaskCache {
 public:
     static constexpr std::uint64_t EVICT_AFTER_DRAWS = 120;
+    // Masks of a circle that grows or shrinks are each used for a frame or two: past this
+    // many bytes the least recently used go first.
+    static constexpr std::size_t BYTE_BUDGET = 4 * 1024 * 1024;
 
     explicit MaskCache(SDL_Renderer* p_renderer) : _renderer(p_renderer) {}
     ~MaskCache() { Clear(); }
@@ -25,6 +29,7 @@ public:
     void EndDraw();
     void Clear();
     std::size_t Count() const { return _masks.size(); }
+    std::size_t Bytes() const { return _bytes; }
 
     // Coverage (0..1) of pixel (p_x, p_y) by the ellipse inscribed in the box.
     static float Coverage(int p_x, int p_y, int p_width, int p_height);
@@ -37,6 +42,7 @@ private:
     SDL_Renderer* _renderer;
     std::map<std::pair<int, int>, Entry> _masks;
     std::uint64_t _draw = 1;
+    std::size_t _bytes = 0;
 };
 
 } // namespace engine

@@ -1,7 +1,7 @@
 #include "platform/render/OffscreenTarget.h"
 
+#include "platform/render/ImageCodec.h"
 #include <SDL2/SDL_hints.h>
-#include <SDL2/SDL_image.h>
 #include <spdlog/spdlog.h>
 
 namespace engine {
@@ -47,8 +47,9 @@ bool OffscreenTarget::SavePng(const std::filesystem::path& p_file, std::string& 
         p_error = "no surface to save";
         return false;
     }
-    if (IMG_SavePNG(_surface, p_file.string().c_str()) != 0) {
-        p_error = "cannot write " + p_file.string() + ": " + IMG_GetError();
+    std::string why;
+    if (!ImageCodec::SavePng(_surface, p_file, why)) {
+        p_error = "cannot write " + p_file.string() + ": " + why;
         return false;
     }
     return true;

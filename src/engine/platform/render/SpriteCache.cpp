@@ -1,6 +1,6 @@
 #include "platform/render/SpriteCache.h"
 
-#include <SDL2/SDL_image.h>
+#include "platform/render/ImageCodec.h"
 #include <spdlog/spdlog.h>
 
 namespace engine {
@@ -29,7 +29,7 @@ SpriteCache::Texture SpriteCache::Get(const std::string& p_name) {
     if (!inside) {
         spdlog::error("SpriteCache: the sprite name \"{}\" is not a file name under {}", p_name,
                       _dir.string());
-    } else if (SDL_Surface* surface = IMG_Load((_dir / relative).string().c_str())) {
+    } else if (std::string why; SDL_Surface* surface = ImageCodec::Load(_dir / relative, why)) {
         texture.texture = SDL_CreateTextureFromSurface(_renderer, surface);
         texture.width = surface->w;
         texture.height = surface->h;
@@ -39,8 +39,7 @@ SpriteCache::Texture SpriteCache::Get(const std::string& p_name) {
             SDL_SetTextureScaleMode(texture.texture, SDL_ScaleModeLinear);
         }
     } else {
-        spdlog::error("SpriteCache: cannot load the sprite {}: {}", (_dir / relative).string(),
-                      IMG_GetError());
+        spdlog::error("SpriteCache: cannot load the sprite {}: {}", (_dir / relative).string(), why);
     }
     _textures[p_name] = texture;
     return texture;

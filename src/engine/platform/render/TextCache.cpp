@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 
 namespace engine {
 namespace {
@@ -150,11 +151,37 @@ TextCache::Texture TextCache::Get(const std::string& p_text, int p_pixelSize, Li
         SDL_SetTextureBlendMode(texture.texture, SDL_BLENDMODE_BLEND);
     }
     _entries[key] = {texture, _draw};
+    _bytes += static_cast<std::size_t>(texture.width) * static_cast<std::size_t>(texture.height) * 4;
     return texture;
 }
 
 void TextCache::EndDraw() {
     ++_draw;
+    const auto forget = [this](auto p_it) {
+        const Texture& texture = p_it->second.texture;
+        if (texture.texture != nullptr) {
+            SDL_DestroyTexture(texture.texture);
+        }
+        _bytes -= static_cast<std::size_t>(texture.width) * static_cast<std::size_t>(texture.height) * 4;
+        return _entries.erase(p_it);
+    };
+    if (_bytes > BYTE_BUDGET) {
+        // Down to three quarters, oldest first; what the last draw used stays.
+        std::vector<decltype(_entries)::iterator> old;
+        for (auto it = _entries.begin(); it != _entries.end(); ++it) {
+            if (it->second.lastUsed + 1 < _draw) {
+                old.push_back(it);
+            }
+        }
+        std::sort(old.begin(), old.end(),
+                  [](const auto& a, const auto& b) { return a->second.lastUsed < b->second.lastUsed; });
+        for (const auto& it : old) {
+            if (_bytes <= BYTE_BUDGET / 4 * 3) {
+                break;
+            }
+            forget(it);
+        }
+    }
     const bool full = _entries.size() > MAX_ENTRIES;
     // Sweep now and then, or at once when a rolling counter has filled the cache.
     if (!full && _draw % 30 != 0) {
@@ -163,14 +190,7 @@ void TextCache::EndDraw() {
     const std::uint64_t keepAfter =
         full ? _draw - 1 : (_draw > EVICT_AFTER_DRAWS ? _draw - EVICT_AFTER_DRAWS : 0);
     for (auto it = _entries.begin(); it != _entries.end();) {
-        if (it->second.lastUsed < keepAfter) {
-            if (it->second.texture.texture != nullptr) {
-                SDL_DestroyTexture(it->second.texture.texture);
-            }
-            it = _entries.erase(it);
-        } else {
-            ++it;
-        }
+        it = it->second.lastUsed < keepAfter ? forget(it) : std::next(it);
     }
     std::erase_if(_sizes, [keepAfter](const auto& p_entry) { return p_entry.second.lastUsed < keepAfter; });
 }
@@ -183,6 +203,7 @@ void TextCache::Clear() {
     }
     _entries.clear();
     _sizes.clear();
+    _bytes = 0;
 }
 
 } // namespace engine

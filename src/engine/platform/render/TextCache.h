@@ -13,7 +13,9 @@
 namespace engine {
 
 // Rasterised labels, one texture per text and pixel size, drawn white and tinted at draw
-// time, so colour and alpha changes cost nothing. Entries unused for a while are evicted.
+// time, so colour and alpha changes cost nothing. Entries unused for a while are evicted, and
+// the least recently used first whenever their pixels pass a memory budget (a rolling
+// counter or a growing label makes a new texture every frame).
 class TextCache {
 public:
     struct Texture {
@@ -25,6 +27,7 @@ public:
 
     // Draws stop being kept after this many draws without use.
     static constexpr std::uint64_t EVICT_AFTER_DRAWS = 120;
+    static constexpr std::size_t BYTE_BUDGET = 4 * 1024 * 1024;
 
     TextCache(SDL_Renderer* p_renderer, const std::filesystem::path& p_fontFile);
     ~TextCache();
@@ -42,6 +45,7 @@ public:
     // The renderer lost its textures (device reset): drop every entry.
     void Clear();
     std::size_t Count() const { return _entries.size(); }
+    std::size_t Bytes() const { return _bytes; }
 
 private:
     struct Entry {
@@ -62,6 +66,7 @@ private:
     std::unordered_map<std::string, Entry> _entries;
     std::unordered_map<std::string, Size> _sizes;
     std::uint64_t _draw = 1;
+    std::size_t _bytes = 0;
     bool _ttfStarted = false;
 };
 

@@ -56,21 +56,49 @@ int UiRenderer::LabelPixelSize(float p_exactPixels, bool p_scaled) {
     return std::max(1, static_cast<int>(std::lround(std::pow(STEP, steps))));
 }
 
+bool UiRenderer::CoversOutput(const DrawItem& p_item, const Letterbox& p_box, int p_width, int p_height) {
+    if (p_item.kind != DrawItem::Kind::Shape || p_item.shape != Image::Shape::Rectangle ||
+        p_item.fillAmount < 1 || !p_item.rotation.IsAxisAligned() || ToSdl(p_item.color).a != 255) {
+        return false;
+    }
+    // The same pixel rectangle DrawAlignedShape fills.
+    const Affine map = p_box.CanvasToPixels() * p_item.rotation;
+    const Vec2 a = map.Apply({p_item.rect.x, p_item.rect.y});
+    const Vec2 b = map.Apply({p_item.rect.x + p_item.rect.width, p_item.rect.y + p_item.rect.height});
+    return std::lround(std::min(a.x, b.x)) <= 0 && std::lround(std::min(a.y, b.y)) <= 0 &&
+           std::lround(std::max(a.x, b.x)) >= p_width && std::lround(std::max(a.y, b.y)) >= p_height;
+}
+
 void UiRenderer::Draw(const DrawList& p_list, int p_width, int p_height) {
     const Letterbox box = Letterbox::Fit(p_width, p_height, RectTransform::s_rootRect.Size());
-    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
-    const SDL_Color bar = ToSdl(barColor);
-    SDL_SetRenderDrawColor(_renderer, bar.r, bar.g, bar.b, 255);
-    SDL_RenderClear(_renderer);
-    if (canvasColor != barColor) {
-        const SDL_Color canvas = ToSdl(canvasColor);
-        SDL_SetRenderDrawColor(_renderer, canvas.r, canvas.g, canvas.b, 255);
-        const SDL_FRect area{box.offsetX, box.offsetY, box.PixelWidth(), box.PixelHeight()};
-        SDL_RenderFillRectF(_renderer, &area);
+    // An opaque rectangle over the whole output (a screen's background) hides everything
+    // drawn before it, the clear included: on the software renderer each of those is a pass
+    // over every pixel.
+    std::size_t first = 0;
+    if (box.scale > 0) {
+        for (std::size_t i = p_list.Items().size(); i-- > 0;) {
+            if (CoversOutput(p_list.Items()[i], box, p_width, p_height)) {
+                first = i;
+                break;
+            }
+        }
+    }
+    if (first == 0 && (p_list.Empty() || !CoversOutput(p_list.Items().front(), box, p_width, p_height))) {
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+        const SDL_Color bar = ToSdl(barColor);
+        SDL_SetRenderDrawColor(_renderer, bar.r, bar.g, bar.b, 255);
+        SDL_RenderClear(_renderer);
+        if (canvasColor != barColor) {
+            const SDL_Color canvas = ToSdl(canvasColor);
+            SDL_SetRenderDrawColor(_renderer, canvas.r, canvas.g, canvas.b, 255);
+            const SDL_FRect area{box.offsetX, box.offsetY, box.PixelWidth(), box.PixelHeight()};
+            SDL_RenderFillRectF(_renderer, &area);
+        }
     }
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     if (box.scale > 0) {
-        for (const DrawItem& item : p_list.Items()) {
+        for (std::size_t i = first; i < p_list.Items().size(); ++i) {
+            const DrawItem& item = p_list.Items()[i];
             switch (item.kind) {
             case DrawItem::Kind::Shape:
                 DrawShape(item, box);

@@ -29,6 +29,7 @@ public:
     void ForgetTextures();
 
     TextCache& Texts() { return _texts; }
+    MaskCache& Masks() { return _masks; }
     // Outside the canvas, and behind it.
     Color barColor{0, 0, 0, 1};
     Color canvasColor{0, 0, 0, 1};
@@ -39,6 +40,7 @@ public:
 private:
     void DrawShape(const DrawItem& p_item, const Letterbox& p_box);
     // Unturned shapes: rectangle fills and ellipse masks on whole pixels.
+    static bool CoversOutput(const DrawItem& p_item, const Letterbox& p_box, int p_width, int p_height);
     void DrawAlignedShape(const DrawItem& p_item, const Letterbox& p_box);
     void FillPixels(const SDL_Rect* p_rects, int p_count, SDL_Color p_color);
     void CopyMask(SDL_Texture* p_mask, const SDL_Rect& p_source, const SDL_Rect& p_target, SDL_Color p_color);

@@ -16,7 +16,6 @@ struct Affine {
     Vec2 Apply(Vec2 p_point) const {
         return {a * p_point.x + b * p_point.y + c, d * p_point.x + e * p_point.y + f};
     }
-    bool IsIdentity() const { return *this == Affine{}; }
     // Keeps axis-aligned rectangles axis-aligned (no rotation or shear).
     bool IsAxisAligned() const { return b == 0 && d == 0; }
 

@@ -23,7 +23,6 @@ public:
     // A disabled component gets no Start or Update; its object's other components still run.
     bool enabled = true;
     bool IsActiveAndEnabled() const;
-    bool IsAwake() const { return _awake; }
     bool IsStarted() const { return _started; }
 
     // Lower runs earlier in every step; the data manager uses -25.

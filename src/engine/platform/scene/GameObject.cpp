@@ -120,41 +120,6 @@ GameObject* GameObject::Child(std::string_view p_name) const {
     return nullptr;
 }
 
-void GameObject::SetParent(GameObject* p_parent) {
-    if (p_parent == _parent) {
-        return;
-    }
-    auto& from = _parent ? _parent->_children : World::Get().Roots();
-    auto it = std::find_if(from.begin(), from.end(), [this](const auto& o) { return o.get() == this; });
-    if (it == from.end()) {
-        return;
-    }
-    std::unique_ptr<GameObject> self = std::move(*it);
-    from.erase(it);
-    _parent = p_parent;
-    auto& to = _parent ? _parent->_children : World::Get().Roots();
-    to.push_back(std::move(self));
-}
-
-int GameObject::SiblingIndex() const {
-    const auto& siblings = _parent ? _parent->_children : World::Get().Roots();
-    for (std::size_t i = 0; i < siblings.size(); ++i) {
-        if (siblings[i].get() == this) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
-}
-
-void GameObject::SetAsLastSibling() {
-    auto& siblings = _parent ? _parent->_children : World::Get().Roots();
-    auto it =
-        std::find_if(siblings.begin(), siblings.end(), [this](const auto& o) { return o.get() == this; });
-    if (it != siblings.end()) {
-        std::rotate(it, it + 1, siblings.end());
-    }
-}
-
 void GameObject::Attach(std::unique_ptr<Component> p_component) {
     p_component->_gameObject = this;
     Component& ref = *p_component;

@@ -30,7 +30,6 @@ public:
     ~GameObject();
 
     const std::string& Name() const { return _name; }
-    void SetName(std::string p_name) { _name = std::move(p_name); }
     // Path from the root, joined by "/".
     std::string Path() const;
     int InstanceId() const { return _instanceId; }
@@ -44,10 +43,6 @@ public:
     GameObject* Parent() const { return _parent; }
     const std::vector<std::unique_ptr<GameObject>>& Children() const { return _children; }
     GameObject* Child(std::string_view p_name) const;
-    // Moves this object under p_parent (or to the roots), keeping its layout values.
-    void SetParent(GameObject* p_parent);
-    int SiblingIndex() const;
-    void SetAsLastSibling();
 
     RectTransform& Rect() { return _rect; }
     const RectTransform& Rect() const { return _rect; }

@@ -44,10 +44,6 @@ void SceneManager::Register(const std::string& p_name, Builder p_builder) {
     S().builders[p_name] = std::move(p_builder);
 }
 
-bool SceneManager::IsRegistered(const std::string& p_name) {
-    return S().builders.contains(p_name);
-}
-
 void SceneManager::UnregisterAll() {
     S().builders.clear();
 }

@@ -12,7 +12,6 @@ public:
     using Builder = std::function<void()>;
 
     static void Register(const std::string& p_name, Builder p_builder);
-    static bool IsRegistered(const std::string& p_name);
     static void UnregisterAll();
 
     // Destroys every object not marked to survive and builds the named scene. Inside a

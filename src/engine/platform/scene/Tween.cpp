@@ -274,12 +274,6 @@ Tween ScaleY(RectTransform& p_rect, float p_to, float p_duration) {
         [](RectTransform& r, float v) { r.localScale.y = v; }, p_to, p_duration);
 }
 
-Tween AnchorPos(RectTransform& p_rect, Vec2 p_to, float p_duration) {
-    return On<Vec2>(
-        p_rect, [](RectTransform& r) { return r.anchoredPosition; },
-        [](RectTransform& r, Vec2 v) { r.anchoredPosition = v; }, p_to, p_duration);
-}
-
 Tween AnchorPosX(RectTransform& p_rect, float p_to, float p_duration) {
     return On<float>(
         p_rect, [](RectTransform& r) { return r.anchoredPosition.x; },

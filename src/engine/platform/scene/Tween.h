@@ -120,7 +120,6 @@ Tween Scale(RectTransform& p_rect, float p_to, float p_duration);
 Tween Scale(RectTransform& p_rect, Vec3 p_to, float p_duration);
 Tween ScaleX(RectTransform& p_rect, float p_to, float p_duration);
 Tween ScaleY(RectTransform& p_rect, float p_to, float p_duration);
-Tween AnchorPos(RectTransform& p_rect, Vec2 p_to, float p_duration);
 Tween AnchorPosX(RectTransform& p_rect, float p_to, float p_duration);
 Tween AnchorPosY(RectTransform& p_rect, float p_to, float p_duration);
 Tween SizeDelta(RectTransform& p_rect, Vec2 p_to, float p_duration);

@@ -22,16 +22,22 @@ public:
 
     static constexpr const char* FILE_NAME = "analytics.jsonl";
 
-    // Throws std::runtime_error naming the file when it cannot be written. Texts that are
-    // not UTF-8 are written with replacement characters.
-    void Append(const std::string& p_service, const std::string& p_name,
+    // Never throws: an event that cannot be written (full disk, a folder in the way) is
+    // dropped and false returned; the first failure of a run is logged as an error, the
+    // next success as information. Texts that are not UTF-8 get replacement characters.
+    bool Append(const std::string& p_service, const std::string& p_name,
                 const nlohmann::ordered_json& p_parameters);
 
     std::filesystem::path File() const { return _file(); }
 
 private:
+    // Empty when the line was written, else what went wrong.
+    static std::string Write(const std::filesystem::path& p_file, const std::string& p_text);
+
     std::function<std::filesystem::path()> _file;
     std::mutex _mutex;
+    bool _failing = false;
+    std::size_t _dropped = 0;
 };
 
 } // namespace engine

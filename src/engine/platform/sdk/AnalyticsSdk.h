@@ -51,6 +51,9 @@ public:
     AnalyticsSdk& operator=(const AnalyticsSdk&) = delete;
     virtual ~AnalyticsSdk() = default;
 
+    // Blocks until a dependency check in progress has completed and its thread is joined;
+    // called at shutdown, so no SDK thread outlives the game.
+    virtual void WaitForDependencyCheck() {}
     // Completes on a worker thread.
     virtual void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> p_onComplete) = 0;
     // The default app's name; valid once the dependencies are available.

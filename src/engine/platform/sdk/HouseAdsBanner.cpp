@@ -119,10 +119,6 @@ void HouseAdsBanner::RemoveView() {
     _viewLife.reset();
 }
 
-bool HouseAdsBanner::IsVisible() const {
-    return _view != nullptr && !_viewLife.expired() && _view->ActiveSelf();
-}
-
 void HouseAdsBanner::Show() {
     if (_destroyed) {
         return;

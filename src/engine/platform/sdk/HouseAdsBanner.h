@@ -31,7 +31,6 @@ public:
 
     const std::string& AdUnitId() const { return _adUnitId; }
     AdSize Size() const { return _size; }
-    bool IsVisible() const;
 
     static constexpr const char* VIEW_NAME = "HouseAdsBanner";
 

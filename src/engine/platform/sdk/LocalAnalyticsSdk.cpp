@@ -33,6 +33,8 @@ void LocalAnalyticsSdk::CheckAndFixDependenciesAsync(std::function<void(Dependen
         } catch (const std::exception& e) {
             spdlog::error("LocalAnalyticsSdk: the dependency check's completion ended with an error: {}",
                           e.what());
+        } catch (...) {
+            spdlog::error("LocalAnalyticsSdk: the dependency check's completion ended with an unknown error");
         }
     });
 }

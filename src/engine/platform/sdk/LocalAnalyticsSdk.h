@@ -27,7 +27,7 @@ public:
                   std::int64_t p_parameterValue) override;
 
     // Blocks until a dependency check in progress has completed.
-    void WaitForDependencyCheck();
+    void WaitForDependencyCheck() override;
 
 private:
     std::shared_ptr<AnalyticsJournal> _journal;

@@ -46,7 +46,6 @@ public:
 
     // Bound in the editor (the scene builder); run in order on a click.
     void AddListener(std::function<void()> p_listener) { _onClick.push_back(std::move(p_listener)); }
-    void RemoveAllListeners() { _onClick.clear(); }
 
     void OnPointerDown(const PointerEventData& p_event) override;
     void OnPointerUp(const PointerEventData& p_event) override;

@@ -4,16 +4,6 @@
 
 namespace engine {
 
-float CanvasGroup::EffectiveAlpha(const GameObject& p_object) {
-    float alpha = 1;
-    for (const GameObject* o = &p_object; o != nullptr; o = o->Parent()) {
-        if (auto* group = o->GetComponent<CanvasGroup>(); group != nullptr && group->enabled) {
-            alpha *= group->alpha;
-        }
-    }
-    return alpha;
-}
-
 bool CanvasGroup::BlocksRaycasts(const GameObject& p_object) {
     for (const GameObject* o = &p_object; o != nullptr; o = o->Parent()) {
         if (auto* group = o->GetComponent<CanvasGroup>();

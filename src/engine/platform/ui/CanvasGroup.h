@@ -12,8 +12,6 @@ public:
     bool blocksRaycasts = true;
     bool interactable = true;
 
-    // Product of this group's alpha and every group above it.
-    static float EffectiveAlpha(const GameObject& p_object);
     static bool BlocksRaycasts(const GameObject& p_object);
     static bool Interactable(const GameObject& p_object);
 };

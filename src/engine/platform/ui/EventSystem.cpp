@@ -87,9 +87,6 @@ GameObject* EventSystem::Raycast(Vec2 p_point) {
 }
 
 void EventSystem::PointerDown(Vec2 p_point) {
-    if (overlay && overlay(p_point, true)) {
-        return;
-    }
     GameObject* hit = Raycast(p_point);
     PressState& press = Press();
     press.pressed = HandlerTarget<IPointerDownHandler>(hit);
@@ -101,9 +98,6 @@ void EventSystem::PointerDown(Vec2 p_point) {
 }
 
 void EventSystem::PointerUp(Vec2 p_point) {
-    if (overlay && overlay(p_point, false)) {
-        return;
-    }
     PressState press = Press();
     Press() = {};
     if (!Alive(press)) {
@@ -131,8 +125,6 @@ void EventSystem::Tap(const GameObject& p_object) {
 
 void EventSystem::Reset() {
     Press() = {};
-    overlay = nullptr;
-    overlayShown = nullptr;
 }
 
 } // namespace engine

@@ -19,12 +19,6 @@ public:
     // Down and up at the centre of the object, as a finger would tap it.
     static void Tap(const GameObject& p_object);
 
-    // Full-screen content drawn over every canvas (ads) takes the pointer first: return true
-    // to swallow the event.
-    static inline std::function<bool(Vec2 p_point, bool p_down)> overlay;
-    // Whether that content is on screen now: physical keys press nothing while it is.
-    static inline std::function<bool()> overlayShown;
-
     static void Reset();
 };
 

@@ -66,7 +66,6 @@ public:
     std::span<const Particle> Particles() const { return _particles; }
     std::size_t ParticleCount() const { return _particles.size(); }
     // Seconds since Play.
-    float PlayTime() const { return _playTime; }
 
     // Same seed and frames, same particles.
     void SetSeed(std::uint64_t p_seed) { _random.Seed(p_seed); }

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <fstream>
 
+#include "platform/io/Clipboard.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Clipboard.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiWalk.h"

@@ -1,0 +1,143 @@
+#include "screens/SettingsScreen.h"
+
+#include <spdlog/spdlog.h>
+
+#include "assets/DataManager.h"
+#include "audio/AudioManager.h"
+#include "core/BoardManager.h"
+#include "core/DailyPuzzleManager.h"
+#include "core/GameSettings.h"
+#include "core/SavedGameSO.h"
+#include "platform/audio/AudioMixerGroup.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "screens/ScreenTheme.h"
+#include "screens/ScreensManager.h"
+#include "screens/Toast.h"
+
+namespace Tessory::Managers {
+
+using Data::GameSettings;
+
+namespace {
+bool Read(const char* p_key) {
+    const std::string_view key = p_key;
+    if (key == GameSettings::MUSIC_KEY) {
+        return GameSettings::Music();
+    }
+    if (key == GameSettings::SOUNDS_KEY) {
+        return GameSettings::Sounds();
+    }
+    if (key == GameSettings::HAPTICS_KEY) {
+        return GameSettings::Haptics();
+    }
+    if (key == GameSettings::HARD_MODE_KEY) {
+        return GameSettings::HardMode();
+    }
+    return GameSettings::HighContrast();
+}
+} // namespace
+
+void SettingsScreen::Start() {
+    // The play scene has started the music on its first frame; a player who switched it off
+    // must not hear it.
+    if (!GameSettings::Music()) {
+        ApplyMusic(false);
+    }
+    ApplySounds(GameSettings::Sounds());
+    Refresh();
+}
+
+void SettingsScreen::ShowScreen(bool p_Open) {
+    ScreenBase::ShowScreen(p_Open);
+    if (p_Open) {
+        Refresh();
+    }
+}
+
+void SettingsScreen::Open() {
+    if (ScreensManager* screens = ScreensManager::Instance()) {
+        if (!screens->IsScreenAtQueue(E_ScreenName::Settings)) {
+            screens->ShowScreen(E_ScreenName::Settings);
+        }
+    }
+}
+
+void SettingsScreen::Refresh() {
+    for (const Toggle& toggle : toggles) {
+        const bool on = Read(toggle.key);
+        if (toggle.track != nullptr) {
+            toggle.track->color = ScreenTheme::Of(on ? ScreenTheme::TOGGLE_ON : ScreenTheme::TOGGLE_OFF);
+        }
+        if (toggle.knob != nullptr) {
+            toggle.knob->Rect().anchoredPosition = {
+                on ? ScreenTheme::TOGGLE_KNOB_X : -ScreenTheme::TOGGLE_KNOB_X, 0};
+        }
+        if (toggle.stateLabel != nullptr) {
+            toggle.stateLabel->text = on ? "ON" : "OFF";
+        }
+    }
+}
+
+bool SettingsScreen::IsAnyRowJudged() {
+    const ScreensManager* screens = ScreensManager::Instance();
+    const bool gameOpen =
+        screens != nullptr && screens->gameScreen != nullptr && screens->gameScreen->IsOpenOrOpening();
+    if (gameOpen && BoardManager::Instance() != nullptr && BoardManager::Instance()->HasJudgedRow()) {
+        return true;
+    }
+    if (Data::DataManager::Instance() != nullptr) {
+        const Data::SavedGameSO& saved = Data::DataManager::SavedGame();
+        // Every saved row but the last has been judged.
+        if (saved.Exists() && saved.boardStatus && saved.boardStatus->rowsData.size() > 1) {
+            return true;
+        }
+    }
+    const DailyPuzzleManager* daily = DailyPuzzleManager::Instance();
+    return daily != nullptr && daily->HasJudgedRowToday();
+}
+
+void SettingsScreen::ToggleButton(const char* p_key) {
+    const bool on = !Read(p_key);
+    const std::string_view key = p_key;
+    if (key == GameSettings::HARD_MODE_KEY && IsAnyRowJudged()) {
+        Toast::Show(HARD_MODE_REFUSED);
+        return;
+    }
+    GameSettings::Set(p_key, on);
+    spdlog::debug("[Settings] {} {}", p_key, on ? "on" : "off");
+    if (key == GameSettings::MUSIC_KEY) {
+        ApplyMusic(on);
+    } else if (key == GameSettings::SOUNDS_KEY) {
+        ApplySounds(on);
+    }
+    Refresh();
+}
+
+void SettingsScreen::CloseSettingsButton() {
+    if (ScreensManager* screens = ScreensManager::Instance();
+        screens != nullptr && screens->CurrentScreen() == this) {
+        screens->CloseCurrentScreen();
+    }
+}
+
+void SettingsScreen::ApplyMusic(bool p_on) {
+    AudioManager* audio = AudioManager::Instance();
+    if (audio == nullptr) {
+        return;
+    }
+    // The audio manager's switch flips whatever its flag says; the flag is set to the state
+    // the player leaves, so that the flip goes the way the player asked.
+    audio->isMusicAllowed = !p_on;
+    audio->SwitchMusicBehaviour();
+}
+
+void SettingsScreen::ApplySounds(bool p_on) {
+    AudioManager* audio = AudioManager::Instance();
+    if (audio != nullptr && audio->sfxMixer) {
+        audio->sfxMixer->SetVolumeDecibels(p_on ? 0.0f : engine::AudioMixerGroup::MIN_DECIBELS);
+    }
+}
+
+} // namespace Tessory::Managers

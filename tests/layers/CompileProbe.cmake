@@ -1,0 +1,20 @@
+# cmake -DCOMPILER=... -DINCLUDES=a;b -DSOURCE=... -DEXPECT=fail|pass -P CompileProbe.cmake
+# Compiles SOURCE for syntax only with nothing but INCLUDES on the include path.
+set(flags -std=c++20 -fsyntax-only)
+foreach(dir ${INCLUDES})
+  list(APPEND flags -I${dir})
+endforeach()
+execute_process(COMMAND ${COMPILER} ${flags} ${SOURCE}
+  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(EXPECT STREQUAL "fail")
+  if(result EQUAL 0)
+    message(FATAL_ERROR "${SOURCE} compiled, but the engine must not see game headers")
+  endif()
+  if(NOT err MATCHES "(file not found|No such file)")
+    message(FATAL_ERROR "${SOURCE} failed for another reason than a missing game header:\n${err}")
+  endif()
+else()
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${SOURCE} did not compile:\n${err}")
+  endif()
+endif()
