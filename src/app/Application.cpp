@@ -87,6 +87,8 @@ std::string Application::Usage() {
            "  --assets DIR            read the game's data (fonts, words, sounds) from DIR\n"
            "  --screenshot-on-exit FILE.png\n"
            "                          save the last frame as PNG when the game ends\n"
+           "  --size WxH              window size in points (default 540x960); headless, the\n"
+           "                          size of screenshots in pixels\n"
            "  --help                  show this text\n"
            "Script commands, one a line ('#' starts a comment):\n"
            "  wait S, frames N, type LETTERS, key NAME, click NAME, pause, resume,\n"
@@ -138,6 +140,9 @@ bool Application::ParseOptions(const std::vector<std::string>& p_arguments, Opti
             ok = takeValue(p_options.dataDir);
         } else if (name == "--assets") {
             ok = takeValue(p_options.assetsDir);
+        } else if (name == "--size") {
+            std::optional<std::filesystem::path> size;
+            ok = takeValue(size) && ParseSize(size->string(), p_options.width, p_options.height, p_error);
         } else if (name == "--screenshot-on-exit") {
             ok = takeValue(p_options.screenshotOnExit);
             if (ok && p_options.screenshotOnExit->extension() != ".png") {
@@ -151,6 +156,36 @@ bool Application::ParseOptions(const std::vector<std::string>& p_arguments, Opti
             return false;
         }
     }
+    return true;
+}
+
+bool Application::ParseSize(const std::string& p_text, int& p_width, int& p_height, std::string& p_error) {
+    const auto number = [](std::string_view p_digits, int& p_value) {
+        if (p_digits.empty() || p_digits.size() > 5 ||
+            p_digits.find_first_not_of("0123456789") != std::string_view::npos) {
+            return false;
+        }
+        p_value = std::stoi(std::string(p_digits));
+        return true;
+    };
+    const std::string_view text = p_text;
+    const std::size_t x = text.find_first_of("xX");
+    int width = 0;
+    int height = 0;
+    if (x == std::string_view::npos || !number(text.substr(0, x), width) ||
+        !number(text.substr(x + 1), height)) {
+        p_error = "--size needs WIDTHxHEIGHT in whole pixels, such as 450x975, not '" + p_text + "'";
+        return false;
+    }
+    using engine::Window;
+    if (width < Window::MIN_WIDTH || height < Window::MIN_HEIGHT || width > MAX_SIZE || height > MAX_SIZE) {
+        p_error = "--size " + p_text + ": the width must be " + std::to_string(Window::MIN_WIDTH) + " to " +
+                  std::to_string(MAX_SIZE) + " and the height " + std::to_string(Window::MIN_HEIGHT) +
+                  " to " + std::to_string(MAX_SIZE);
+        return false;
+    }
+    p_width = width;
+    p_height = height;
     return true;
 }
 
@@ -179,6 +214,7 @@ int Application::Run(const Options& p_options) {
         engine::Paths::SetPersistentDataPath(*p_options.dataDir);
     }
     engine::Log::Init();
+    spdlog::info("Paths: game data from {}", assets.string());
     try {
         engine::Settings::LoadFromPaths();
     } catch (const engine::SettingsError& e) {
@@ -207,6 +243,8 @@ int Application::Run(const Options& p_options) {
         loopOptions.headless = p_options.headless;
         loopOptions.assetsDir = assets;
         loopOptions.keyboard = GameKeyboard();
+        loopOptions.width = p_options.width;
+        loopOptions.height = p_options.height;
         engine::AppLoop loop(loopOptions);
         std::string error;
         if (!loop.Open(error)) {

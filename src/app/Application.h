@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/loop/Window.h"
+
 // The command line and the run of the game: window or headless, interactive or scripted.
 class Application {
 public:
@@ -16,7 +18,14 @@ public:
         std::optional<std::filesystem::path> dataDir;
         std::optional<std::filesystem::path> assetsDir;
         std::optional<std::filesystem::path> screenshotOnExit;
+        // The window in points, or the off-screen target in pixels when headless.
+        int width = engine::Window::DEFAULT_WIDTH;
+        int height = engine::Window::DEFAULT_HEIGHT;
     };
+
+    // Bounds of --size: the window's own minimum, and the largest surface worth asking a
+    // software renderer for.
+    static constexpr int MAX_SIZE = 8192;
 
     // Exit codes of the program.
     static constexpr int EXIT_DONE = 0;
@@ -27,6 +36,9 @@ public:
     static bool ParseOptions(const std::vector<std::string>& p_arguments, Options& p_options,
                              std::string& p_error);
     static std::string Usage();
+    // "WxH" in whole pixels from the window's minimum to MAX_SIZE; false with a message
+    // otherwise.
+    static bool ParseSize(const std::string& p_text, int& p_width, int& p_height, std::string& p_error);
 
     // The game's data folder ("assets"): the option, else the engine's streaming-assets path.
     static std::filesystem::path AssetsDir(const Options& p_options);

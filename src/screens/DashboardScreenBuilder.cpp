@@ -34,11 +34,7 @@ DashboardScreen& BuildDashboardScreen(ScreensManager& p_screens, GameObject& p_p
     Theme::Background(content);
 
     // Coins, top right.
-    GameObject& coins =
-        Theme::Panel(content, "CoinsGroup", TOP_RIGHT, {-40 - 170, -40 - 56}, {340, 112}, Theme::SURFACE, 56);
-    Theme::Coin(coins, "Coin", {0, 0.5f}, {60, 0}, 80);
-    screen.coinsLabel = &Theme::PlacedLabel(coins, "CoinsLabel", "0", Theme::FIGURE_SIZE * 0.7f, {1, 0.5f},
-                                            {-120, 0}, {200, 90}, Theme::TEXT);
+    screen.coinsLabel = Theme::Coins(content, "CoinsLabel", TOP_RIGHT, Theme::COINS_FROM_TOP_RIGHT).label;
 
     // Settings, top left, level with the coins.
     BuildSettingsButton(content, {0, 1}, {40 + 56, -40 - 56}, 112);
@@ -58,9 +54,10 @@ DashboardScreen& BuildDashboardScreen(ScreensManager& p_screens, GameObject& p_p
     Theme::PlacedLabel(content, "Tagline", "ONE WORD. SIX TRIES.", Theme::CAPTION_SIZE, TOP, {0, -400},
                        {900, 60}, Theme::TEXT_MUTED);
 
-    // The sun and the level stack in the middle, arranged by the layout at each opening.
+    // The sun and the level stack in the middle, arranged by the layout at each opening; on a
+    // taller screen it stays in the middle of the room under the name.
     GameObject& stack = GameObject::Create("Layout", &content);
-    stack.Rect().Place(TOP, {0, -480 - 580}, {1000, 1160});
+    stack.Rect().Place(CENTRE, {0, -100}, {1000, 1160});
     auto& vertical = stack.AddComponent<engine::VerticalLayoutGroup>();
     vertical.spacing = 70;
     vertical.paddingTop = 40;

@@ -31,6 +31,11 @@ constexpr Vec2 CENTRE{0.5f, 0.5f};
 
 // Column of the screen, in canvas units from the top and the bottom of the canvas.
 constexpr float LEVEL_GROUP_Y = -100;
+constexpr float LEVEL_GROUP_WIDTH = 1000;
+// The coins counter rides on the level group (it pops in with it) but rests where every
+// screen has it.
+constexpr Vec2 COINS_IN_LEVEL_GROUP{Theme::COINS_FROM_TOP_RIGHT.x + (1080 - LEVEL_GROUP_WIDTH) / 2,
+                                    Theme::COINS_FROM_TOP_RIGHT.y - LEVEL_GROUP_Y};
 constexpr float BOARD_TOP = 180;
 constexpr float KEYBOARD_BOTTOM = Theme::BANNER_HEIGHT + 152;
 constexpr float BOTTOM_GROUP_BOTTOM = Theme::BANNER_HEIGHT + 16;
@@ -73,10 +78,10 @@ GameScreen& BuildGameScreen(ScreensManager& p_screens, GameObject& p_parent, Gam
 
     // Level label and coins.
     GameObject& levelGroup = GameObject::Create("LevelGroup", &content);
-    levelGroup.Rect().Place(TOP, {0, LEVEL_GROUP_Y}, {1000, 120});
+    levelGroup.Rect().Place(TOP, {0, LEVEL_GROUP_Y}, {LEVEL_GROUP_WIDTH, 120});
     screen.levelLabel = &Theme::PlacedLabel(levelGroup, "LevelLabel", "LEVEL 1", Theme::HEADING_SIZE, CENTRE,
                                             {0, 0}, {520, 110});
-    screen.coinsGroupObject = &BuildCoinsGroup(levelGroup, {1, 0.5f}, {-150, 0}).gameObject();
+    screen.coinsGroupObject = &BuildCoinsGroup(levelGroup, {1, 0.5f}, COINS_IN_LEVEL_GROUP).gameObject();
     // Settings on the left of the top bar; ignored while the board is busy, as help is.
     BuildSettingsButton(levelGroup, {0, 0.5f}, {60, 0}, 104, [&screen] { screen.SettingsButton(); });
     screen.levelGroupRectTransform = &levelGroup.Rect();
@@ -134,8 +139,11 @@ GameScreen& BuildGameScreen(ScreensManager& p_screens, GameObject& p_parent, Gam
         GameObject& cost = Theme::Panel(buttons.hintButton->gameObject(), "HintCost", {1, 1}, {-46, -2},
                                         {112, 48}, Theme::SURFACE, 24);
         Theme::Coin(cost, "Coin", {0, 0.5f}, {24, 0}, 34);
-        Theme::PlacedLabel(cost, "Cost", std::to_string(Data::GameplayData::HINT_COST),
-                           Theme::CAPTION_SIZE * 0.85f, {1, 0.5f}, {-36, 0}, {60, 40}, Theme::COIN_FACE);
+        engine::Text& costLabel =
+            Theme::PlacedLabel(cost, "Cost", std::to_string(Data::GameplayData::HINT_COST),
+                               Theme::CAPTION_SIZE * 0.85f, {1, 0.5f}, {-36, 0}, {60, 40}, Theme::COIN_FACE);
+        // The tag's pill is its margin already.
+        costLabel.margin = 0;
     }
 
     const Vec2 smallSize{SMALL_BUTTON_WIDTH, BoardWidgets::BUTTON_HEIGHT};

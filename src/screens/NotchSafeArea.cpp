@@ -36,7 +36,11 @@ void NotchSafeArea::OnDestroy() {
 }
 
 engine::Vec2 NotchSafeArea::ReferenceResolution() const {
-    return masterCanvasScaler != nullptr ? masterCanvasScaler->referenceResolution : DEFAULT_REFERENCE;
+    // The canvas keeps the scaler's width and grows in height with a tall screen.
+    const engine::Vec2 reference =
+        masterCanvasScaler != nullptr ? masterCanvasScaler->referenceResolution : DEFAULT_REFERENCE;
+    const engine::Rect& canvas = engine::RectTransform::s_rootRect;
+    return {reference.x, canvas.width > 0 ? reference.x * canvas.height / canvas.width : reference.y};
 }
 
 void NotchSafeArea::CheckDeviceSafeArea() {
@@ -113,7 +117,7 @@ float NotchSafeArea::BottomSize() {
 
 float NotchSafeArea::TopSize() {
     // Without a container the whole canvas is safe.
-    return Instance() != nullptr ? Instance()->topSize() : DEFAULT_REFERENCE.y;
+    return Instance() != nullptr ? Instance()->topSize() : engine::RectTransform::s_rootRect.height;
 }
 
 float NotchSafeArea::LeftSize() {

@@ -6,6 +6,7 @@
 
 #include "platform/scene/GameObject.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/CanvasScaler.h"
 #include "platform/ui/ParticleSettings.h"
 #include "platform/ui/ParticleSystem.h"
 #include "platform/ui/Text.h"
@@ -98,7 +99,7 @@ void BuildSun(ResultScreen& p_screen, GameObject& p_column) {
     GameObject& sun = Theme::Sun(group, "Sun", CENTRE, {0, 30}, diameter);
     p_screen.sunShineRectTransform = &sun.Child("Rays")->Rect();
     p_screen.intelligenceLabel = &Theme::PlacedLabel(sun, "IntelligenceLabel", "0", FIGURE_SIZE, CENTRE,
-                                                     {0, 0}, {diameter * 0.8f, 140}, Theme::TEXT_ON_LIGHT);
+                                                     {0, 0}, {diameter * 0.9f, 140}, Theme::TEXT_ON_LIGHT);
     Theme::PlacedLabel(group, "IntelligenceCaption", "INTELLIGENCE", Theme::CAPTION_SIZE, CENTRE, {0, -232},
                        {600, 56}, Theme::TEXT_MUTED);
 }
@@ -148,7 +149,7 @@ void BuildReward(ResultScreen& p_screen, GameObject& p_bar) {
     p_screen.rewardCanvasGroup = &reward.AddComponent<engine::CanvasGroup>();
     GameObject& coin = Theme::Coin(reward, "RewardCoin", CENTRE, {-80, 0}, 130);
     p_screen.giftCoinsInitialPos = &coin.Rect();
-    Theme::PlacedLabel(reward, "RewardLabel", "+50", FIGURE_SIZE, CENTRE, {70, 0}, {180, 130},
+    Theme::PlacedLabel(reward, "RewardLabel", "+50", FIGURE_SIZE, CENTRE, {90, 0}, {220, 130},
                        Theme::COIN_FACE);
 }
 
@@ -284,7 +285,7 @@ void BuildTools(ResultScreen& p_screen, GameObject& p_content) {
 // screen's first opening, already showing the chapter's coins that are about to fly in.
 // It is hidden and shown with the screen's canvas all the same.
 void BuildCoinsCounter(ResultScreen& p_screen, GameObject& p_root) {
-    CoinsGroupManager& counter = BuildCoinsGroup(p_root, {1, 1}, {-190, -100});
+    CoinsGroupManager& counter = BuildCoinsGroup(p_root, {1, 1}, Theme::COINS_FROM_TOP_RIGHT);
     p_screen.flyingCoinsTargetPos = &counter.gameObject().Child("Coin")->Rect();
 }
 } // namespace
@@ -301,12 +302,13 @@ ResultScreen& BuildResultScreen(ScreensManager& p_screens, GameObject& p_parent)
 
     Theme::Background(content);
 
-    // The column is laid out for the whole reference canvas; where a notch or a home bar
-    // leaves less room, it is drawn smaller instead of running under the banner.
+    // The column is laid out for the whole reference canvas and spreads over a taller one;
+    // where a notch or a home bar leaves less room, it is drawn smaller instead of running
+    // under the banner.
     GameObject& column = GameObject::Create("Column", &content);
-    column.Rect().Place(CENTRE, {0, 0},
-                        {engine::RectTransform::s_rootRect.width, engine::RectTransform::s_rootRect.height});
-    column.AddComponent<ScaleToFit>();
+    const engine::Vec2 reference = engine::CanvasScaler::REFERENCE;
+    column.Rect().Place(CENTRE, {0, 0}, reference);
+    column.AddComponent<ScaleToFit>().minHeight = reference.y;
     auto& verticalLayout = column.AddComponent<engine::VerticalLayoutGroup>();
     verticalLayout.paddingTop = TOP_PADDING;
     verticalLayout.paddingBottom = BOTTOM_PADDING;

@@ -49,6 +49,17 @@ GameObject& ScreenTheme::Panel(GameObject& p_parent, const std::string& p_name, 
     return object;
 }
 
+ScreenTheme::CoinsPanel ScreenTheme::Coins(GameObject& p_parent, const std::string& p_labelName,
+                                           Vec2 p_anchor, Vec2 p_position) {
+    CoinsPanel panel;
+    panel.object =
+        &Panel(p_parent, "CoinsGroup", p_anchor, p_position, COINS_SIZE, SURFACE, COINS_SIZE.y / 2);
+    Coin(*panel.object, "Coin", {0, 0.5f}, {54, 0}, 72);
+    panel.label = &PlacedLabel(*panel.object, p_labelName, "0", FIGURE_SIZE * 0.65f, {1, 0.5f}, {-110, 0},
+                               {190, 84}, TEXT);
+    return panel;
+}
+
 Text& ScreenTheme::Label(GameObject& p_parent, const std::string& p_name, const std::string& p_text,
                          float p_size, std::uint32_t p_rgb, engine::TextAlignment p_alignment) {
     GameObject& object = GameObject::Create(p_name, &p_parent);

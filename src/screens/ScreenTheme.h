@@ -92,6 +92,10 @@ struct ScreenTheme {
     static constexpr float SAFE_AREA_BLEED = 400;
     // Kept free at the top for a status bar when no safe area is reported.
     static constexpr float TOP_MARGIN = 40;
+    // The coins counter: one size, in the same place on every screen, its centre this far
+    // from the screen's top-right corner.
+    static constexpr engine::Vec2 COINS_SIZE{300, 100};
+    static constexpr engine::Vec2 COINS_FROM_TOP_RIGHT{-190, -100};
 
     // The settings switches.
     static constexpr std::uint32_t TOGGLE_ON = BoardTheme::CORRECT_SPOT;
@@ -153,6 +157,15 @@ struct ScreenTheme {
                                    MultiTargetButtonConfigs::E_ButtonEffects::Pressed,
                                E_AudioClipType p_tapSound = E_AudioClipType::Click,
                                float p_disableTimeAfterClick = 0.5f, float p_textSize = BUTTON_TEXT_SIZE);
+
+    // The coins counter's panel ("CoinsGroup": a coin, then the figure in a label named
+    // p_labelName) centred at p_position from p_anchor of p_parent.
+    struct CoinsPanel {
+        engine::GameObject* object = nullptr;
+        engine::Text* label = nullptr;
+    };
+    static CoinsPanel Coins(engine::GameObject& p_parent, const std::string& p_labelName,
+                            engine::Vec2 p_anchor, engine::Vec2 p_position);
 
     // A gold coin of the given diameter (rim, face, inner ring, shine).
     static engine::GameObject& Coin(engine::GameObject& p_parent, const std::string& p_name,

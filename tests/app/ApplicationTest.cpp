@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/Application.h"
 
 namespace {
@@ -22,7 +24,7 @@ TEST(ApplicationOptionsTest, ReadsEveryOptionInBothForms) {
     Application::Options options;
     std::string error;
     ASSERT_TRUE(Parse({"--headless", "--script", "run.txt", "--data-dir=/tmp/d", "--assets", "data",
-                       "--screenshot-on-exit", "last.png"},
+                       "--screenshot-on-exit", "last.png", "--size", "450x975"},
                       options, error))
         << error;
     EXPECT_TRUE(options.headless);
@@ -31,8 +33,12 @@ TEST(ApplicationOptionsTest, ReadsEveryOptionInBothForms) {
     EXPECT_EQ(options.dataDir, std::filesystem::path("/tmp/d"));
     EXPECT_EQ(options.assetsDir, std::filesystem::path("data"));
     EXPECT_EQ(options.screenshotOnExit, std::filesystem::path("last.png"));
+    EXPECT_EQ(options.width, 450);
+    EXPECT_EQ(options.height, 975);
 
     ASSERT_TRUE(Parse({}, options, error));
+    EXPECT_EQ(options.width, 540);
+    EXPECT_EQ(options.height, 960);
     EXPECT_FALSE(options.headless);
     EXPECT_FALSE(options.script);
     ASSERT_TRUE(Parse({"--help"}, options, error));
@@ -52,6 +58,17 @@ TEST(ApplicationOptionsTest, BadOptionsAreNamed) {
         {{"--script="}, "--script needs a value"},
         {{"--headless=yes"}, "--headless takes no value"},
         {{"--screenshot-on-exit", "last.jpg"}, "--screenshot-on-exit needs a file name ending in .png"},
+        {{"--size"}, "--size needs a value"},
+        {{"--size", "450"}, "--size needs WIDTHxHEIGHT in whole pixels, such as 450x975, not '450'"},
+        {{"--size=450x"}, "--size needs WIDTHxHEIGHT in whole pixels, such as 450x975, not '450x'"},
+        {{"--size", "-450x975"},
+         "--size needs WIDTHxHEIGHT in whole pixels, such as 450x975, not '-450x975'"},
+        {{"--size", "450.5x975"},
+         "--size needs WIDTHxHEIGHT in whole pixels, such as 450x975, not '450.5x975'"},
+        {{"--size", "99999999999x975"},
+         "--size needs WIDTHxHEIGHT in whole pixels, such as 450x975, not '99999999999x975'"},
+        {{"--size", "100x975"}, "--size 100x975: the width must be 180 to 8192 and the height 320 to 8192"},
+        {{"--size", "450x9000"}, "--size 450x9000: the width must be 180 to 8192 and the height 320 to 8192"},
     };
     for (const Case& c : cases) {
         Application::Options options;
@@ -138,5 +155,54 @@ TEST_F(ProgramTest, ExitCodesTellScriptErrorsFromBadOptions) {
     EXPECT_NE(option.output.find("unknown option --fly"), std::string::npos) << option.output;
     EXPECT_NE(option.output.find("Usage: fivefold"), std::string::npos);
 
+    const Outcome size = RunProgram("--headless --size 0x0");
+    EXPECT_EQ(size.code, Application::EXIT_BAD_OPTIONS);
+    EXPECT_NE(size.output.find("--size 0x0: the width must be"), std::string::npos) << size.output;
+
     EXPECT_EQ(RunProgram("--help").code, Application::EXIT_DONE);
+}
+
+namespace {
+// Width and height from a PNG file's header.
+bool PngSize(const std::filesystem::path& p_file, int& p_width, int& p_height) {
+    std::ifstream in(p_file, std::ios::binary);
+    unsigned char header[24] = {};
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header)) {
+        return false;
+    }
+    const auto word = [&](int p_at) {
+        return (header[p_at] << 24) | (header[p_at + 1] << 16) | (header[p_at + 2] << 8) | header[p_at + 3];
+    };
+    p_width = word(16);
+    p_height = word(20);
+    return true;
+}
+} // namespace
+
+TEST_F(ProgramTest, SizeSetsTheHeadlessScreenshotsSizeAndTheCanvasFollowsItsShape) {
+    const auto shot = dir / "tall.png";
+    const auto tree = dir / "tall.json";
+    const Outcome outcome =
+        RunProgram(Script("frames 2\nscreenshot " + shot.string() + "\ndump " + tree.string() + "\n") +
+                   " --size 450x975");
+    ASSERT_EQ(outcome.code, Application::EXIT_DONE) << outcome.output;
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(PngSize(shot, width, height));
+    EXPECT_EQ(width, 450);
+    EXPECT_EQ(height, 975);
+    // The canvas fills the tall window: the game screen's buttons sit as far above its bottom
+    // edge as on a 9:16 window (184 canvas units at 450/1080 pixels each), not above a bar.
+    std::ifstream in(tree);
+    const nlohmann::json dump = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_FALSE(dump.is_discarded());
+    bool found = false;
+    for (const auto& object : dump["objects"]) {
+        if (object["path"] == "Screens/SafeArea/GameScreen/ScreenObject/BottomGroupSlot") {
+            found = true;
+            const double bottom = object["rect"][1].get<double>() + object["rect"][3].get<double>();
+            EXPECT_NEAR(975 - bottom, 184 * 450.0 / 1080, 0.5);
+        }
+    }
+    EXPECT_TRUE(found) << dump.dump();
 }

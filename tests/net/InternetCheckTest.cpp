@@ -1,4 +1,8 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -95,14 +99,27 @@ TEST_F(InternetCheckTest, MissingCallbacksAreSkipped) {
 }
 
 TEST_F(InternetCheckTest, ACheckEndsWithItsComponent) {
-    UseAddress(ServerUrl("/"));
+    // NOTE: a server that accepts and never answers, so the check cannot finish in the frame
+    // that runs before the deferred destruction, however quick the machine.
+    const int silent = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(silent, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(listen(silent, 4), 0);
+    ASSERT_EQ(getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    UseAddress("https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/");
     Check("gone");
+    Frames(2);
     engine::GameObject::Destroy(*_object);
     Frames(1);
     EXPECT_EQ(InternetCheck::Instance(), nullptr);
     EXPECT_EQ(engine::Tasks::RunningCount(), 0u);
     ASSERT_TRUE(FramesUntil([] { return engine::HttpGet::RunningCount() == 0; }));
     EXPECT_TRUE(_outcomes.empty());
+    close(silent);
 }
 
 } // namespace

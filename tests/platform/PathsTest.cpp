@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/io/Paths.h"
 #include "support/ScopedEnv.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -44,6 +47,23 @@ TEST_F(PathsTest, AssetsFolderDefaultsToTheProjectData) {
     EXPECT_EQ(Paths::StreamingAssetsPath(), "/env/assets");
     Paths::SetStreamingAssetsPath("/option/assets");
     EXPECT_EQ(Paths::StreamingAssetsPath(), "/option/assets");
+}
+
+TEST_F(PathsTest, AnInstalledProgramFindsTheDataBesideItAndABuiltOneTheProjects) {
+    const fivefold_test::ScratchFolder prefix;
+    std::filesystem::create_directories(prefix.Path() / "usr/bin");
+    std::filesystem::create_directories(prefix.Path() / "usr" / FIVEFOLD_DATA_FOLDER);
+    const std::filesystem::path fromBuild = std::filesystem::path(FIVEFOLD_BUILD_DIR) / "fivefold";
+    const std::filesystem::path expected = (prefix.Path() / "usr" / FIVEFOLD_DATA_FOLDER).lexically_normal();
+    EXPECT_EQ(Paths::FindAssets(prefix.Path() / "usr/bin/fivefold"), expected);
+    EXPECT_EQ(Paths::FindAssets(fromBuild), FIVEFOLD_SOURCE_DATA_DIR);
+    // A build folder's neighbour ("build/dev2" beside "build/dev") is not inside it.
+    const std::filesystem::path neighbour = std::string(FIVEFOLD_BUILD_DIR) + "2/fivefold";
+    const std::filesystem::path elsewhere = std::filesystem::is_directory(FIVEFOLD_INSTALL_DATA_DIR)
+                                                ? FIVEFOLD_INSTALL_DATA_DIR
+                                                : FIVEFOLD_SOURCE_DATA_DIR;
+    EXPECT_EQ(Paths::FindAssets(neighbour), elsewhere);
+    EXPECT_EQ(Paths::FindAssets(prefix.Path() / "opt/bin/fivefold"), elsewhere);
 }
 
 TEST_F(PathsTest, CommandLineOptionsAreTakenOutAndApplied) {

@@ -11,7 +11,10 @@
 #include "platform/render/OffscreenTarget.h"
 #include "platform/render/UiRenderer.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/CanvasScaler.h"
 #include "platform/ui/ParticleSystem.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UiWalk.h"
 #include "support/EngineTest.h"
 
@@ -405,4 +408,97 @@ TEST_F(RendererTest, ParticlesDrawAsShapesInTheEmittersSpaceAndKeepTheLoopAwake)
     emitter.Rect().localScale = {2, 2, 1};
     Draw();
     EXPECT_TRUE(Near(At(540, 1150), RED)) << "particles scale with their emitter";
+}
+
+TEST(CanvasScalerTest, CanvasGrowsWithTallOutputsUpTo22By9AndIsLetterboxedBeyond) {
+    struct Case {
+        int width, height;
+        float canvasHeight;
+        bool barsAtSides, barsAboveAndBelow;
+    };
+    const Case cases[] = {
+        {540, 960, 1920, false, false},  // 16:9, the reference
+        {450, 975, 2340, false, false},  // 19.5:9
+        {450, 1050, 2520, false, false}, // 21:9
+        {360, 880, 2640, false, false},  // 22:9, the tallest canvas
+        {300, 1000, 2640, false, true},  // taller still: bars above and below
+        {1000, 1000, 1920, true, false}, // wider than 16:9: bars at the sides
+        {0, 0, 1920, false, false},      // no output yet: the reference
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        const Letterbox box = CanvasScaler::FollowOutput(c.width, c.height);
+        EXPECT_EQ(RectTransform::s_rootRect.width, 1080);
+        EXPECT_EQ(RectTransform::s_rootRect.height, c.canvasHeight);
+        if (c.width > 0) {
+            EXPECT_EQ(box.offsetX > 0.5f, c.barsAtSides) << box.offsetX;
+            EXPECT_EQ(box.offsetY > 0.5f, c.barsAboveAndBelow) << box.offsetY;
+            EXPECT_EQ(Screen::width, std::lround(box.PixelWidth()));
+            EXPECT_EQ(Screen::height, std::lround(box.PixelHeight()));
+        }
+    }
+    CanvasScaler::Reset();
+    EXPECT_EQ(RectTransform::s_rootRect.height, 1920);
+}
+
+TEST_F(RendererTest, ATallCanvasFillsATallOutputAndItsBottomRowsStayAtTheBottom) {
+    CanvasScaler::FollowOutput(45, 105); // 21:9, a canvas of 1080x2520: 24 units a pixel
+    GameObject& fill = GameObject::Create("Fill", canvas);
+    fill.Rect().Stretch();
+    fill.AddComponent<Image>().color = WHITE;
+    GameObject& bottom = GameObject::Create("Bottom", canvas);
+    bottom.Rect().Place({0.5f, 0}, {0, 120}, {1080, 240});
+    bottom.AddComponent<Image>().color = RED;
+    OffscreenTarget tall(45, 105);
+    UiRenderer tallRenderer(tall.Renderer(), AssetsDir());
+    tallRenderer.Draw(DrawList::Build(), 45, 105);
+    EXPECT_TRUE(Near(tall.Pixel(22, 0), WHITE)) << "no bar above";
+    EXPECT_TRUE(Near(tall.Pixel(22, 50), WHITE));
+    EXPECT_TRUE(Near(tall.Pixel(22, 100), RED)) << "the bottom row on the last pixels";
+    EXPECT_TRUE(Near(tall.Pixel(22, 94), WHITE));
+}
+
+TEST_F(RendererTest, BestFitKeepsSideMarginsAndFitsTheHeight) {
+    struct Case {
+        const char* text;
+        Vec2 box;
+        float fontSize;
+        float margin;
+    };
+    // A caption too long for its button, and one too tall for its row.
+    const Case cases[] = {
+        {"NOT A WORD NOT A WORD", {800, 300}, 200, -1},
+        {"TALL", {800, 100}, 300, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Engine::Reset();
+        canvas = &MakeCanvas("Canvas");
+        GameObject& box = MakeBox(*canvas, "Label", {0, 0}, c.box);
+        Text& text = box.AddComponent<Text>();
+        text.text = c.text;
+        text.fontSize = c.fontSize;
+        text.margin = c.margin;
+        text.color = WHITE;
+        Draw();
+        const float margin = text.MarginFor(c.box.x);
+        EXPECT_GE(margin, 30) << "three pixels at least, so that the test sees it";
+        // Pixels of 10 units: the margin strips inside both sides and the rows above and
+        // below the box stay dark; the text shows in between.
+        const float left = 540 - c.box.x / 2;
+        const float right = 540 + c.box.x / 2;
+        const float top = 960 + c.box.y / 2;
+        const float bottom = 960 - c.box.y / 2;
+        int lit = 0;
+        for (float y = bottom - 60; y <= top + 60; y += 10) {
+            for (float x = left - 60; x <= right + 60; x += 10) {
+                const bool inside = x > left + margin && x < right - margin && y > bottom && y < top;
+                if (!Near(At(x, y), BLACK, 0.2f)) {
+                    EXPECT_TRUE(inside) << "lit at " << x << "," << y;
+                    lit += inside ? 1 : 0;
+                }
+            }
+        }
+        EXPECT_GT(lit, 20);
+    }
 }

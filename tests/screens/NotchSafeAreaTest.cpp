@@ -3,6 +3,7 @@
 #include "platform/io/LogCapture.h"
 #include "platform/io/Settings.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/RectTransform.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/Screen.h"
 #include "screens/NotchSafeArea.h"
@@ -90,6 +91,24 @@ TEST_F(NotchSafeAreaTest, SettingsSimulateANotchInCanvasUnits) {
     EXPECT_FLOAT_EQ(NotchSafeArea::BottomSize(), 60);
     EXPECT_FLOAT_EQ(NotchSafeArea::LeftSize(), 0);
     EXPECT_FLOAT_EQ(NotchSafeArea::RightSize(), 1080);
+}
+
+TEST_F(NotchSafeAreaTest, SimulatedNotchOnATallWindowCountsInTheTallCanvas) {
+    // 19.5:9: the canvas is 1080 x 2340 units on 450 x 975 pixels.
+    engine::CanvasScaler::FollowOutput(450, 975);
+    engine::Settings::Override(NotchSafeArea::SAFE_AREA_TOP_SETTING, "132");
+    engine::Settings::Override(NotchSafeArea::SAFE_AREA_BOTTOM_SETTING, "60");
+    NotchSafeArea& safeArea = Build();
+    constexpr float pixels = 450.0f / 1080;
+    EXPECT_FLOAT_EQ(safeArea.GetDeviceSafeArea().y, 60 * pixels);
+    EXPECT_FLOAT_EQ(safeArea.GetDeviceSafeArea().height, 975 - (132 + 60) * pixels);
+    EXPECT_NEAR(NotchSafeArea::TopSize(), 2340 - 132, 0.01);
+    EXPECT_NEAR(NotchSafeArea::BottomSize(), 60, 0.01);
+    // The container leaves exactly the notch and the home bar out of the canvas.
+    safeArea.gameObject().Parent()->Rect().Stretch();
+    const engine::Rect inside = safeArea.rectTransform().CanvasRect();
+    EXPECT_NEAR(inside.y, 60, 0.01);
+    EXPECT_NEAR(inside.y + inside.height, 2340 - 132, 0.01);
 }
 
 TEST_F(NotchSafeAreaTest, BadSimulationSettingsAreLoggedAndIgnored) {

@@ -16,6 +16,7 @@
 #include "platform/sdk/HouseAdsFullScreenView.h"
 #include "platform/sdk/HouseAdsNetwork.h"
 #include "platform/sdk/SocialSdk.h"
+#include "platform/ui/CanvasScaler.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Text.h"
 #include "screens/ScreenBase.h"
@@ -112,8 +113,17 @@ void GameWorld::Restart() {
     engine::Engine::Reset();
     // NOTE: the installed SDKs stay: tests may have installed scripted ones for the restart.
     ResetGameStatics();
+    if (_outputWidth > 0) {
+        engine::CanvasScaler::FollowOutput(_outputWidth, _outputHeight);
+    }
     RegisterScenes();
     Start();
+}
+
+void GameWorld::SetOutputSize(int p_width, int p_height) {
+    _outputWidth = p_width;
+    _outputHeight = p_height;
+    engine::CanvasScaler::FollowOutput(p_width, p_height);
 }
 
 void GameWorld::Frames(int p_count) {

@@ -37,6 +37,9 @@ public:
 
     void Frames(int p_count);
     void Seconds(double p_seconds);
+    // Lays the canvas out for a window of that many pixels, as the loop does when the window
+    // changes; kept across Restart. Before Start, or at any time to resize.
+    void SetOutputSize(int p_width, int p_height);
 
     // The active object of that name or "/"-separated path, or null.
     engine::GameObject* Find(std::string_view p_nameOrPath) const;
@@ -77,6 +80,8 @@ public:
 private:
     ScratchFolder _data{true};
     bool _keepSceneScreens = true;
+    int _outputWidth = 0;
+    int _outputHeight = 0;
     std::unique_ptr<engine::LogCapture> _log;
 };
 

@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
@@ -61,6 +62,32 @@ std::filesystem::path Paths::StreamingAssetsPath() {
     }
     if (auto dir = FromEnvironment(ASSETS_DIR_SETTING)) {
         return *dir;
+    }
+    std::error_code error;
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    return FindAssets(error ? std::filesystem::path() : executable);
+}
+
+std::filesystem::path Paths::FindAssets(const std::filesystem::path& p_executable) {
+    std::error_code error;
+    if (!p_executable.empty()) {
+        // An installed program, wherever its prefix went (/usr, /usr/local, a DESTDIR).
+        const std::filesystem::path beside =
+            (p_executable.parent_path().parent_path() / FIVEFOLD_DATA_FOLDER).lexically_normal();
+        if (std::filesystem::is_directory(beside, error)) {
+            return beside;
+        }
+        // A program in its build tree plays the project's data, even when a package is
+        // installed too.
+        const std::filesystem::path build = std::filesystem::path(FIVEFOLD_BUILD_DIR).lexically_normal();
+        const auto [end, unused] =
+            std::mismatch(build.begin(), build.end(), p_executable.begin(), p_executable.end());
+        if (end == build.end()) {
+            return FIVEFOLD_SOURCE_DATA_DIR;
+        }
+    }
+    if (std::filesystem::is_directory(FIVEFOLD_INSTALL_DATA_DIR, error)) {
+        return FIVEFOLD_INSTALL_DATA_DIR;
     }
     return FIVEFOLD_SOURCE_DATA_DIR;
 }

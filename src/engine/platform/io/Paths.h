@@ -21,8 +21,12 @@ public:
 
     // The per-user writable folder: $XDG_DATA_HOME/fivefold (default ~/.local/share/fivefold).
     static std::filesystem::path PersistentDataPath();
-    // The read-only game data: the project's data/ folder unless overridden.
+    // The read-only game data, unless overridden: beside an installed program (its
+    // ../share/fivefold), the project's data/ folder for a program in its build tree, else
+    // the folder the program was installed with.
     static std::filesystem::path StreamingAssetsPath();
+    // The same search for a program at p_executable, without the overrides.
+    static std::filesystem::path FindAssets(const std::filesystem::path& p_executable);
 
     static void SetPersistentDataPath(const std::filesystem::path& p_path);
     static void SetStreamingAssetsPath(const std::filesystem::path& p_path);

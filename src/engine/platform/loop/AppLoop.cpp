@@ -25,8 +25,8 @@
 #include "platform/scene/Time.h"
 #include "platform/scene/Tween.h"
 #include "platform/scene/World.h"
+#include "platform/ui/CanvasScaler.h"
 #include "platform/ui/ParticleSystem.h"
-#include "platform/ui/Screen.h"
 
 namespace engine {
 namespace {
@@ -128,10 +128,7 @@ void AppLoop::FollowOutputSize(int p_width, int p_height) {
     }
     _outputWidth = p_width;
     _outputHeight = p_height;
-    // The game sees the canvas area as its screen; the bars are not part of it.
-    const Letterbox box = Letterbox::Fit(p_width, p_height, RectTransform::s_rootRect.Size());
-    Screen::SetSize(static_cast<int>(std::lround(box.PixelWidth())),
-                    static_cast<int>(std::lround(box.PixelHeight())));
+    CanvasScaler::FollowOutput(p_width, p_height);
     _forceRedraw = true;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/scene/Time.h"
 #include "platform/scene/Tween.h"
 #include "platform/scene/World.h"
+#include "platform/ui/CanvasScaler.h"
 #include "platform/ui/EventSystem.h"
 
 namespace engine {
@@ -57,6 +58,7 @@ void Engine::Reset() {
     SceneManager::Reset();
     Time::Reset();
     Clipboard::Reset();
+    CanvasScaler::Reset();
     s_quitRequested = false;
     targetFrameRate = 60;
     neverSleep = false;

@@ -27,7 +27,7 @@ std::unique_ptr<Window> Window::Open(int p_width, int p_height, std::string& p_e
         p_error = std::string("cannot open the window: ") + SDL_GetError();
         return nullptr;
     }
-    SDL_SetWindowMinimumSize(window->_window, 180, 320);
+    SDL_SetWindowMinimumSize(window->_window, MIN_WIDTH, MIN_HEIGHT);
     window->_renderer = SDL_CreateRenderer(window->_window, -1, software ? SDL_RENDERER_SOFTWARE : 0);
     if (window->_renderer == nullptr && !software) {
         spdlog::warn("Window: renderer {} unavailable ({}); using the software renderer", wanted,

@@ -19,6 +19,9 @@ public:
     static constexpr const char* TITLE = "Fivefold";
     static constexpr int DEFAULT_WIDTH = 540;
     static constexpr int DEFAULT_HEIGHT = 960;
+    // The smallest window the game stays usable in.
+    static constexpr int MIN_WIDTH = 180;
+    static constexpr int MIN_HEIGHT = 320;
 
     // Needs SDL's video subsystem. nullptr and a reason on failure.
     static std::unique_ptr<Window> Open(int p_width, int p_height, std::string& p_error);

@@ -68,6 +68,8 @@ void AddLabel(const UiNode& p_node, const Text& p_text, DrawList& p_list) {
     item.alignment = p_text.alignment;
     item.bestFit = p_text.bestFit;
     item.rect = p_node.rect;
+    item.margin = p_text.MarginFor(p_node.rect.width / std::max(1e-6f, std::fabs(p_node.scale.x))) *
+                  std::fabs(p_node.scale.x);
     item.rotation = p_node.rotation;
     item.color = Clamped(p_text.DrawnColor());
     item.color.a *= std::clamp(p_node.groupAlpha, 0.0f, 1.0f);
@@ -154,10 +156,10 @@ std::uint64_t DrawList::Hash() const {
         h.Bytes(&shape, 1);
         h.Bytes(&alignment, 1);
         h.Bytes(&flags, 1);
-        for (float v :
-             {item.rect.x, item.rect.y, item.rect.width, item.rect.height, item.rotation.a, item.rotation.b,
-              item.rotation.c, item.rotation.d, item.rotation.e, item.rotation.f, item.color.r, item.color.g,
-              item.color.b, item.color.a, item.cornerRadius, item.fillAmount, item.fontSize, item.scale}) {
+        for (float v : {item.rect.x, item.rect.y, item.rect.width, item.rect.height, item.rotation.a,
+                        item.rotation.b, item.rotation.c, item.rotation.d, item.rotation.e, item.rotation.f,
+                        item.color.r, item.color.g, item.color.b, item.color.a, item.cornerRadius,
+                        item.fillAmount, item.fontSize, item.scale, item.margin}) {
             h.Float(v);
         }
         h.Text(item.sprite);

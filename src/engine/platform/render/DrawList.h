@@ -34,6 +34,7 @@ struct DrawItem {
     float scale = 1;    // inherited vertical scale, for the text's pixel size
     TextAlignment alignment = TextAlignment::MiddleCenter;
     bool bestFit = true;
+    float margin = 0;                   // labels: canvas units kept free inside the left and right edges
     const GameObject* source = nullptr; // not part of the hash
 };
 

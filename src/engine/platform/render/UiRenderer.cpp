@@ -241,14 +241,22 @@ void UiRenderer::DrawLabel(const DrawItem& p_item, const Letterbox& p_box) {
     const bool scaled = std::fabs(p_item.scale - 1) > 1e-3f;
     int pixels = LabelPixelSize(exact, scaled);
     const float stretch = exact / static_cast<float>(pixels);
+    // The label's room: its rectangle less the side margins.
+    Rect r = p_item.rect;
+    r.x += p_item.margin;
+    r.width = std::max(0.0f, r.width - 2 * p_item.margin);
     if (p_item.bestFit) {
-        const float available = p_item.rect.width * p_box.scale / stretch;
+        const float roomWidth = r.width * p_box.scale / stretch;
+        const float roomHeight = r.height * p_box.scale / stretch;
         int width = 0;
         int height = 0;
-        for (int attempt = 0; attempt < 4 && _texts.Measure(p_item.text, pixels, width, height) &&
-                              static_cast<float>(width) > available && pixels > 1;
+        for (int attempt = 0;
+             attempt < 4 && _texts.Measure(p_item.text, pixels, width, height) &&
+             (static_cast<float>(width) > roomWidth || static_cast<float>(height) > roomHeight) && pixels > 1;
              ++attempt) {
-            const int fitted = static_cast<int>(std::floor(static_cast<float>(pixels) * available / width));
+            const float share = std::min(roomWidth / static_cast<float>(std::max(1, width)),
+                                         roomHeight / static_cast<float>(std::max(1, height)));
+            const int fitted = static_cast<int>(std::floor(static_cast<float>(pixels) * share));
             pixels = std::max(1, std::min(pixels - 1, fitted));
         }
     }
@@ -258,7 +266,6 @@ void UiRenderer::DrawLabel(const DrawItem& p_item, const Letterbox& p_box) {
     }
     const float width = static_cast<float>(texture.width) * stretch / p_box.scale;
     const float height = static_cast<float>(texture.height) * stretch / p_box.scale;
-    const Rect& r = p_item.rect;
     Rect quad{0, 0, width, height};
     switch (LineAlignOf(p_item.alignment)) {
     case TextCache::LineAlign::Left:
