@@ -14,16 +14,19 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/CanvasScaler.h"
+#include "screens/AnalysisScreen.h"
 #include "screens/DailyResultScreenBuilder.h"
 #include "screens/DashboardScreenBuilder.h"
 #include "screens/GameOverScreenBuilder.h"
 #include "screens/GameScreenBuilder.h"
+#include "screens/MeaningScreen.h"
 #include "screens/NoCoinsScreenBuilder.h"
 #include "screens/NotchSafeArea.h"
 #include "screens/NotchSafeAreaBuilder.h"
 #include "screens/ResultScreenBuilder.h"
 #include "screens/ScreensManager.h"
 #include "screens/SettingsScreenBuilder.h"
+#include "screens/StatisticsScreen.h"
 #include "screens/Toast.h"
 #include "screens/TutorialScreenBuilder.h"
 
@@ -91,6 +94,9 @@ void BuildGameScene() {
     Tessory::Managers::BuildTutorialScreen(screens, safeArea);
     Tessory::Managers::BuildDailyResultScreen(screens, safeArea);
     Tessory::Managers::BuildSettingsScreen(screens, safeArea);
+    Tessory::Managers::BuildStatisticsScreen(safeArea);
+    Tessory::Managers::BuildMeaningScreen(safeArea);
+    Tessory::Managers::BuildAnalysisScreen(safeArea);
     Tessory::Managers::BuildToast(safeArea);
 }
 

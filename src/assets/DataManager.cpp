@@ -8,6 +8,8 @@
 #include "core/GameplayData.h"
 #include "core/LevelsDatabaseSO.h"
 #include "core/SavedGameSO.h"
+#include "core/StatisticsData.h"
+#include "core/WordDefinitions.h"
 #include "core/WordListFile.h"
 #include "core/WordsDictionarySO.h"
 #include "net/OfflineRequestsQueueSO.h"
@@ -41,10 +43,29 @@ OfflineRequestsQueueSO& DataManager::OfflineRequestsQueue() {
 UserDataSO& DataManager::UserData() {
     return *Instance()->_userDataSO;
 }
+StatisticsData& DataManager::StatisticsData() {
+    return *Instance()->_statisticsData;
+}
+const WordDefinitions& DataManager::Definitions() {
+    DataManager& self = *Instance();
+    if (!self._definitions) {
+        self._definitions = std::make_unique<WordDefinitions>();
+        try {
+            if (const std::size_t skipped =
+                    self._definitions->Load(engine::Paths::StreamingAssetsPath(), self.definitionsFileName);
+                skipped > 0) {
+                spdlog::error("[DataManager] {} lines of the definitions were skipped", skipped);
+            }
+        } catch (const std::exception& e) {
+            spdlog::error("[DataManager] Definitions not loaded: {}", e.what());
+        }
+    }
+    return *self._definitions;
+}
 
 std::vector<ISaveFile*> DataManager::SavedAssets() const {
     std::vector<ISaveFile*> assets{_gameplayDataSO.get(), _savedGameSO.get(), _offlineRequestsQueueSO.get(),
-                                   _userDataSO.get()};
+                                   _userDataSO.get(), _statisticsData.get()};
     std::erase(assets, nullptr);
     return assets;
 }

@@ -17,6 +17,8 @@ class GameplayData;
 class SavedGameSO;
 class OfflineRequestsQueueSO;
 class UserDataSO;
+class StatisticsData;
+class WordDefinitions;
 
 // The one owner of the game's data assets and the only code that touches their files.
 // Runs its creation step before every other component, so the assets are loaded before
@@ -39,6 +41,9 @@ public:
     static ::Tessory::Data::SavedGameSO& SavedGame();
     static ::Tessory::Data::OfflineRequestsQueueSO& OfflineRequestsQueue();
     static ::Tessory::Data::UserDataSO& UserData();
+    static ::Tessory::Data::StatisticsData& StatisticsData();
+    // The meanings of the level words, read at the first call; empty when they cannot be read.
+    static const ::Tessory::Data::WordDefinitions& Definitions();
 
     // The file operations, as the assets' design names them; SaveFiles (storage) does the
     // work, and the assets call it directly.
@@ -61,7 +66,7 @@ public:
     // called after the first frame. Nothing without a manager.
     static void FinishLoading();
 
-    // Deletes the four save files and every preference.
+    // Deletes the save files and every preference.
     void EraseAllLocalFiles();
 
     int ExecutionOrder() const override { return -25; }
@@ -73,6 +78,9 @@ public:
     std::unique_ptr<::Tessory::Data::SavedGameSO> _savedGameSO;
     std::unique_ptr<::Tessory::Data::OfflineRequestsQueueSO> _offlineRequestsQueueSO;
     std::unique_ptr<::Tessory::Data::UserDataSO> _userDataSO;
+    std::unique_ptr<::Tessory::Data::StatisticsData> _statisticsData;
+    std::unique_ptr<::Tessory::Data::WordDefinitions> _definitions;
+    std::string definitionsFileName = "English";
     // The saved assets in load order, for loading and erasing.
     std::vector<ISaveFile*> SavedAssets() const;
 

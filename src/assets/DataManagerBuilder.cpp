@@ -4,6 +4,7 @@
 #include "core/GameplayData.h"
 #include "core/LevelsDatabaseSO.h"
 #include "core/SavedGameSO.h"
+#include "core/StatisticsData.h"
 #include "core/WordsDictionarySO.h"
 #include "net/OfflineRequestsQueueSO.h"
 #include "net/UserDataSO.h"
@@ -21,6 +22,7 @@ DataManager& BuildDataManager(engine::GameObject& p_parent) {
     manager._savedGameSO = std::make_unique<SavedGameSO>();
     manager._offlineRequestsQueueSO = std::make_unique<OfflineRequestsQueueSO>();
     manager._userDataSO = std::make_unique<UserDataSO>();
+    manager._statisticsData = std::make_unique<StatisticsData>();
     return manager;
 }
 

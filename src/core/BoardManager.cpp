@@ -166,6 +166,40 @@ void BoardManager::KillLevelTasks() {
     _loadSavedGameHandle.Kill();
 }
 
+void BoardManager::RecordFinishedGame(Data::E_GameOutcome p_outcome) {
+    Data::FinishedGame game;
+    game.level = Data::DataManager::GameplayData().CurrentLevel();
+    game.levelWord = _levelWord;
+    game.outcome = p_outcome;
+    game.isHardMode = Data::GameSettings::HardMode();
+    // A skip's last row is the revealed word, not a guess.
+    const int playedRows = p_outcome == Data::E_GameOutcome::Skipped ? _currentRow : _currentRow + 1;
+    for (int r = 0; r < playedRows && static_cast<std::size_t>(r) < boardStatus->rowsData.size(); ++r) {
+        Data::FinishedRow row;
+        for (const WordLetterData& letter : boardStatus->rowsData[static_cast<std::size_t>(r)].wordData) {
+            row.letters += letter.letterString;
+        }
+        if (row.letters.size() != static_cast<std::size_t>(GuessEvaluation::WORD_LENGTH)) {
+            continue;
+        }
+        for (const E_LetterState state : GuessEvaluation::Evaluate(_levelWord, row.letters)) {
+            row.states += state == E_LetterState::CorrectSpot     ? 'C'
+                          : state == E_LetterState::IncorrectSpot ? 'I'
+                                                                  : 'N';
+        }
+        game.rows.push_back(std::move(row));
+    }
+    if (p_outcome == Data::E_GameOutcome::Won) {
+        game.winRow = static_cast<int>(game.rows.size());
+    }
+    try {
+        Data::DataManager::StatisticsData().RecordAndSave(game);
+    } catch (const std::exception& e) {
+        // The level goes on; only its statistics are lost.
+        spdlog::error("[BoardManager] The statistics were not saved: {}", e.what());
+    }
+}
+
 void BoardManager::StartLevel() {
     // Whatever the last level still had running belongs to it.
     KillLevelTasks();
@@ -359,6 +393,8 @@ engine::Task BoardManager::C_SubmitWord(E_SubmitType p_SubmitType) {
         if (_isDaily) {
             FinishDaily(true);
         } else {
+            RecordFinishedGame(p_SubmitType == E_SubmitType::Skip ? Data::E_GameOutcome::Skipped
+                                                                  : Data::E_GameOutcome::Won);
             FirebaseManager::LogLevelCompleted();
             Data::DataManager::SavedGame().DeleteSavedGame();
             Data::DataManager::GameplayData().CompleteLevel(
@@ -386,6 +422,8 @@ engine::Task BoardManager::C_SubmitWord(E_SubmitType p_SubmitType) {
         // A lost daily puzzle is finished as well: no try again, no reveal for an ad.
         _isLevelWon = true;
         FinishDaily(false);
+    } else {
+        RecordFinishedGame(Data::E_GameOutcome::Lost);
     }
     co_await engine::WaitForSeconds{GAME_OVER_DELAY};
     PlayHaptic(HapticPreset::Failure);

@@ -12,6 +12,7 @@
 #include "core/E_SubmitType.h"
 #include "core/HintStatus.h"
 #include "core/LetterCounter.h"
+#include "core/StatisticsData.h"
 #include "core/WordBoxes.h"
 #include "core/WordIndex.h"
 #include "platform/scene/Component.h"
@@ -149,6 +150,8 @@ private:
     // holds, so a broken or empty dictionary can never make a level unwinnable.
     bool IsAcceptedGuess(const std::string& p_Word) const;
     void KillLevelTasks();
+    // Hands the level's end to the statistics, once per end.
+    void RecordFinishedGame(Data::E_GameOutcome p_outcome);
     // The record this board restores from: the level's saved game, or the daily puzzle's.
     Data::SavedGameSO& ActiveSavedGame() const;
     // The guesses of every row up to the current one.

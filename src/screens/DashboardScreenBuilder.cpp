@@ -9,6 +9,7 @@
 #include "screens/ScreenTheme.h"
 #include "screens/ScreensManager.h"
 #include "screens/SettingsScreenBuilder.h"
+#include "screens/StatisticsScreen.h"
 
 namespace Tessory::Managers {
 
@@ -19,6 +20,7 @@ using Theme = ScreenTheme;
 namespace {
 constexpr Vec2 TOP{0.5f, 1};
 constexpr Vec2 TOP_RIGHT{1, 1};
+constexpr Vec2 TOP_LEFT{0, 1};
 constexpr Vec2 CENTRE{0.5f, 0.5f};
 } // namespace
 
@@ -36,6 +38,16 @@ DashboardScreen& BuildDashboardScreen(ScreensManager& p_screens, GameObject& p_p
 
     // Settings, top left, level with the coins.
     BuildSettingsButton(content, {0, 1}, {40 + 56, -40 - 56}, 112);
+    // The player's record, top left beside the settings: a button drawn as a small bar chart.
+    const Theme::ThemedButton stats =
+        Theme::Button(content, "StatisticsButton", "", TOP_LEFT, {40 + 112 + 24 + 56, -40 - 56}, {112, 112},
+                      Theme::BUTTON_NEUTRAL);
+    const float heights[] = {34, 62, 48};
+    for (int i = 0; i < 3; ++i) {
+        Theme::Panel(*stats.object, "Bar" + std::to_string(i), {0.5f, 0},
+                     {static_cast<float>(i - 1) * 26, 28 + heights[i] / 2}, {18, heights[i]}, Theme::TEXT, 4);
+    }
+    stats.button->AddListener([] { StatisticsScreen::Open(); });
 
     // The game's name in the board's tiles.
     Theme::Tiles(content, "Logo", "FIVEFOLD", "CINCNINC", TOP, {0, -290}, 108, 12);

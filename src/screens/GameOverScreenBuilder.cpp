@@ -1,11 +1,13 @@
 #include "screens/GameOverScreenBuilder.h"
 
 #include "platform/scene/GameObject.h"
+#include "screens/AnalysisScreen.h"
 #include "screens/GameOverScreen.h"
 #include "screens/MultiTargetButton.h"
 #include "screens/ScreenBuilder.h"
 #include "screens/ScreenTheme.h"
 #include "screens/ScreensManager.h"
+#include "screens/StatisticsScreen.h"
 
 namespace Tessory::Managers {
 
@@ -34,6 +36,19 @@ GameOverScreen& BuildGameOverScreen(ScreensManager& p_screens, GameObject& p_par
     const Theme::ThemedButton again = Theme::Button(card, "TryAgainButton", "TRY AGAIN", BOTTOM, {0, 120},
                                                     buttonSize, Theme::BUTTON_NEUTRAL);
     again.button->AddListener([&screen] { screen.TryAgainButton(); });
+
+    // Below the card: the record and the look back, which keeps the word hidden.
+    const Vec2 smallSize{300, 100};
+    const Theme::ThemedButton stats =
+        Theme::Button(card, "StatisticsButton", "STATS", BOTTOM, {-160, -90}, smallSize,
+                      Theme::BUTTON_NEUTRAL, MultiTargetButtonConfigs::E_ButtonEffects::Pressed,
+                      E_AudioClipType::Click, 0.5f, Theme::CAPTION_SIZE);
+    stats.button->AddListener([] { StatisticsScreen::Open(); });
+    const Theme::ThemedButton lookBack =
+        Theme::Button(card, AnalysisScreen::BUTTON_NAME, "LOOK BACK", BOTTOM, {160, -90}, smallSize,
+                      Theme::BUTTON_NEUTRAL, MultiTargetButtonConfigs::E_ButtonEffects::Pressed,
+                      E_AudioClipType::Click, 0.5f, Theme::CAPTION_SIZE);
+    lookBack.button->AddListener([] { AnalysisScreen::Open(); });
 
     p_screens.gameOverScreen = &screen;
     return screen;

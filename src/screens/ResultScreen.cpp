@@ -144,7 +144,7 @@ engine::Task ResultScreen::C_ShowSequence() {
     for (engine::RectTransform* group :
          {levelCompletedRectTransform, sunGroupRectTransform, progressBarRectTransform,
           levelGroupRectTransform, claimRewardGroupRectTransform, claimAdGroupRectTransform,
-          rewardRectTransform}) {
+          rewardRectTransform, toolsRectTransform}) {
         SetScale(group, 0);
     }
     SetScale(sunShineRectTransform, 0.8f);
@@ -248,12 +248,14 @@ engine::Task ResultScreen::C_ShowSequence() {
 
         // The chapter reward's claim is the only way on: the next-level group stays hidden.
         Pop(claimRewardGroupRectTransform, 1, 0.25f).SetEase(Ease::OutBack);
+        Pop(toolsRectTransform, 1, 0.25f).SetEase(Ease::OutBack);
         PlaySound(E_AudioClipType::ShowLevelButton);
         co_await WaitForSeconds{0.5};
     } else {
         co_await WaitForSeconds{0.5};
 
         Pop(levelGroupRectTransform, 1, 0.25f).SetEase(Ease::OutBack);
+        Pop(toolsRectTransform, 1, 0.25f).SetEase(Ease::OutBack);
         Play(levelUpAttractorVFX);
         PlaySound(E_AudioClipType::ShowLevelButton);
         co_await WaitForSeconds{0.4};

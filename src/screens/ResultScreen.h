@@ -71,6 +71,9 @@ public:
     engine::CanvasGroup* giftCanvasGroup = nullptr;
     engine::RectTransform* rewardRectTransform = nullptr;
     engine::CanvasGroup* rewardCanvasGroup = nullptr;
+    // The record, share, meaning and look-back buttons, shown with the next-level or claim
+    // button.
+    engine::RectTransform* toolsRectTransform = nullptr;
 
     void ShowScreen(bool p_Open) override;
 

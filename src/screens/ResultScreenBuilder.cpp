@@ -1,5 +1,7 @@
 #include "screens/ResultScreenBuilder.h"
 
+#include <functional>
+
 #include <string>
 
 #include "platform/scene/GameObject.h"
@@ -9,9 +11,11 @@
 #include "platform/ui/ParticleSystem.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/VerticalLayoutGroup.h"
+#include "screens/AnalysisScreen.h"
 #include "screens/CoinsGroupBuilder.h"
 #include "screens/CoinsGroupManager.h"
 #include "screens/FlyingItemsBuilder.h"
+#include "screens/MeaningScreen.h"
 #include "screens/MultiTargetButton.h"
 #include "screens/ParticlesManagerBuilder.h"
 #include "screens/ResultScreen.h"
@@ -19,6 +23,8 @@
 #include "screens/ScreenBuilder.h"
 #include "screens/ScreenTheme.h"
 #include "screens/ScreensManager.h"
+#include "screens/ShareButton.h"
+#include "screens/StatisticsScreen.h"
 
 namespace Tessory::Managers {
 
@@ -246,6 +252,34 @@ void BuildAdOffer(ResultScreen& p_screen, GameObject& p_column) {
     p_screen.claimAdLoaderObject = &loader;
 }
 
+// Top left, opposite the coins: the record, sharing, the word's meaning and the look back.
+void BuildTools(ResultScreen& p_screen, GameObject& p_content) {
+    constexpr float WIDTH = 150;
+    constexpr float GAP = 10;
+    GameObject& tools = GameObject::Create("ResultTools", &p_content);
+    tools.Rect().Place({0, 1}, {40 + 2 * WIDTH + 1.5f * GAP, -100}, {4 * WIDTH + 3 * GAP, 96});
+    p_screen.toolsRectTransform = &tools.Rect();
+    struct Tool {
+        const char* name;
+        const char* caption;
+        std::function<void()> action;
+    };
+    const Tool list[] = {
+        {"StatisticsButton", "STATS", [] { StatisticsScreen::Open(); }},
+        {ShareButton::OBJECT_NAME, "SHARE", [] { ShareButton::Share(); }},
+        {MeaningScreen::BUTTON_NAME, "MEANING", [] { MeaningScreen::Open(); }},
+        {AnalysisScreen::BUTTON_NAME, "LOOK BACK", [] { AnalysisScreen::Open(); }},
+    };
+    for (int i = 0; i < 4; ++i) {
+        const Tool& tool = list[i];
+        const Theme::ThemedButton button = Theme::Button(
+            tools, tool.name, tool.caption, CENTRE, {(static_cast<float>(i) - 1.5f) * (WIDTH + GAP), 0},
+            {WIDTH, 96}, Theme::BUTTON_NEUTRAL, MultiTargetButtonConfigs::E_ButtonEffects::Pressed,
+            E_AudioClipType::Click, 0.5f, 28);
+        button.button->AddListener(tool.action);
+    }
+}
+
 // NOTE: beside the content rather than in it, so that the counter starts with the scene and
 // follows every coin change from then on. Inside the content it would start only at the
 // screen's first opening, already showing the chapter's coins that are about to fly in.
@@ -289,6 +323,7 @@ ResultScreen& BuildResultScreen(ScreensManager& p_screens, GameObject& p_parent)
     // The column only arranges while the screen is on; place the groups now as well.
     verticalLayout.Arrange();
 
+    BuildTools(screen, content);
     screen.confettiManager = &ParticlesManagerBuilder::BuildConfetti(content);
     // Last, so the coins fly over everything else.
     screen.flyingCoins = &FlyingItemsBuilder::Build(content);

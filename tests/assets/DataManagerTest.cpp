@@ -342,7 +342,7 @@ TEST_F(DataManagerTest, CreationLoadsBeforeEveryOtherComponentAndFirstFrameForce
     DataManager::SetEncryptType(EncryptType::NoEncrypt);
     Frames(1);
     EXPECT_EQ(reader.seenLevel, 2);
-    EXPECT_EQ(DataManager::LevelsDatabase().levelsList.size(), 2113u);
+    EXPECT_EQ(DataManager::LevelsDatabase().levelsList.size(), 1932u);
     EXPECT_TRUE(DataManager::WordsDictionary().DoesWordExist("CRANE"));
 
     // A manager created while Encrypt is set loads the encrypted file, then goes plain.

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "UiSceneHelpers.h"
+#include "platform/io/Clipboard.h"
 #include "platform/io/MainThread.h"
 #include "platform/io/WallClock.h"
 #include "platform/loop/AppLoop.h"
@@ -157,6 +158,7 @@ protected:
 
 TEST_F(HeadlessRunTest, ScriptTypesClicksAndRecordsWhatIsOnScreen) {
     UiDump::openScreenNames = [] { return std::vector<std::string>{"Game", "Tutorial"}; };
+    engine::Clipboard::SetText("Fivefold 1 1/6\n\U0001F7E9");
     const auto shot = dir / "shot.png";
     const auto tree = dir / "tree.json";
     RunOk("type ab\nkey C\nkey BackSpace\nkey o\nclick SubmitButton\nwait 0.5\n"
@@ -191,6 +193,7 @@ TEST_F(HeadlessRunTest, ScriptTypesClicksAndRecordsWhatIsOnScreen) {
     std::ifstream in(tree);
     const auto dump = nlohmann::json::parse(in);
     EXPECT_EQ(dump["screens"], nlohmann::json({"Game", "Tutorial"}));
+    EXPECT_EQ(dump["clipboard"], "Fivefold 1 1/6\n\U0001F7E9") << "a headless copy shows in the dump";
     std::map<std::string, nlohmann::json> byPath;
     for (const auto& object : dump["objects"]) {
         byPath[object["path"]] = object;

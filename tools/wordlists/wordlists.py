@@ -3,7 +3,10 @@
 
 Level words: the five-letter lower-case entries of wamerican-small, without simple
 inflections (a plural or past form whose stem is itself an entry: "cakes", "piled"),
-Roman numerals and blocked words, shuffled with a fixed seed, upper-cased.
+Roman numerals and blocked words, that WordNet lists as a lemma of their own (not only as
+an inflection in its exception lists: "abaci", "blent") and that SCOWL's english or american
+words up to size 35 hold (no archaic or variant spellings: "chapt", "aline"); shuffled with
+a fixed seed, upper-cased.
 Dictionary: every five-letter lower-case entry of wamerican-huge plus every level word,
 upper-cased and sorted.
 Daily words: the five-letter lower-case entries of wamerican that wamerican-small lacks, so
@@ -17,7 +20,9 @@ Usage:
   tools/wordlists/wordlists.py --check      builds the lists and compares them with the files
   tools/wordlists/wordlists.py --self-test  checks the filters on small made-up lists
 
-Installs wamerican-small, wamerican and wamerican-huge with apt-get when they are missing (needs root).
+Installs wamerican-small, wamerican, wamerican-huge, scowl and wordnet-base with apt-get when
+they are missing (needs root). Prints how many candidates the WordNet and SCOWL filters
+dropped from the level words, with a sample.
 Nothing is written unless every entry of both lists is exactly five letters A to Z.
 """
 
@@ -29,7 +34,12 @@ import sys
 import tempfile
 from pathlib import Path
 
-PACKAGES = ("wamerican-small", "wamerican", "wamerican-huge")
+PACKAGES = ("wamerican-small", "wamerican", "wamerican-huge", "scowl", "wordnet-base")
+WORDNET = Path("/usr/share/wordnet")
+WORDNET_INDEXES = ("index.noun", "index.verb", "index.adj", "index.adv")
+SCOWL = Path("/usr/share/dict/scowl")
+# Common words of both spellings, as a player would expect them.
+SCOWL_LISTS = tuple(f"{kind}-words.{size}" for kind in ("english", "american") for size in (10, 20, 35))
 SMALL_LIST = Path("/usr/share/dict/american-english-small")
 MEDIUM_LIST = Path("/usr/share/dict/american-english")
 HUGE_LIST = Path("/usr/share/dict/american-english-huge")
@@ -101,15 +111,39 @@ def inflection_stem(word, entries):
     return None
 
 
-def level_words(small):
+def level_words(small, lemmas=None, common=None, dropped=None):
+    """The shuffled level words. With `lemmas` and `common` (sets of lower-case words) a
+    candidate must be in both; the ones they take out go to `dropped`."""
     words = []
     for word in sorted(small):
         if not CANDIDATE.fullmatch(word):
             continue
         if word in BLOCKED or ROMAN.fullmatch(word) or inflection_stem(word, small):
             continue
+        if lemmas is not None and (word not in lemmas or word not in common):
+            if dropped is not None:
+                dropped.append(word)
+            continue
         words.append(word.upper())
     return shuffled(words, SEED)
+
+
+def read_lemmas(folder):
+    """Every one-word lemma of WordNet's index files; the exception lists are not read, so a
+    word that is only an inflection there ("abaci") is no lemma."""
+    lemmas = set()
+    for name in WORDNET_INDEXES:
+        for line in (folder / name).read_text(encoding="utf-8").splitlines():
+            if line and not line.startswith(" "):
+                lemmas.add(line.split(" ", 1)[0])
+    return lemmas
+
+
+def read_common(folder):
+    common = set()
+    for name in SCOWL_LISTS:
+        common |= read_list(folder / name)
+    return common
 
 
 def daily_words(medium, small, levels):
@@ -180,7 +214,9 @@ def validate(levels, words, daily):
 
 
 def ensure_packages():
-    if SMALL_LIST.exists() and MEDIUM_LIST.exists() and HUGE_LIST.exists() and COPYRIGHT.exists():
+    if (SMALL_LIST.exists() and MEDIUM_LIST.exists() and HUGE_LIST.exists() and COPYRIGHT.exists()
+            and all((WORDNET / n).exists() for n in WORDNET_INDEXES)
+            and all((SCOWL / n).exists() for n in SCOWL_LISTS)):
         return
     if os.geteuid() != 0:
         raise DataError(f"{' and '.join(PACKAGES)} are missing; run this tool as root to install them")
@@ -211,7 +247,9 @@ def notice():
     return (
         "The word lists in LevelsDatabase/, WordsDatabase/ and DailyDatabase/ are derived from SCOWL,\n"
         "as packaged by Debian in wamerican-small, wamerican and wamerican-huge (tools/wordlists\n"
-        "builds them).\n"
+        "builds them). The level words are also checked against SCOWL's english and american words\n"
+        "up to size 35 (Debian's scowl, under the same notice) and the lemmas of WordNet 3.0\n"
+        "(Debian's wordnet-base; its licence is in Definitions/WORDNET-LICENSE.txt).\n"
         "The notice of those packages follows.\n\n" + COPYRIGHT.read_text(encoding="utf-8")
     )
 
@@ -222,6 +260,16 @@ def self_test():
              "civic", "xxxiv", "lxvii", "bitch", "Paris", "éclat", "can't", "abide", "crane"}
     levels = level_words(small)
     assert sorted(levels) == ["ABIDE", "BRASS", "CIVIC", "CRANE", "TWEED", "YOURS"], levels
+    dropped = []
+    kept = level_words(small | {"abaci", "chapt"}, lemmas={"abide", "crane", "civic", "chapt", "tweed"},
+                       common={"abide", "crane", "civic", "abaci", "tweed", "brass"}, dropped=dropped)
+    assert sorted(kept) == ["ABIDE", "CIVIC", "CRANE", "TWEED"], kept
+    assert dropped == ["abaci", "brass", "chapt", "yours"], dropped
+    with tempfile.TemporaryDirectory() as folder:
+        for name, text in (("index.noun", "  1 licence line\ncrane n 1 0\nice_cream n 1 0\n"),
+                           ("index.verb", "abide v 1 0\n"), ("index.adj", ""), ("index.adv", "")):
+            Path(folder, name).write_text(text, encoding="utf-8")
+        assert read_lemmas(Path(folder)) == {"crane", "ice_cream", "abide"}
     assert shuffled(range(10), SEED) == shuffled(range(10), SEED)
     assert sorted(shuffled(range(10), SEED)) == list(range(10))
     assert shuffled(range(10), SEED) != list(range(10))
@@ -263,7 +311,8 @@ def main():
     try:
         ensure_packages()
         small = read_list(SMALL_LIST)
-        levels = level_words(small)
+        dropped = []
+        levels = level_words(small, read_lemmas(WORDNET), read_common(SCOWL), dropped)
         words = dictionary_words(read_list(HUGE_LIST), levels)
         daily = daily_words(read_list(MEDIUM_LIST), small, levels)
         validate(levels, words, daily)
@@ -286,6 +335,8 @@ def main():
     for path, text in outputs.items():
         write_atomically(path, text)
     print(f"wordlists: {len(levels)} level words, {len(words)} dictionary words, {len(daily)} daily words")
+    print(f"wordlists: WordNet and SCOWL took out {len(dropped)} level candidates, for example "
+          + " ".join(shuffled(dropped, SEED)[:40]))
     return 0
 
 

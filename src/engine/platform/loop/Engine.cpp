@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/io/Clipboard.h"
 #include "platform/io/MainThread.h"
 #include "platform/loop/Input.h"
 #include "platform/net/HttpGet.h"
@@ -60,6 +61,7 @@ void Engine::Reset() {
     Input::EndFrame();
     SceneManager::Reset();
     Time::Reset();
+    Clipboard::Reset();
     CanvasScaler::Reset();
     s_quitRequested = false;
     targetFrameRate = 60;

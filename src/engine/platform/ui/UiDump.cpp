@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "platform/io/Clipboard.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/Button.h"
@@ -70,6 +71,7 @@ nlohmann::ordered_json UiDump::Build(const Letterbox& p_output) {
         objects.push_back(std::move(entry));
     });
     dump["objects"] = std::move(objects);
+    dump["clipboard"] = Clipboard::Text();
     return dump;
 }
 

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/GameAnalysis.h"
+
+namespace Tessory::Managers {
+
+// One look back computed on a worker thread. The owner polls Fraction and TakeResult from
+// the main thread; destroying the job stops the search and waits for the worker.
+class AnalysisJob {
+public:
+    AnalysisJob(std::shared_ptr<const GameAnalysis> p_analysis, std::string p_levelWord,
+                std::vector<std::string> p_guesses);
+    ~AnalysisJob();
+    AnalysisJob(const AnalysisJob&) = delete;
+    AnalysisJob& operator=(const AnalysisJob&) = delete;
+
+    float Fraction() const { return _progress.Fraction(); }
+    bool IsDone() const;
+    // The rows once done, else nothing; an error of the worker is its text.
+    std::optional<std::vector<GameAnalysis::Row>> TakeResult();
+    std::string Error() const;
+
+private:
+    std::shared_ptr<const GameAnalysis> _analysis;
+    GameAnalysis::Progress _progress;
+    mutable std::mutex _mutex;
+    bool _done = false;
+    std::optional<std::vector<GameAnalysis::Row>> _result;
+    std::string _error;
+    std::thread _worker;
+};
+
+} // namespace Tessory::Managers

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Tessory::Managers {
+
+// A look back at a finished game: for each played row, how many level words were still
+// possible before and after it, and the guess from the whole dictionary that would have
+// left the fewest words on average at that point. Pure and thread-free; the screen runs it
+// on a worker.
+class GameAnalysis {
+public:
+    using Word = std::array<char, 5>;
+    // The colours of a guess as one number: digit i in base 3 is position i, 0 not in the
+    // word, 1 elsewhere, 2 right place. 242 is five right places.
+    static constexpr int PATTERNS = 243;
+    static constexpr int SOLVED = 242;
+
+    struct Row {
+        std::string guess;
+        int possibleBefore = 0;
+        int possibleAfter = 0;
+        // Empty when no word was possible before the row.
+        std::string bestGuess;
+        // Words left on average after the best guess, the answer drawn evenly from the
+        // words still possible.
+        double bestExpected = 0;
+        friend bool operator==(const Row&, const Row&) = default;
+    };
+
+    struct Progress {
+        std::atomic<std::int64_t> done{0};
+        std::atomic<std::int64_t> total{1};
+        std::atomic<bool> stop{false};
+        float Fraction() const;
+    };
+
+    // Entries that are not five letters A to Z are left out; a level word that is not in
+    // p_levelWords is possible all the same (an old saved board keeps its own word).
+    GameAnalysis(const std::vector<std::string>& p_levelWords, const std::vector<std::string>& p_guessWords);
+
+    static bool ToWord(std::string_view p_text, Word& p_word);
+    // The game's own colouring: right places first, then the remaining copies left to right.
+    static int Pattern(const Word& p_guess, const Word& p_answer);
+
+    // One entry per playable guess. Stops early, with what it has, when p_progress.stop is set.
+    std::vector<Row> Analyse(const std::string& p_levelWord, const std::vector<std::string>& p_guesses,
+                             Progress* p_progress = nullptr) const;
+
+    // The guess that leaves the fewest of p_possible on average: the lowest sum of squared
+    // group sizes; ties go to a word that may be the answer, then to the earlier word.
+    struct Best {
+        int index = -1; // into the dictionary
+        std::int64_t sumOfSquares = 0;
+    };
+    Best FindBestGuess(const std::vector<Word>& p_possible, Progress* p_progress) const;
+
+    const std::vector<Word>& LevelWords() const { return _levelWords; }
+    const std::vector<Word>& GuessWords() const { return _guessWords; }
+
+private:
+    // Before the first row every level word is possible, so its best guess is the same in
+    // every game: searched once.
+    Best FirstRowBest(const std::vector<Word>& p_possible, Progress* p_progress) const;
+
+    std::vector<Word> _levelWords;
+    std::vector<Word> _guessWords;
+    mutable std::mutex _firstRowMutex;
+    mutable std::optional<Best> _firstRowBest;
+};
+
+} // namespace Tessory::Managers

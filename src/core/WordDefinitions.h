@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace Tessory::Data {
+
+// One short meaning for each level word that has one, shipped as
+// <streaming assets>/Definitions/<name>.txt: one "WORD<TAB>part of speech<TAB>definition" a
+// line, "#" comments allowed.
+class WordDefinitions {
+public:
+    static constexpr const char* FOLDER_NAME = "Definitions";
+    // Larger files are damage, not data.
+    static constexpr std::size_t MAX_FILE_BYTES = 4u << 20;
+    static constexpr std::size_t MAX_DEFINITION_BYTES = 400;
+
+    struct Entry {
+        std::string partOfSpeech;
+        std::string definition;
+    };
+
+    // Replaces the entries with the file's. Lines that are not a word of five letters A to
+    // Z, a known part of speech and a definition of printable text are skipped; returns how
+    // many were. Throws std::runtime_error, keeping nothing, when the file cannot be read.
+    std::size_t Load(const std::filesystem::path& p_streamingAssetsPath, const std::string& p_fileName);
+    std::size_t Parse(std::string_view p_text);
+
+    // Null for a word without a meaning.
+    const Entry* Find(std::string_view p_word) const;
+    // "noun: a large bird", empty for a word without a meaning.
+    std::string Describe(std::string_view p_word) const;
+    std::size_t Size() const { return _entries.size(); }
+
+    // p_text broken at spaces into lines of at most p_width bytes (a longer word stands
+    // alone on its line).
+    static std::string Wrap(const std::string& p_text, std::size_t p_width);
+
+private:
+    std::unordered_map<std::string, Entry> _entries;
+};
+
+} // namespace Tessory::Data

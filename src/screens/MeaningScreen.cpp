@@ -1,0 +1,72 @@
+#include "screens/MeaningScreen.h"
+
+#include "assets/DataManager.h"
+#include "core/StatisticsData.h"
+#include "core/WordDefinitions.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/Text.h"
+#include "screens/AnalysisScreen.h"
+#include "screens/MultiTargetButton.h"
+#include "screens/ScreenTheme.h"
+#include "screens/ScreensManager.h"
+
+namespace Tessory::Managers {
+
+using engine::GameObject;
+using engine::Vec2;
+using Theme = ScreenTheme;
+
+void MeaningScreen::Awake() {
+    ScreenBase::Awake();
+    ClaimInstance(this);
+}
+
+void MeaningScreen::OnDestroy() {
+    ReleaseInstance();
+}
+
+void MeaningScreen::Open() {
+    ScreensManager* screens = ScreensManager::Instance();
+    if (screens == nullptr || Instance() == nullptr) {
+        return;
+    }
+    screens->SetCurrentScreen(Instance());
+    screens->OpenScreenAction();
+}
+
+void MeaningScreen::ShowScreen(bool p_Open) {
+    ScreenBase::ShowScreen(p_Open);
+    if (!p_Open) {
+        return;
+    }
+    const std::string& word = Data::DataManager::StatisticsData().LastGame().levelWord;
+    PaintTiles(wordTiles, word, "CCCCC");
+    if (definitionLabel != nullptr) {
+        const std::string meaning = Data::DataManager::Definitions().Describe(word);
+        definitionLabel->text = meaning.empty() ? std::string() : Data::WordDefinitions::Wrap(meaning, 34);
+    }
+}
+
+void MeaningScreen::CloseButton() {
+    if (ScreensManager* screens = ScreensManager::Instance()) {
+        screens->CloseCurrentScreen();
+    }
+}
+
+MeaningScreen& BuildMeaningScreen(GameObject& p_parent) {
+    constexpr Vec2 TOP{0.5f, 1};
+    constexpr Vec2 TOP_RIGHT{1, 1};
+    MeaningScreen& screen =
+        Theme::Popup<MeaningScreen>("MeaningScreen", E_ScreenName::None, MeaningScreen::SORT_ORDER, p_parent);
+    GameObject& card = Theme::Card(*screen.screenObject, "Card", {920, 640}, 80);
+    Theme::PlacedLabel(card, "Title", "MEANING", Theme::HEADING_SIZE, TOP, {0, -100}, {600, 100});
+    const Theme::ThemedButton close = Theme::Button(card, "CloseButton", "\u2715", TOP_RIGHT, {-90, -90},
+                                                    {100, 100}, Theme::BUTTON_NEUTRAL);
+    close.button->AddListener([&screen] { screen.CloseButton(); });
+    screen.wordTiles = &Theme::Tiles(card, "Word", "?????", "CCCCC", TOP, {0, -250}, 110, 12);
+    screen.definitionLabel = &Theme::PlacedLabel(card, "DefinitionLabel", "", Theme::BODY_SIZE * 0.9f, TOP,
+                                                 {0, -460}, {840, 240}, Theme::TEXT);
+    return screen;
+}
+
+} // namespace Tessory::Managers
