@@ -358,14 +358,14 @@ TEST_F(RealWindowTest, APlayerSessionFromFirstStartToARestoredBoard) {
     const auto at = [&](const std::string& p_name, bool p_screenshot = true) {
         return Dump(dir, p_name, p_screenshot);
     };
-    // The level words of the shipped list: LEACH, then LEAFY.
+    // The level words of the shipped list: TROUT, then SCOUT.
     const std::string first = "await 60 CloseTutorialScreenButton\n" + at("1-tutorial") +
                               "click CloseTutorialScreenButton\n"
                               "await 30 KeyA\n" +
                               at("1-ready", false) + // STOMP is typed
                               "await 60 Row0/Box4/GrayGroup\n"
                               "await 30 KeyA\n" +
-                              at("1-game") + // LEACH is typed
+                              at("1-game") + // TROUT is typed
                               "await 60 LevelGroup/LevelButton\n"
                               // The ad offer comes last and bounces for ever.
                               "await 30 ClaimAdRewardButton\n" +
@@ -391,7 +391,7 @@ TEST_F(RealWindowTest, APlayerSessionFromFirstStartToARestoredBoard) {
                               at("1-interstitial") +
                               "click AdCloseButton\n"
                               "await 30 KeyA\n" +
-                              at("1-level2", false) + // CRANE is typed
+                              at("1-level2", false) + // GLOWS is typed
                               "await 60 Row0/Box4/YellowGroup\n"
                               "quit\n";
     auto game = StartGame("first", first);
@@ -404,7 +404,7 @@ TEST_F(RealWindowTest, APlayerSessionFromFirstStartToARestoredBoard) {
     if (auto dump = AwaitDump("1-game", *game)) {
         Compare("1-game", *dump, true);
     }
-    TypeOnTheKeyboard("leach");
+    TypeOnTheKeyboard("trout");
     if (auto dump = AwaitDump("1-result", *game)) {
         Compare("1-result", *dump, true);
     }
@@ -418,7 +418,7 @@ TEST_F(RealWindowTest, APlayerSessionFromFirstStartToARestoredBoard) {
     // Not a word: Return presses the red button that took the submit button's place, and
     // the row is free again.
     TypeOnTheKeyboard("zqxjk");
-    TypeOnTheKeyboard("crane");
+    TypeOnTheKeyboard("glows");
     EXPECT_EQ(game->Wait(RUN_BOUND), std::optional<int>(0)) << ReadAll(output);
     const std::string firstLog = ReadAll(output);
     EXPECT_EQ(firstLog.find("[LevelWord]"), std::string::npos) << "the level word reached the terminal";
