@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/render/CacheEviction.h"
+
 namespace engine {
 namespace {
 constexpr int MIN_PIXEL_SIZE = 1;
@@ -183,34 +185,12 @@ void TextCache::EndDraw() {
         _bytes -= static_cast<std::size_t>(texture.width) * static_cast<std::size_t>(texture.height) * 4;
         return _entries.erase(p_it);
     };
-    if (_bytes > BYTE_BUDGET) {
-        // Down to three quarters, oldest first; what the last draw used stays.
-        std::vector<decltype(_entries)::iterator> old;
-        for (auto it = _entries.begin(); it != _entries.end(); ++it) {
-            if (it->second.lastUsed + 1 < _draw) {
-                old.push_back(it);
-            }
-        }
-        std::sort(old.begin(), old.end(),
-                  [](const auto& a, const auto& b) { return a->second.lastUsed < b->second.lastUsed; });
-        for (const auto& it : old) {
-            if (_bytes <= BYTE_BUDGET / 4 * 3) {
-                break;
-            }
-            forget(it);
-        }
-    }
-    const bool full = _entries.size() > MAX_ENTRIES;
-    // Sweep now and then, or at once when a rolling counter has filled the cache.
-    if (!full && _draw % 30 != 0) {
+    const std::optional<std::uint64_t> keepAfter =
+        SweepCache(_entries, _bytes, _draw, BYTE_BUDGET, MAX_ENTRIES, EVICT_AFTER_DRAWS, forget);
+    if (!keepAfter) {
         return;
     }
-    const std::uint64_t keepAfter =
-        full ? _draw - 1 : (_draw > EVICT_AFTER_DRAWS ? _draw - EVICT_AFTER_DRAWS : 0);
-    for (auto it = _entries.begin(); it != _entries.end();) {
-        it = it->second.lastUsed < keepAfter ? forget(it) : std::next(it);
-    }
-    std::erase_if(_sizes, [keepAfter](const auto& p_entry) { return p_entry.second.lastUsed < keepAfter; });
+    std::erase_if(_sizes, [cut = *keepAfter](const auto& p_entry) { return p_entry.second.lastUsed < cut; });
 }
 
 void TextCache::Clear() {
