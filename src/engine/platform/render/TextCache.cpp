@@ -31,7 +31,7 @@ std::vector<std::string> Lines(const std::string& p_text) {
 TextCache::TextCache(SDL_Renderer* p_renderer, const std::filesystem::path& p_fontFile)
     : _renderer(p_renderer) {
     if (TTF_Init() != 0) {
-        spdlog::error("TextCache: cannot start the font rasteriser: {}", TTF_GetError());
+        spdlog::error("TextCache::TextCache(): cannot start the font rasteriser: {}", TTF_GetError());
         return;
     }
     _ttfStarted = true;
@@ -45,7 +45,8 @@ TextCache::TextCache(SDL_Renderer* p_renderer, const std::filesystem::path& p_fo
         }
     }
     if (_fontData.empty()) {
-        spdlog::error("TextCache: cannot read the font {}; labels are not drawn", p_fontFile.string());
+        spdlog::error("TextCache::TextCache(): cannot read the font {}; labels are not drawn",
+                      p_fontFile.string());
     }
 }
 
@@ -84,13 +85,13 @@ TTF_Font* TextCache::Font(int p_pixelSize) {
             oldest.lastUsed = _fontUse;
             return oldest.font;
         }
-        spdlog::error("TextCache: cannot set the font to size {}: {}", size, TTF_GetError());
+        spdlog::error("TextCache::Font(): cannot set the font to size {}: {}", size, TTF_GetError());
         return nullptr;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(_fontData.data(), static_cast<int>(_fontData.size()));
     TTF_Font* font = rw != nullptr ? TTF_OpenFontRW(rw, 1, size) : nullptr;
     if (font == nullptr) {
-        spdlog::error("TextCache: cannot open the font at size {}: {}", size, TTF_GetError());
+        spdlog::error("TextCache::Font(): cannot open the font at size {}: {}", size, TTF_GetError());
         _fontData.clear();
         return nullptr;
     }
@@ -158,7 +159,7 @@ TextCache::Texture TextCache::Get(const std::string& p_text, int p_pixelSize, Li
         surface = TTF_RenderUTF8_Blended(font, p_text.c_str(), white);
     }
     if (surface == nullptr) {
-        spdlog::error("TextCache: cannot draw the label \"{}\": {}", p_text, TTF_GetError());
+        spdlog::error("TextCache::Get(): cannot draw the label \"{}\": {}", p_text, TTF_GetError());
         _entries[key] = {{}, _draw}; // do not retry every frame
         return {};
     }
