@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/net/TrustStore.h"
+#include "platform/net/TlsClientContext.h"
 #include "platform/net/UrlAuthority.h"
 
 namespace engine {
@@ -123,19 +123,9 @@ public:
         if (const auto found = _tls.find(p_caFile); found != _tls.end()) {
             return found->second;
         }
-        auto context = std::make_shared<ssl::context>(ssl::context::tls_client);
-        SSL_CTX_set_min_proto_version(context->native_handle(), TLS1_2_VERSION);
-        context->set_verify_mode(ssl::verify_peer);
-        if (!TrustStore::UseSystem(context->native_handle(), p_error)) {
+        auto context = NewTlsClientContext(p_caFile, p_error);
+        if (context == nullptr) {
             return nullptr;
-        }
-        boost::system::error_code ec;
-        if (!p_caFile.empty()) {
-            context->load_verify_file(p_caFile, ec);
-            if (ec) {
-                p_error = "cannot load the CA file " + p_caFile + ": " + ec.message();
-                return nullptr;
-            }
         }
         _tls[p_caFile] = context;
         return context;

@@ -27,7 +27,7 @@
 #include <thread>
 
 #include "platform/io/MainThread.h"
-#include "platform/net/TrustStore.h"
+#include "platform/net/TlsClientContext.h"
 #include "platform/net/UrlAuthority.h"
 
 namespace engine {
@@ -135,22 +135,10 @@ std::shared_ptr<ssl::context> SharedContext(const std::string& p_caFile, std::st
         return found->second.context;
     }
 
-    auto context = std::make_shared<ssl::context>(ssl::context::tls_client);
-    // NOTE: a stream copies its context's settings when it is made, so the context is complete
-    // before any stream exists.
-    SSL_CTX_set_min_proto_version(context->native_handle(), TLS1_2_VERSION);
-    context->set_verify_mode(ssl::verify_peer);
-    if (!TrustStore::UseSystem(context->native_handle(), p_error)) {
+    auto context = NewTlsClientContext(path, p_error);
+    if (context == nullptr) {
+        cache->erase(path);
         return nullptr;
-    }
-    boost::system::error_code ec;
-    if (!path.empty()) {
-        context->load_verify_file(path, ec);
-        if (ec) {
-            p_error = "cannot load the CA file " + path + ": " + ec.message();
-            cache->erase(path);
-            return nullptr;
-        }
     }
     (*cache)[path] = Entry{modified, context};
     return context;
