@@ -354,7 +354,8 @@ TEST_F(AudioEngineTest, WithoutADeviceSdlMixerRunsSilentWithOneLogLine) {
                     problems += "not silent; ";
                 }
                 const auto lines = log.Texts();
-                if (lines.size() != 1 || lines[0].rfind("Audio: no audio device (", 0) != 0 ||
+                if (lines.size() != 1 ||
+                    lines[0].rfind("AudioSdlMixerBackend::OpenDevice(): no audio device (", 0) != 0 ||
                     lines[0].find("); running silent") == std::string::npos) {
                     problems += "expected one log line, got " + std::to_string(lines.size()) + "; ";
                 }

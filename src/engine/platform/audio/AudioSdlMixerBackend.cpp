@@ -161,23 +161,26 @@ void AudioSdlMixerBackend::OpenDevice() {
     _state = State::Silent;
     std::string error;
     if (!LoadMixer(error)) {
-        spdlog::warn("Audio: no audio mixer ({}); running silent", error);
+        spdlog::warn("AudioSdlMixerBackend::OpenDevice(): no audio mixer ({}); running silent", error);
         return;
     }
 #ifdef __linux__
     if (!OutputMayExist(SystemHints())) {
-        spdlog::info("Audio: no sound card or sound server found; the game runs silent");
+        spdlog::info(
+            "AudioSdlMixerBackend::OpenDevice(): no sound card or sound server found; the game runs silent");
         return;
     }
 #endif
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        spdlog::warn("Audio: no audio device ({}); running silent", SDL_GetError());
+        spdlog::warn("AudioSdlMixerBackend::OpenDevice(): no audio device ({}); running silent",
+                     SDL_GetError());
         return;
     }
     // OGG support is loaded on demand; WAV needs nothing.
     g_mix.init(MIX_INIT_OGG);
     if (g_mix.openAudio(FREQUENCY, MIX_DEFAULT_FORMAT, MIX_DEFAULT_CHANNELS, BUFFER_FRAMES) != 0) {
-        spdlog::warn("Audio: no audio device ({}); running silent", SDL_GetError());
+        spdlog::warn("AudioSdlMixerBackend::OpenDevice(): no audio device ({}); running silent",
+                     SDL_GetError());
         g_mix.quit();
         // NOTE: the audio subsystem stays initialised: quitting it here waits for SDL's
         // device-watching thread (about 100 ms); SDL_Quit ends it.
@@ -313,13 +316,13 @@ void AudioSdlMixerBackend::Start(int p_channel, Sound& p_sound, bool p_loop, con
         _musicChannel = p_channel;
         g_mix.volumeMusic(Volume(_channels[static_cast<std::size_t>(p_channel)].gain));
         if (g_mix.playMusic(p_sound.music, p_loop ? -1 : 1) < 0) {
-            spdlog::warn("Audio: cannot play {}: {}", p_name, SDL_GetError());
+            spdlog::warn("AudioSdlMixerBackend::Start(): cannot play {}: {}", p_name, SDL_GetError());
             _musicChannel = -1;
         }
         return;
     }
     if (g_mix.playChannel(p_channel, p_sound.chunk, p_loop ? -1 : 0) < 0) {
-        spdlog::warn("Audio: cannot play {}: {}", p_name, SDL_GetError());
+        spdlog::warn("AudioSdlMixerBackend::Start(): cannot play {}: {}", p_name, SDL_GetError());
     }
 }
 

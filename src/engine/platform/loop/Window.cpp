@@ -30,7 +30,7 @@ std::unique_ptr<Window> Window::Open(int p_width, int p_height, std::string& p_e
     SDL_SetWindowMinimumSize(window->_window, MIN_WIDTH, MIN_HEIGHT);
     window->_renderer = SDL_CreateRenderer(window->_window, -1, software ? SDL_RENDERER_SOFTWARE : 0);
     if (window->_renderer == nullptr && !software) {
-        spdlog::warn("Window: renderer {} unavailable ({}); using the software renderer", wanted,
+        spdlog::warn("Window::Open(): renderer {} unavailable ({}); using the software renderer", wanted,
                      SDL_GetError());
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         window->_renderer = SDL_CreateRenderer(window->_window, -1, SDL_RENDERER_SOFTWARE);

@@ -23,7 +23,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/net/TrustStore.h"
+#include "platform/net/TlsClientContext.h"
+#include "platform/net/UrlAuthority.h"
 
 namespace engine {
 namespace {
@@ -58,58 +59,15 @@ std::optional<Url> ParseUrl(const std::string& p_url) {
     if (url.scheme != "http" && url.scheme != "https") {
         return std::nullopt;
     }
-    const std::string rest = p_url.substr(schemeEnd + 3);
-    const std::size_t slash = rest.find_first_of("/?#");
-    const std::string authority = rest.substr(0, slash);
-    url.target = slash == std::string::npos ? "/" : rest.substr(slash);
-    if (const std::size_t hash = url.target.find('#'); hash != std::string::npos) {
-        url.target.erase(hash);
-    }
-    if (url.target.empty() || url.target[0] != '/') {
-        url.target.insert(url.target.begin(), '/');
-    }
-    if (authority.empty() || authority.find('@') != std::string::npos) {
+    const std::optional<UrlAuthority> authority =
+        ParseUrlAuthority(p_url.substr(schemeEnd + 3), url.scheme == "https" ? "443" : "80");
+    if (!authority) {
         return std::nullopt;
     }
-    std::string portText;
-    if (authority[0] == '[') {
-        const std::size_t close = authority.find(']');
-        if (close == std::string::npos || close == 1) {
-            return std::nullopt;
-        }
-        url.host = authority.substr(1, close - 1);
-        const std::string after = authority.substr(close + 1);
-        if (!after.empty()) {
-            if (after[0] != ':') {
-                return std::nullopt;
-            }
-            portText = after.substr(1);
-        }
-    } else {
-        const std::size_t colon = authority.find(':');
-        url.host = authority.substr(0, colon);
-        if (colon != std::string::npos) {
-            portText = authority.substr(colon + 1);
-        }
-    }
-    if (url.host.empty()) {
-        return std::nullopt;
-    }
-    const std::string defaultPort = url.scheme == "https" ? "443" : "80";
-    if (portText.empty()) {
-        url.port = defaultPort;
-    } else {
-        if (portText.size() > 5 || portText.find_first_not_of("0123456789") != std::string::npos) {
-            return std::nullopt;
-        }
-        const int port = std::stoi(portText);
-        if (port < 1 || port > 65535) {
-            return std::nullopt;
-        }
-        url.port = std::to_string(port);
-    }
-    const std::string hostPart = authority[0] == '[' ? "[" + url.host + "]" : url.host;
-    url.hostHeader = url.port == defaultPort ? hostPart : hostPart + ":" + url.port;
+    url.host = authority->host;
+    url.port = authority->port;
+    url.target = authority->target;
+    url.hostHeader = authority->hostHeader;
     return url;
 }
 
@@ -165,19 +123,9 @@ public:
         if (const auto found = _tls.find(p_caFile); found != _tls.end()) {
             return found->second;
         }
-        auto context = std::make_shared<ssl::context>(ssl::context::tls_client);
-        SSL_CTX_set_min_proto_version(context->native_handle(), TLS1_2_VERSION);
-        context->set_verify_mode(ssl::verify_peer);
-        if (!TrustStore::UseSystem(context->native_handle(), p_error)) {
+        auto context = NewTlsClientContext(p_caFile, p_error);
+        if (context == nullptr) {
             return nullptr;
-        }
-        boost::system::error_code ec;
-        if (!p_caFile.empty()) {
-            context->load_verify_file(p_caFile, ec);
-            if (ec) {
-                p_error = "cannot load the CA file " + p_caFile + ": " + ec.message();
-                return nullptr;
-            }
         }
         _tls[p_caFile] = context;
         return context;

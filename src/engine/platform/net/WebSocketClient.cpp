@@ -27,7 +27,8 @@
 #include <thread>
 
 #include "platform/io/MainThread.h"
-#include "platform/net/TrustStore.h"
+#include "platform/net/TlsClientContext.h"
+#include "platform/net/UrlAuthority.h"
 
 namespace engine {
 namespace {
@@ -87,72 +88,14 @@ private:
     std::thread _thread;
 };
 
-struct ParsedUri {
-    std::string host; // bare: no brackets, no port
-    std::string port;
-    std::string target;
-    std::string hostHeader;
-};
+using ParsedUri = UrlAuthority;
 
 std::optional<ParsedUri> ParseUri(const std::string& p_uri) {
     static constexpr std::string_view SCHEME = "wss://";
     if (p_uri.size() <= SCHEME.size() || p_uri.compare(0, SCHEME.size(), SCHEME) != 0) {
         return std::nullopt;
     }
-    const std::string rest = p_uri.substr(SCHEME.size());
-    const std::size_t slash = rest.find_first_of("/?#");
-    const std::string authority = rest.substr(0, slash);
-    std::string target = slash == std::string::npos ? "/" : rest.substr(slash);
-    if (const std::size_t hash = target.find('#'); hash != std::string::npos) {
-        target.erase(hash);
-    }
-    if (target.empty() || target[0] != '/') {
-        target.insert(target.begin(), '/');
-    }
-    if (authority.empty() || authority.find('@') != std::string::npos) {
-        return std::nullopt;
-    }
-    ParsedUri parsed;
-    std::string portText;
-    if (authority[0] == '[') {
-        const std::size_t close = authority.find(']');
-        if (close == std::string::npos || close == 1) {
-            return std::nullopt;
-        }
-        parsed.host = authority.substr(1, close - 1);
-        const std::string after = authority.substr(close + 1);
-        if (!after.empty()) {
-            if (after[0] != ':') {
-                return std::nullopt;
-            }
-            portText = after.substr(1);
-        }
-    } else {
-        const std::size_t colon = authority.find(':');
-        parsed.host = authority.substr(0, colon);
-        if (colon != std::string::npos) {
-            portText = authority.substr(colon + 1);
-        }
-        if (parsed.host.empty()) {
-            return std::nullopt;
-        }
-    }
-    if (portText.empty()) {
-        parsed.port = "443";
-    } else {
-        if (portText.size() > 5 || portText.find_first_not_of("0123456789") != std::string::npos) {
-            return std::nullopt;
-        }
-        const int port = std::stoi(portText);
-        if (port < 1 || port > 65535) {
-            return std::nullopt;
-        }
-        parsed.port = std::to_string(port);
-    }
-    parsed.target = target;
-    const std::string hostPart = authority[0] == '[' ? "[" + parsed.host + "]" : parsed.host;
-    parsed.hostHeader = parsed.port == "443" ? hostPart : hostPart + ":" + parsed.port;
-    return parsed;
+    return ParseUrlAuthority(p_uri.substr(SCHEME.size()), "443");
 }
 
 std::string ExpandHome(const std::string& p_path) {
@@ -192,22 +135,10 @@ std::shared_ptr<ssl::context> SharedContext(const std::string& p_caFile, std::st
         return found->second.context;
     }
 
-    auto context = std::make_shared<ssl::context>(ssl::context::tls_client);
-    // NOTE: a stream copies its context's settings when it is made, so the context is complete
-    // before any stream exists.
-    SSL_CTX_set_min_proto_version(context->native_handle(), TLS1_2_VERSION);
-    context->set_verify_mode(ssl::verify_peer);
-    if (!TrustStore::UseSystem(context->native_handle(), p_error)) {
+    auto context = NewTlsClientContext(path, p_error);
+    if (context == nullptr) {
+        cache->erase(path);
         return nullptr;
-    }
-    boost::system::error_code ec;
-    if (!path.empty()) {
-        context->load_verify_file(path, ec);
-        if (ec) {
-            p_error = "cannot load the CA file " + path + ": " + ec.message();
-            cache->erase(path);
-            return nullptr;
-        }
     }
     (*cache)[path] = Entry{modified, context};
     return context;

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/render/CacheEviction.h"
+
 namespace engine {
 namespace {
 constexpr int MAX_SIDE = 4096;
@@ -81,32 +83,7 @@ void MaskCache::EndDraw() {
             static_cast<std::size_t>(p_it->first.first) * static_cast<std::size_t>(p_it->first.second) * 4;
         return _masks.erase(p_it);
     };
-    if (_bytes > BYTE_BUDGET) {
-        // Down to three quarters, oldest first; what the last draw used stays.
-        std::vector<decltype(_masks)::iterator> old;
-        for (auto it = _masks.begin(); it != _masks.end(); ++it) {
-            if (it->second.lastUsed + 1 < _draw) {
-                old.push_back(it);
-            }
-        }
-        std::sort(old.begin(), old.end(),
-                  [](const auto& a, const auto& b) { return a->second.lastUsed < b->second.lastUsed; });
-        for (const auto& it : old) {
-            if (_bytes <= BYTE_BUDGET / 4 * 3) {
-                break;
-            }
-            forget(it);
-        }
-    }
-    const bool full = _masks.size() > MAX_ENTRIES;
-    if (!full && _draw % 30 != 0) {
-        return;
-    }
-    const std::uint64_t keepAfter =
-        full ? _draw - 1 : (_draw > EVICT_AFTER_DRAWS ? _draw - EVICT_AFTER_DRAWS : 0);
-    for (auto it = _masks.begin(); it != _masks.end();) {
-        it = it->second.lastUsed < keepAfter ? forget(it) : std::next(it);
-    }
+    SweepCache(_masks, _bytes, _draw, BYTE_BUDGET, MAX_ENTRIES, EVICT_AFTER_DRAWS, forget);
 }
 
 void MaskCache::Clear() {

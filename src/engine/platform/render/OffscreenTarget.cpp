@@ -11,13 +11,14 @@ OffscreenTarget::OffscreenTarget(int p_width, int p_height) {
     // No alpha channel: blending keeps every pixel opaque, as on a display.
     _surface = SDL_CreateRGBSurfaceWithFormat(0, p_width, p_height, 32, SDL_PIXELFORMAT_RGB888);
     if (_surface == nullptr) {
-        spdlog::error("OffscreenTarget: cannot create a {}x{} surface: {}", p_width, p_height,
-                      SDL_GetError());
+        spdlog::error("OffscreenTarget::OffscreenTarget(): cannot create a {}x{} surface: {}", p_width,
+                      p_height, SDL_GetError());
         return;
     }
     _renderer = SDL_CreateSoftwareRenderer(_surface);
     if (_renderer == nullptr) {
-        spdlog::error("OffscreenTarget: cannot create a software renderer: {}", SDL_GetError());
+        spdlog::error("OffscreenTarget::OffscreenTarget(): cannot create a software renderer: {}",
+                      SDL_GetError());
     }
 }
 

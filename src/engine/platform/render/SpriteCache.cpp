@@ -27,7 +27,7 @@ SpriteCache::Texture SpriteCache::Get(const std::string& p_name) {
         inside = inside && part != "..";
     }
     if (!inside) {
-        spdlog::error("SpriteCache: the sprite name \"{}\" is not a file name under {}", p_name,
+        spdlog::error("SpriteCache::Get(): the sprite name \"{}\" is not a file name under {}", p_name,
                       _dir.string());
     } else if (std::string why; SDL_Surface* surface = ImageCodec::Load(_dir / relative, why)) {
         texture.texture = SDL_CreateTextureFromSurface(_renderer, surface);
@@ -39,7 +39,7 @@ SpriteCache::Texture SpriteCache::Get(const std::string& p_name) {
             SDL_SetTextureScaleMode(texture.texture, SDL_ScaleModeLinear);
         }
     } else {
-        spdlog::error("SpriteCache: cannot load the sprite {}: {}", (_dir / relative).string(), why);
+        spdlog::error("SpriteCache::Get(): cannot load the sprite {}: {}", (_dir / relative).string(), why);
     }
     _textures[p_name] = texture;
     return texture;

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/render/CacheEviction.h"
+
 namespace engine {
 namespace {
 constexpr int MIN_PIXEL_SIZE = 1;
@@ -29,7 +31,7 @@ std::vector<std::string> Lines(const std::string& p_text) {
 TextCache::TextCache(SDL_Renderer* p_renderer, const std::filesystem::path& p_fontFile)
     : _renderer(p_renderer) {
     if (TTF_Init() != 0) {
-        spdlog::error("TextCache: cannot start the font rasteriser: {}", TTF_GetError());
+        spdlog::error("TextCache::TextCache(): cannot start the font rasteriser: {}", TTF_GetError());
         return;
     }
     _ttfStarted = true;
@@ -43,7 +45,8 @@ TextCache::TextCache(SDL_Renderer* p_renderer, const std::filesystem::path& p_fo
         }
     }
     if (_fontData.empty()) {
-        spdlog::error("TextCache: cannot read the font {}; labels are not drawn", p_fontFile.string());
+        spdlog::error("TextCache::TextCache(): cannot read the font {}; labels are not drawn",
+                      p_fontFile.string());
     }
 }
 
@@ -82,13 +85,13 @@ TTF_Font* TextCache::Font(int p_pixelSize) {
             oldest.lastUsed = _fontUse;
             return oldest.font;
         }
-        spdlog::error("TextCache: cannot set the font to size {}: {}", size, TTF_GetError());
+        spdlog::error("TextCache::Font(): cannot set the font to size {}: {}", size, TTF_GetError());
         return nullptr;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(_fontData.data(), static_cast<int>(_fontData.size()));
     TTF_Font* font = rw != nullptr ? TTF_OpenFontRW(rw, 1, size) : nullptr;
     if (font == nullptr) {
-        spdlog::error("TextCache: cannot open the font at size {}: {}", size, TTF_GetError());
+        spdlog::error("TextCache::Font(): cannot open the font at size {}: {}", size, TTF_GetError());
         _fontData.clear();
         return nullptr;
     }
@@ -156,7 +159,7 @@ TextCache::Texture TextCache::Get(const std::string& p_text, int p_pixelSize, Li
         surface = TTF_RenderUTF8_Blended(font, p_text.c_str(), white);
     }
     if (surface == nullptr) {
-        spdlog::error("TextCache: cannot draw the label \"{}\": {}", p_text, TTF_GetError());
+        spdlog::error("TextCache::Get(): cannot draw the label \"{}\": {}", p_text, TTF_GetError());
         _entries[key] = {{}, _draw}; // do not retry every frame
         return {};
     }
@@ -183,34 +186,12 @@ void TextCache::EndDraw() {
         _bytes -= static_cast<std::size_t>(texture.width) * static_cast<std::size_t>(texture.height) * 4;
         return _entries.erase(p_it);
     };
-    if (_bytes > BYTE_BUDGET) {
-        // Down to three quarters, oldest first; what the last draw used stays.
-        std::vector<decltype(_entries)::iterator> old;
-        for (auto it = _entries.begin(); it != _entries.end(); ++it) {
-            if (it->second.lastUsed + 1 < _draw) {
-                old.push_back(it);
-            }
-        }
-        std::sort(old.begin(), old.end(),
-                  [](const auto& a, const auto& b) { return a->second.lastUsed < b->second.lastUsed; });
-        for (const auto& it : old) {
-            if (_bytes <= BYTE_BUDGET / 4 * 3) {
-                break;
-            }
-            forget(it);
-        }
-    }
-    const bool full = _entries.size() > MAX_ENTRIES;
-    // Sweep now and then, or at once when a rolling counter has filled the cache.
-    if (!full && _draw % 30 != 0) {
+    const std::optional<std::uint64_t> keepAfter =
+        SweepCache(_entries, _bytes, _draw, BYTE_BUDGET, MAX_ENTRIES, EVICT_AFTER_DRAWS, forget);
+    if (!keepAfter) {
         return;
     }
-    const std::uint64_t keepAfter =
-        full ? _draw - 1 : (_draw > EVICT_AFTER_DRAWS ? _draw - EVICT_AFTER_DRAWS : 0);
-    for (auto it = _entries.begin(); it != _entries.end();) {
-        it = it->second.lastUsed < keepAfter ? forget(it) : std::next(it);
-    }
-    std::erase_if(_sizes, [keepAfter](const auto& p_entry) { return p_entry.second.lastUsed < keepAfter; });
+    std::erase_if(_sizes, [cut = *keepAfter](const auto& p_entry) { return p_entry.second.lastUsed < cut; });
 }
 
 void TextCache::Clear() {

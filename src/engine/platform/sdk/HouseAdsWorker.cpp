@@ -57,9 +57,9 @@ void HouseAdsWorker::Run(const std::shared_ptr<Shared>& p_shared) {
         try {
             job();
         } catch (const std::exception& e) {
-            spdlog::error("HouseAdsWorker: a callback ended with an error: {}", e.what());
+            spdlog::error("HouseAdsWorker::Run(): a callback ended with an error: {}", e.what());
         } catch (...) {
-            spdlog::error("HouseAdsWorker: a callback ended with an unknown error");
+            spdlog::error("HouseAdsWorker::Run(): a callback ended with an unknown error");
         }
         // Captured objects go here, outside the lock: their destructors may post.
         job = nullptr;

@@ -31,10 +31,12 @@ void LocalAnalyticsSdk::CheckAndFixDependenciesAsync(std::function<void(Dependen
         try {
             callback(status);
         } catch (const std::exception& e) {
-            spdlog::error("LocalAnalyticsSdk: the dependency check's completion ended with an error: {}",
+            spdlog::error("LocalAnalyticsSdk::CheckAndFixDependenciesAsync(): the dependency check's "
+                          "completion ended with an error: {}",
                           e.what());
         } catch (...) {
-            spdlog::error("LocalAnalyticsSdk: the dependency check's completion ended with an unknown error");
+            spdlog::error("LocalAnalyticsSdk::CheckAndFixDependenciesAsync(): the dependency check's "
+                          "completion ended with an unknown error");
         }
     });
 }

@@ -1,0 +1,29 @@
+#include "platform/net/TlsClientContext.h"
+
+#include <openssl/ssl.h>
+
+#include "platform/net/TrustStore.h"
+
+namespace engine {
+
+std::shared_ptr<boost::asio::ssl::context> NewTlsClientContext(const std::string& p_caFile,
+                                                               std::string& p_error) {
+    namespace ssl = boost::asio::ssl;
+    auto context = std::make_shared<ssl::context>(ssl::context::tls_client);
+    SSL_CTX_set_min_proto_version(context->native_handle(), TLS1_2_VERSION);
+    context->set_verify_mode(ssl::verify_peer);
+    if (!TrustStore::UseSystem(context->native_handle(), p_error)) {
+        return nullptr;
+    }
+    if (!p_caFile.empty()) {
+        boost::system::error_code ec;
+        context->load_verify_file(p_caFile, ec);
+        if (ec) {
+            p_error = "cannot load the CA file " + p_caFile + ": " + ec.message();
+            return nullptr;
+        }
+    }
+    return context;
+}
+
+} // namespace engine
