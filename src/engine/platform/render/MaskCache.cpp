@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/render/CacheEviction.h"
+#include "platform/render/SoftwareBlend.h"
 
 namespace engine {
 namespace {
@@ -63,11 +64,8 @@ SDL_Texture* MaskCache::Ellipse(int p_width, int p_height) {
             bottom[p_width - 1 - x] = pixel;
         }
     }
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(_renderer, surface);
+    SDL_Texture* texture = SoftwareBlend::TextureFrom(_renderer, surface);
     SDL_FreeSurface(surface);
-    if (texture != nullptr) {
-        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    }
     _masks[key] = {texture, _draw};
     _bytes += static_cast<std::size_t>(p_width) * static_cast<std::size_t>(p_height) * 4;
     return texture;
