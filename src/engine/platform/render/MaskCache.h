@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -25,8 +26,18 @@ public:
     MaskCache(const MaskCache&) = delete;
     MaskCache& operator=(const MaskCache&) = delete;
 
+    // The ellipse's alphas are symmetric about both axes: the top-left quadrant holds them
+    // all, (width + 1) / 2 a row and (height + 1) / 2 rows.
+    struct Quadrant {
+        int width = 0;
+        int height = 0;
+        std::vector<Uint8> alpha;
+    };
+
     // The ellipse filling a p_width x p_height pixel box; nullptr if it cannot be made.
     SDL_Texture* Ellipse(int p_width, int p_height);
+    // Only its quadrant, for drawing it directly (a sixteenth of the texture's bytes).
+    const Quadrant* EllipseQuadrant(int p_width, int p_height);
     void EndDraw();
     void Clear();
     std::size_t Count() const { return _masks.size(); }
@@ -37,9 +48,12 @@ public:
 
 private:
     struct Entry {
+        Quadrant quadrant;
         SDL_Texture* texture = nullptr;
+        std::size_t bytes = 0;
         std::uint64_t lastUsed = 0;
     };
+    Entry* Find(int p_width, int p_height);
     SDL_Renderer* _renderer;
     std::map<std::pair<int, int>, Entry> _masks;
     std::uint64_t _draw = 1;

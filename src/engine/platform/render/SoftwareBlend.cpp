@@ -327,85 +327,130 @@ std::optional<Target> TargetOf(SDL_Surface* p_surface) {
     return Target{static_cast<Uint32*>(p_surface->pixels), p_surface->pitch / 4, p_surface->w, p_surface->h};
 }
 
-void Copy(const Target& p_target, const Uint32* p_source, int p_sourcePitch, int p_sourceWidth,
-          int p_sourceHeight, SDL_Rect p_from, int p_x, int p_y, SDL_Color p_mod, PixelAlpha p_blend) {
-    // SDL_UpperBlit's clipping: to the source, then to the target.
-    int sx = p_from.x;
-    int sy = p_from.y;
-    int w = p_from.w;
-    int h = p_from.h;
-    if (sx < 0) {
-        w += sx;
-        p_x -= sx;
-        sx = 0;
+namespace {
+// SDL_UpperBlit's clipping, to the source and then to the target: what is left to copy.
+struct Clipped {
+    int sx;
+    int sy;
+    int x;
+    int y;
+    int w;
+    int h;
+};
+std::optional<Clipped> Clip(const Target& p_target, int p_sourceWidth, int p_sourceHeight, SDL_Rect p_from,
+                            int p_x, int p_y) {
+    Clipped c{p_from.x, p_from.y, p_x, p_y, p_from.w, p_from.h};
+    if (c.sx < 0) {
+        c.w += c.sx;
+        c.x -= c.sx;
+        c.sx = 0;
     }
-    w = std::min(w, p_sourceWidth - sx);
-    if (sy < 0) {
-        h += sy;
-        p_y -= sy;
-        sy = 0;
+    c.w = std::min(c.w, p_sourceWidth - c.sx);
+    if (c.sy < 0) {
+        c.h += c.sy;
+        c.y -= c.sy;
+        c.sy = 0;
     }
-    h = std::min(h, p_sourceHeight - sy);
-    if (p_x < 0) {
-        w += p_x;
-        sx -= p_x;
-        p_x = 0;
+    c.h = std::min(c.h, p_sourceHeight - c.sy);
+    if (c.x < 0) {
+        c.w += c.x;
+        c.sx -= c.x;
+        c.x = 0;
     }
-    w = std::min(w, p_target.width - p_x);
-    if (p_y < 0) {
-        h += p_y;
-        sy -= p_y;
-        p_y = 0;
+    c.w = std::min(c.w, p_target.width - c.x);
+    if (c.y < 0) {
+        c.h += c.y;
+        c.sy -= c.y;
+        c.y = 0;
     }
-    h = std::min(h, p_target.height - p_y);
-    if (w <= 0 || h <= 0) {
+    c.h = std::min(c.h, p_target.height - c.y);
+    if (c.w <= 0 || c.h <= 0) {
+        return std::nullopt;
+    }
+    return c;
+}
+
+bool Modulated(SDL_Color p_mod) {
+    return p_mod.r != 255 || p_mod.g != 255 || p_mod.b != 255 || p_mod.a != 255;
+}
+
+// One row of a blended copy.
+void CopyRow(Uint32* p_dst, const Uint32* p_src, int p_count, SDL_Color p_mod, bool p_modulated,
+             PixelAlpha p_blend) {
+    if (!p_modulated) {
+        for (int i = 0; i < p_count; ++i) {
+            BlendPixel(p_dst[i], p_src[i], p_blend);
+        }
         return;
     }
-    const bool modulated = p_mod.r != 255 || p_mod.g != 255 || p_mod.b != 255 || p_mod.a != 255;
-    for (int row = 0; row < h; ++row) {
-        const Uint32* src = p_source + static_cast<std::ptrdiff_t>(sy + row) * p_sourcePitch + sx;
-        Uint32* dst = p_target.pixels + static_cast<std::ptrdiff_t>(p_y + row) * p_target.pitch + p_x;
-        if (!modulated) {
-            for (int i = 0; i < w; ++i) {
-                BlendPixel(dst[i], src[i], p_blend);
-            }
-            continue;
-        }
-        // SDL's generic modulated blend: tint, weigh by alpha, then over the target; the
-        // result's top byte is 0. A run of equal source pixels (a mask's inside, a glyph's
-        // background) is tinted once.
-        for (int i = 0; i < w;) {
-            const Uint32 s = src[i];
-            int end = i + 1;
+    // SDL's generic modulated blend: tint, weigh by alpha, then over the target; the result's
+    // top byte is 0. A run of equal source pixels (a mask's inside, a glyph's background) is
+    // tinted once.
+    for (int i = 0; i < p_count;) {
+        const Uint32 s = p_src[i];
+        int end = i + 1;
 #if defined(__SSE2__)
-            const __m128i same = _mm_set1_epi32(static_cast<int>(s));
-            while (end + 4 <= w &&
-                   _mm_movemask_epi8(_mm_cmpeq_epi32(
-                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + end)), same)) == 0xFFFF) {
-                end += 4;
-            }
-#endif
-            while (end < w && src[end] == s) {
-                ++end;
-            }
-            const Uint32 a = Div255((s >> 24) * p_mod.a);
-            Uint32 r = Div255(((s >> 16) & 0xFF) * p_mod.r);
-            Uint32 g = Div255(((s >> 8) & 0xFF) * p_mod.g);
-            Uint32 b = Div255((s & 0xFF) * p_mod.b);
-            if (a < 255) {
-                r = Div255(r * a);
-                g = Div255(g * a);
-                b = Div255(b * a);
-            }
-            const Uint32 inverse = 255 - a;
-            for (int k = i; k < end; ++k) {
-                const Uint32 d = dst[k];
-                dst[k] = ((r + Div255(inverse * ((d >> 16) & 0xFF))) << 16) |
-                         ((g + Div255(inverse * ((d >> 8) & 0xFF))) << 8) |
-                         (b + Div255(inverse * (d & 0xFF)));
-            }
-            i = end;
+        const __m128i same = _mm_set1_epi32(static_cast<int>(s));
+        while (end + 4 <= p_count &&
+               _mm_movemask_epi8(_mm_cmpeq_epi32(
+                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_src + end)), same)) == 0xFFFF) {
+            end += 4;
         }
+#endif
+        while (end < p_count && p_src[end] == s) {
+            ++end;
+        }
+        const Uint32 a = Div255((s >> 24) * p_mod.a);
+        Uint32 r = Div255(((s >> 16) & 0xFF) * p_mod.r);
+        Uint32 g = Div255(((s >> 8) & 0xFF) * p_mod.g);
+        Uint32 b = Div255((s & 0xFF) * p_mod.b);
+        if (a < 255) {
+            r = Div255(r * a);
+            g = Div255(g * a);
+            b = Div255(b * a);
+        }
+        OverRun(p_dst + i, end - i, r, g, b, 255 - a);
+        i = end;
+    }
+}
+} // namespace
+
+void Copy(const Target& p_target, const Uint32* p_source, int p_sourcePitch, int p_sourceWidth,
+          int p_sourceHeight, SDL_Rect p_from, int p_x, int p_y, SDL_Color p_mod, PixelAlpha p_blend) {
+    const std::optional<Clipped> c = Clip(p_target, p_sourceWidth, p_sourceHeight, p_from, p_x, p_y);
+    if (!c) {
+        return;
+    }
+    const bool modulated = Modulated(p_mod);
+    for (int row = 0; row < c->h; ++row) {
+        CopyRow(p_target.pixels + static_cast<std::ptrdiff_t>(c->y + row) * p_target.pitch + c->x,
+                p_source + static_cast<std::ptrdiff_t>(c->sy + row) * p_sourcePitch + c->sx, c->w, p_mod,
+                modulated, p_blend);
+    }
+}
+
+void CopyMirrored(const Target& p_target, const Uint8* p_quadrant, int p_sourceWidth, int p_sourceHeight,
+                  SDL_Rect p_from, int p_x, int p_y, SDL_Color p_mod, PixelAlpha p_blend) {
+    const std::optional<Clipped> c = Clip(p_target, p_sourceWidth, p_sourceHeight, p_from, p_x, p_y);
+    if (!c) {
+        return;
+    }
+    const int quadrantWidth = (p_sourceWidth + 1) / 2;
+    const bool modulated = Modulated(p_mod);
+    // The row as the full mask holds it: white, its alpha mirrored from the quadrant.
+    thread_local std::vector<Uint32> row;
+    row.resize(static_cast<std::size_t>(c->w));
+    for (int y = 0; y < c->h; ++y) {
+        const int sy = c->sy + y;
+        const Uint8* alphas =
+            p_quadrant + static_cast<std::ptrdiff_t>(std::min(sy, p_sourceHeight - 1 - sy)) * quadrantWidth;
+        for (int x = 0; x < c->w; ++x) {
+            const int sx = c->sx + x;
+            row[static_cast<std::size_t>(x)] =
+                (Uint32{alphas[std::min(sx, p_sourceWidth - 1 - sx)]} << 24) | 0x00FFFFFFu;
+        }
+        CopyRow(p_target.pixels + static_cast<std::ptrdiff_t>(c->y + y) * p_target.pitch + c->x, row.data(),
+                c->w, p_mod, modulated, p_blend);
     }
 }
 

@@ -35,6 +35,11 @@ std::optional<Target> TargetOf(SDL_Surface* p_surface);
 void Copy(const Target& p_target, const Uint32* p_source, int p_sourcePitch, int p_sourceWidth,
           int p_sourceHeight, SDL_Rect p_from, int p_x, int p_y, SDL_Color p_mod, PixelAlpha p_blend);
 
+// Copy of a mask symmetric about both axes, of which only the top-left quadrant's alphas are
+// kept ((w + 1) / 2 a row, (h + 1) / 2 rows); its colour is white.
+void CopyMirrored(const Target& p_target, const Uint8* p_quadrant, int p_sourceWidth, int p_sourceHeight,
+                  SDL_Rect p_from, int p_x, int p_y, SDL_Color p_mod, PixelAlpha p_blend);
+
 // Fills the rectangles blended with p_color, as SDL_RenderFillRects in blend mode does.
 void FillRects(const Target& p_target, const SDL_Rect* p_rects, int p_count, SDL_Color p_color);
 

@@ -183,9 +183,7 @@ void UiRenderer::DrawAlignedShape(const DrawItem& p_item, const Letterbox& p_box
         radius = std::min({static_cast<int>(std::lround(p_item.cornerRadius * p_box.scale)), w / 2, h / 2});
     }
     if (p_item.shape == Image::Shape::Circle) {
-        if (SDL_Texture* mask = _masks.Ellipse(w, h)) {
-            CopyMask(mask, {0, 0, w, h}, {x0, y0, w, h}, color);
-        }
+        CopyEllipse(w, h, {0, 0, w, h}, {x0, y0, w, h}, color);
         return;
     }
     if (radius <= 0) {
@@ -198,11 +196,26 @@ void UiRenderer::DrawAlignedShape(const DrawItem& p_item, const Letterbox& p_box
     const SDL_Rect bands[3] = {
         {x0 + r, y0, w - 2 * r, h}, {x0, y0 + r, r, h - 2 * r}, {x1 - r, y0 + r, r, h - 2 * r}};
     FillPixels(bands, 3, color);
-    if (SDL_Texture* mask = _masks.Ellipse(2 * r, 2 * r)) {
-        CopyMask(mask, {0, 0, r, r}, {x0, y0, r, r}, color);
-        CopyMask(mask, {r, 0, r, r}, {x1 - r, y0, r, r}, color);
-        CopyMask(mask, {0, r, r, r}, {x0, y1 - r, r, r}, color);
-        CopyMask(mask, {r, r, r, r}, {x1 - r, y1 - r, r, r}, color);
+    CopyEllipse(2 * r, 2 * r, {0, 0, r, r}, {x0, y0, r, r}, color);
+    CopyEllipse(2 * r, 2 * r, {r, 0, r, r}, {x1 - r, y0, r, r}, color);
+    CopyEllipse(2 * r, 2 * r, {0, r, r, r}, {x0, y1 - r, r, r}, color);
+    CopyEllipse(2 * r, 2 * r, {r, r, r, r}, {x1 - r, y1 - r, r, r}, color);
+}
+
+void UiRenderer::CopyEllipse(int p_width, int p_height, const SDL_Rect& p_source, const SDL_Rect& p_target,
+                             SDL_Color p_color) {
+    // Drawn directly, the mask needs only its quadrant's alphas.
+    if (_direct) {
+        if (const std::optional<SoftwareBlend::Target> target = DirectTarget()) {
+            if (const MaskCache::Quadrant* quadrant = _masks.EllipseQuadrant(p_width, p_height)) {
+                SoftwareBlend::CopyMirrored(*target, quadrant->alpha.data(), p_width, p_height, p_source,
+                                            p_target.x, p_target.y, p_color, *_direct);
+            }
+            return;
+        }
+    }
+    if (SDL_Texture* mask = _masks.Ellipse(p_width, p_height)) {
+        CopyMask(mask, p_source, p_target, p_color);
     }
 }
 
@@ -221,9 +234,6 @@ void UiRenderer::FillPixels(const SDL_Rect* p_rects, int p_count, SDL_Color p_co
 
 void UiRenderer::CopyMask(SDL_Texture* p_mask, const SDL_Rect& p_source, const SDL_Rect& p_target,
                           SDL_Color p_color) {
-    if (CopyDirectly(p_mask, p_source, p_target.x, p_target.y, p_color)) {
-        return;
-    }
     SDL_SetTextureColorMod(p_mask, p_color.r, p_color.g, p_color.b);
     SDL_SetTextureAlphaMod(p_mask, p_color.a);
     SDL_RenderCopy(_renderer, p_mask, &p_source, &p_target);

@@ -52,6 +52,9 @@ private:
     static bool CoversOutput(const DrawItem& p_item, const Letterbox& p_box, int p_width, int p_height);
     void DrawAlignedShape(const DrawItem& p_item, const Letterbox& p_box);
     void FillPixels(const SDL_Rect* p_rects, int p_count, SDL_Color p_color);
+    // Part p_source of the ellipse filling a p_width x p_height box, to p_target.
+    void CopyEllipse(int p_width, int p_height, const SDL_Rect& p_source, const SDL_Rect& p_target,
+                     SDL_Color p_color);
     void CopyMask(SDL_Texture* p_mask, const SDL_Rect& p_source, const SDL_Rect& p_target, SDL_Color p_color);
     void DrawSprite(const DrawItem& p_item, const Letterbox& p_box);
     void DrawLabel(const DrawItem& p_item, const Letterbox& p_box);
