@@ -1,5 +1,6 @@
 // Engine frame cost, headless: an empty frame; 1,000 running tweens and 1,000 waiting tasks;
-// the per-frame dirty check of a screen of 300 graphics; a full software draw of that screen.
+// the per-frame dirty check of a screen of 300 graphics; a full software draw of that screen;
+// the check that the direct blends match SDL.
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +10,7 @@
 #include "platform/loop/Engine.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/OffscreenTarget.h"
+#include "platform/render/SoftwareBlend.h"
 #include "platform/render/UiRenderer.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Tasks.h"
@@ -96,7 +98,7 @@ void BM_SoftwareDrawOfAScreen(benchmark::State& p_state) {
     Engine::Reset();
     BuildScreen();
     OffscreenTarget target(540, 960);
-    UiRenderer renderer(target.Renderer(), Paths::StreamingAssetsPath());
+    UiRenderer renderer(target, Paths::StreamingAssetsPath());
     const DrawList list = DrawList::Build();
     for (auto _ : p_state) {
         renderer.Draw(list, 540, 960);
@@ -104,6 +106,14 @@ void BM_SoftwareDrawOfAScreen(benchmark::State& p_state) {
     Engine::Reset();
 }
 BENCHMARK(BM_SoftwareDrawOfAScreen)->Unit(benchmark::kMicrosecond);
+// The check that the direct blends match this SDL, run once per process before they are used.
+void BM_BlendCalibration(benchmark::State& p_state) {
+    for (auto _ : p_state) {
+        benchmark::DoNotOptimize(SoftwareBlend::Calibrate());
+    }
+}
+BENCHMARK(BM_BlendCalibration)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

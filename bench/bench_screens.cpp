@@ -11,7 +11,8 @@
 // 540x960 window (needs a display: xvfb-run -a), drawn and presented as the game's loop
 // does, only when the frame changed.
 //
-//   build/release/bench/bench_screens [--runs N] [--screenshots DIR] [--window]
+//   build/release/bench/bench_screens [--runs N] [--screenshots DIR] [--window] [--sdl-only]
+// --sdl-only leaves every pixel to SDL (the blends UiRenderer otherwise draws itself).
 // N fresh starts of each moment (default 3); DIR gets the frame at 4 s of each (first run).
 
 #include <SDL2/SDL.h>
@@ -332,6 +333,7 @@ void DashboardRun(Samples& p_samples, const Target& p_target) {
 int main(int argc, char** argv) {
     int runs = 3;
     bool window = false;
+    bool sdlOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--runs" && i + 1 < argc) {
             runs = std::max(1, std::atoi(argv[++i]));
@@ -339,13 +341,18 @@ int main(int argc, char** argv) {
             s_screenshots = argv[++i];
         } else if (std::string(argv[i]) == "--window") {
             window = true;
+        } else if (std::string(argv[i]) == "--sdl-only") {
+            sdlOnly = true;
         } else {
-            Fail("usage: bench_screens [--runs N] [--screenshots DIR] [--window]");
+            Fail("usage: bench_screens [--runs N] [--screenshots DIR] [--window] [--sdl-only]");
         }
     }
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     engine::Log::Init();
-    const auto runAll = [runs](const char* p_where, const Target& p_target) {
+    const auto runAll = [runs, sdlOnly](const char* p_where, const Target& p_target) {
+        if (sdlOnly) {
+            p_target.renderer->UseSdlOnly();
+        }
         Samples result;
         Samples flip;
         Samples dashboard;
@@ -355,8 +362,9 @@ int main(int argc, char** argv) {
             DashboardRun(dashboard, p_target);
             s_screenshots.clear(); // the first run's frames are enough
         }
-        std::printf("per-frame CPU time, %d runs, %dx%d software renderer, %s\n", runs, WIDTH, HEIGHT,
-                    p_where);
+        std::printf("per-frame CPU time, %d runs, %dx%d software renderer, %s, %s\n", runs, WIDTH, HEIGHT,
+                    p_where,
+                    p_target.renderer->DrawsDirectly() ? "blends drawn directly" : "SDL draws everything");
         Report("result screen of a chapter's last level", result);
         Report("a row's flip animation", flip);
         Report("idle dashboard", dashboard);
@@ -366,7 +374,7 @@ int main(int argc, char** argv) {
         if (!offscreen.Ok()) {
             Fail("cannot create the off-screen renderer");
         }
-        engine::UiRenderer renderer(offscreen.Renderer(), engine::Paths::StreamingAssetsPath());
+        engine::UiRenderer renderer(offscreen, engine::Paths::StreamingAssetsPath());
         runAll("off-screen, every frame drawn", Target{&renderer, &offscreen, nullptr});
     }
     if (window) {

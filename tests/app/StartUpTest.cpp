@@ -223,7 +223,7 @@ protected:
         ASSERT_NE(presented, nullptr) << SDL_GetError();
         OffscreenTarget expected(presented->w, presented->h);
         ASSERT_TRUE(expected.Ok());
-        UiRenderer renderer(expected.Renderer(), Paths::StreamingAssetsPath());
+        UiRenderer renderer(expected, Paths::StreamingAssetsPath());
         const DrawList list = DrawList::Build();
         ASSERT_FALSE(list.Empty());
         renderer.Draw(list, presented->w, presented->h);

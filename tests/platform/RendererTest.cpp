@@ -59,7 +59,7 @@ protected:
     void Draw() { renderer.Draw(DrawList::Build(), W, H); }
 
     OffscreenTarget target{W, H};
-    UiRenderer renderer{target.Renderer(), AssetsDir()};
+    UiRenderer renderer{target, AssetsDir()};
     GameObject* canvas = nullptr;
 };
 } // namespace

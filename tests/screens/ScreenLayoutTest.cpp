@@ -144,7 +144,7 @@ TEST(ScreenLayoutTest, NotAWordCaptionKeepsClearOfItsButtonsEdges) {
 
     // One pixel a canvas unit.
     engine::OffscreenTarget target(1080, 1920);
-    engine::UiRenderer renderer(target.Renderer(), engine::Paths::StreamingAssetsPath());
+    engine::UiRenderer renderer(target, engine::Paths::StreamingAssetsPath());
     renderer.Draw(engine::DrawList::Build(), 1080, 1920);
     const Rect rect = button->Rect().CanvasRect();
     const auto isCaption = [](engine::Color p_pixel) {

@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "fivefold-icon: cannot create a %dx%d surface\n", size, size);
             return 1;
         }
-        engine::UiRenderer renderer(target.Renderer(), assets);
+        engine::UiRenderer renderer(target, assets);
         renderer.Draw(list, size, size);
         const std::string name = std::to_string(size) + "x" + std::to_string(size);
         const std::filesystem::path file = output / "hicolor" / name / "apps" / "fivefold.png";

@@ -407,7 +407,7 @@ bool AppLoop::Screenshot(const std::filesystem::path& p_file, std::string& p_err
             _offscreen.reset();
             return false;
         }
-        _offscreenRenderer = std::make_unique<UiRenderer>(_offscreen->Renderer(), _options.assetsDir);
+        _offscreenRenderer = std::make_unique<UiRenderer>(*_offscreen, _options.assetsDir);
     }
     _offscreenRenderer->Draw(list, _offscreen->Width(), _offscreen->Height());
     return _offscreen->SavePng(p_file, p_error);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/render/CacheEviction.h"
+#include "platform/render/SoftwareBlend.h"
 
 namespace engine {
 namespace {
@@ -32,45 +33,66 @@ float MaskCache::Coverage(int p_x, int p_y, int p_width, int p_height) {
     return std::clamp(pixels + 0.5f, 0.0f, 1.0f);
 }
 
-SDL_Texture* MaskCache::Ellipse(int p_width, int p_height) {
+MaskCache::Entry* MaskCache::Find(int p_width, int p_height) {
     if (p_width <= 0 || p_height <= 0 || p_width > MAX_SIDE || p_height > MAX_SIDE) {
         return nullptr;
     }
     const auto key = std::make_pair(p_width, p_height);
     if (auto it = _masks.find(key); it != _masks.end()) {
         it->second.lastUsed = _draw;
-        return it->second.texture;
+        return &it->second;
+    }
+    // The ellipse is symmetric about both axes, and so are its coverage values, to the bit:
+    // (x + 0.5 - w / 2) and its mirror are exact negatives in floating point. One quadrant
+    // is computed: a growing circle makes a new mask every frame.
+    Entry entry;
+    entry.quadrant.width = p_width;
+    entry.quadrant.height = p_height;
+    const int columns = (p_width + 1) / 2;
+    const int rows = (p_height + 1) / 2;
+    entry.quadrant.alpha.resize(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < columns; ++x) {
+            entry.quadrant.alpha[static_cast<std::size_t>(y * columns + x)] =
+                static_cast<Uint8>(std::lround(Coverage(x, y, p_width, p_height) * 255));
+        }
+    }
+    entry.bytes = entry.quadrant.alpha.size();
+    entry.lastUsed = _draw;
+    _bytes += entry.bytes;
+    return &_masks.emplace(key, std::move(entry)).first->second;
+}
+
+const MaskCache::Quadrant* MaskCache::EllipseQuadrant(int p_width, int p_height) {
+    Entry* entry = Find(p_width, p_height);
+    return entry != nullptr ? &entry->quadrant : nullptr;
+}
+
+SDL_Texture* MaskCache::Ellipse(int p_width, int p_height) {
+    Entry* entry = Find(p_width, p_height);
+    if (entry == nullptr || entry->texture != nullptr) {
+        return entry != nullptr ? entry->texture : nullptr;
     }
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, p_width, p_height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (surface == nullptr) {
         return nullptr;
     }
-    // The ellipse is symmetric about both axes, and so are its coverage values, to the bit:
-    // (x + 0.5 - w / 2) and its mirror are exact negatives in floating point. One quadrant
-    // is computed, the other three copied: a growing circle makes a new mask every frame.
-    const auto rowOf = [surface](int p_y) {
-        return reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + p_y * surface->pitch);
-    };
-    for (int y = 0; y < (p_height + 1) / 2; ++y) {
-        Uint32* top = rowOf(y);
-        Uint32* bottom = rowOf(p_height - 1 - y);
-        for (int x = 0; x < (p_width + 1) / 2; ++x) {
-            const auto alpha = static_cast<Uint32>(std::lround(Coverage(x, y, p_width, p_height) * 255));
-            const Uint32 pixel = (alpha << 24) | 0x00FFFFFFu;
-            top[x] = pixel;
-            top[p_width - 1 - x] = pixel;
-            bottom[x] = pixel;
-            bottom[p_width - 1 - x] = pixel;
+    const int columns = (p_width + 1) / 2;
+    for (int y = 0; y < p_height; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+        const Uint8* alphas = entry->quadrant.alpha.data() + std::min(y, p_height - 1 - y) * columns;
+        for (int x = 0; x < p_width; ++x) {
+            row[x] = (Uint32{alphas[std::min(x, p_width - 1 - x)]} << 24) | 0x00FFFFFFu;
         }
     }
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(_renderer, surface);
+    entry->texture = SoftwareBlend::TextureFrom(_renderer, surface);
     SDL_FreeSurface(surface);
-    if (texture != nullptr) {
-        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    if (entry->texture != nullptr) {
+        const std::size_t bytes = static_cast<std::size_t>(p_width) * static_cast<std::size_t>(p_height) * 4;
+        entry->bytes += bytes;
+        _bytes += bytes;
     }
-    _masks[key] = {texture, _draw};
-    _bytes += static_cast<std::size_t>(p_width) * static_cast<std::size_t>(p_height) * 4;
-    return texture;
+    return entry->texture;
 }
 
 void MaskCache::EndDraw() {
@@ -79,8 +101,7 @@ void MaskCache::EndDraw() {
         if (p_it->second.texture != nullptr) {
             SDL_DestroyTexture(p_it->second.texture);
         }
-        _bytes -=
-            static_cast<std::size_t>(p_it->first.first) * static_cast<std::size_t>(p_it->first.second) * 4;
+        _bytes -= p_it->second.bytes;
         return _masks.erase(p_it);
     };
     SweepCache(_masks, _bytes, _draw, BYTE_BUDGET, MAX_ENTRIES, EVICT_AFTER_DRAWS, forget);

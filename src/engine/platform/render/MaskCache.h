@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -16,16 +17,27 @@ class MaskCache {
 public:
     static constexpr std::uint64_t EVICT_AFTER_DRAWS = 120;
     // Masks of a circle that grows or shrinks are each used for a frame or two: past this
-    // many bytes the least recently used go first.
-    static constexpr std::size_t BYTE_BUDGET = 2 * 1024 * 1024;
+    // many bytes the least recently used go first. The corners of every button and key fit
+    // in a few KiB; a glow's mask alone can take 400 KiB and is rarely asked for again.
+    static constexpr std::size_t BYTE_BUDGET = 512 * 1024;
 
     explicit MaskCache(SDL_Renderer* p_renderer) : _renderer(p_renderer) {}
     ~MaskCache() { Clear(); }
     MaskCache(const MaskCache&) = delete;
     MaskCache& operator=(const MaskCache&) = delete;
 
+    // The ellipse's alphas are symmetric about both axes: the top-left quadrant holds them
+    // all, (width + 1) / 2 a row and (height + 1) / 2 rows.
+    struct Quadrant {
+        int width = 0;
+        int height = 0;
+        std::vector<Uint8> alpha;
+    };
+
     // The ellipse filling a p_width x p_height pixel box; nullptr if it cannot be made.
     SDL_Texture* Ellipse(int p_width, int p_height);
+    // Only its quadrant, for drawing it directly (a sixteenth of the texture's bytes).
+    const Quadrant* EllipseQuadrant(int p_width, int p_height);
     void EndDraw();
     void Clear();
     std::size_t Count() const { return _masks.size(); }
@@ -36,9 +48,12 @@ public:
 
 private:
     struct Entry {
+        Quadrant quadrant;
         SDL_Texture* texture = nullptr;
+        std::size_t bytes = 0;
         std::uint64_t lastUsed = 0;
     };
+    Entry* Find(int p_width, int p_height);
     SDL_Renderer* _renderer;
     std::map<std::pair<int, int>, Entry> _masks;
     std::uint64_t _draw = 1;

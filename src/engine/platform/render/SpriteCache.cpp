@@ -1,6 +1,7 @@
 #include "platform/render/SpriteCache.h"
 
 #include "platform/render/ImageCodec.h"
+#include "platform/render/SoftwareBlend.h"
 #include <spdlog/spdlog.h>
 
 namespace engine {
@@ -30,12 +31,11 @@ SpriteCache::Texture SpriteCache::Get(const std::string& p_name) {
         spdlog::error("SpriteCache::Get(): the sprite name \"{}\" is not a file name under {}", p_name,
                       _dir.string());
     } else if (std::string why; SDL_Surface* surface = ImageCodec::Load(_dir / relative, why)) {
-        texture.texture = SDL_CreateTextureFromSurface(_renderer, surface);
+        texture.texture = SoftwareBlend::TextureFrom(_renderer, surface);
         texture.width = surface->w;
         texture.height = surface->h;
         SDL_FreeSurface(surface);
         if (texture.texture != nullptr) {
-            SDL_SetTextureBlendMode(texture.texture, SDL_BLENDMODE_BLEND);
             SDL_SetTextureScaleMode(texture.texture, SDL_ScaleModeLinear);
         }
     } else {

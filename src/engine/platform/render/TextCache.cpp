@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "platform/render/CacheEviction.h"
+#include "platform/render/SoftwareBlend.h"
 
 namespace engine {
 namespace {
@@ -164,13 +165,10 @@ TextCache::Texture TextCache::Get(const std::string& p_text, int p_pixelSize, Li
         return {};
     }
     Texture texture;
-    texture.texture = SDL_CreateTextureFromSurface(_renderer, surface);
+    texture.texture = SoftwareBlend::TextureFrom(_renderer, surface);
     texture.width = surface->w;
     texture.height = surface->h;
     SDL_FreeSurface(surface);
-    if (texture.texture != nullptr) {
-        SDL_SetTextureBlendMode(texture.texture, SDL_BLENDMODE_BLEND);
-    }
     _entries[key] = {texture, _draw};
     _bytes += static_cast<std::size_t>(texture.width) * static_cast<std::size_t>(texture.height) * 4;
     return texture;

@@ -30,6 +30,12 @@ TextCache::LineAlign LineAlignOf(TextAlignment p_alignment) {
     }
 }
 
+// Which blend matches this SDL's software renderer, found once.
+const std::optional<SoftwareBlend::PixelAlpha>& Calibration() {
+    static const std::optional<SoftwareBlend::PixelAlpha> s_blend = SoftwareBlend::Calibrate();
+    return s_blend;
+}
+
 // 0 top, 1 middle, 2 bottom.
 int RowOf(TextAlignment p_alignment) {
     return static_cast<int>(p_alignment) / 3;
@@ -42,7 +48,13 @@ UiRenderer::UiRenderer(SDL_Renderer* p_renderer, const std::filesystem::path& p_
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(p_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0) {
         _featherPixels = 2;
+        _direct = Calibration();
     }
+}
+
+UiRenderer::UiRenderer(const OffscreenTarget& p_target, const std::filesystem::path& p_assetsDir)
+    : UiRenderer(p_target.Renderer(), p_assetsDir) {
+    _surface = p_target.Surface();
 }
 
 int UiRenderer::LabelPixelSize(float p_exactPixels, bool p_scaled) {
@@ -171,9 +183,7 @@ void UiRenderer::DrawAlignedShape(const DrawItem& p_item, const Letterbox& p_box
         radius = std::min({static_cast<int>(std::lround(p_item.cornerRadius * p_box.scale)), w / 2, h / 2});
     }
     if (p_item.shape == Image::Shape::Circle) {
-        if (SDL_Texture* mask = _masks.Ellipse(w, h)) {
-            CopyMask(mask, {0, 0, w, h}, {x0, y0, w, h}, color);
-        }
+        CopyEllipse(w, h, {0, 0, w, h}, {x0, y0, w, h}, color);
         return;
     }
     if (radius <= 0) {
@@ -186,15 +196,36 @@ void UiRenderer::DrawAlignedShape(const DrawItem& p_item, const Letterbox& p_box
     const SDL_Rect bands[3] = {
         {x0 + r, y0, w - 2 * r, h}, {x0, y0 + r, r, h - 2 * r}, {x1 - r, y0 + r, r, h - 2 * r}};
     FillPixels(bands, 3, color);
-    if (SDL_Texture* mask = _masks.Ellipse(2 * r, 2 * r)) {
-        CopyMask(mask, {0, 0, r, r}, {x0, y0, r, r}, color);
-        CopyMask(mask, {r, 0, r, r}, {x1 - r, y0, r, r}, color);
-        CopyMask(mask, {0, r, r, r}, {x0, y1 - r, r, r}, color);
-        CopyMask(mask, {r, r, r, r}, {x1 - r, y1 - r, r, r}, color);
+    CopyEllipse(2 * r, 2 * r, {0, 0, r, r}, {x0, y0, r, r}, color);
+    CopyEllipse(2 * r, 2 * r, {r, 0, r, r}, {x1 - r, y0, r, r}, color);
+    CopyEllipse(2 * r, 2 * r, {0, r, r, r}, {x0, y1 - r, r, r}, color);
+    CopyEllipse(2 * r, 2 * r, {r, r, r, r}, {x1 - r, y1 - r, r, r}, color);
+}
+
+void UiRenderer::CopyEllipse(int p_width, int p_height, const SDL_Rect& p_source, const SDL_Rect& p_target,
+                             SDL_Color p_color) {
+    // Drawn directly, the mask needs only its quadrant's alphas.
+    if (_direct) {
+        if (const std::optional<SoftwareBlend::Target> target = DirectTarget()) {
+            if (const MaskCache::Quadrant* quadrant = _masks.EllipseQuadrant(p_width, p_height)) {
+                SoftwareBlend::CopyMirrored(*target, quadrant->alpha.data(), p_width, p_height, p_source,
+                                            p_target.x, p_target.y, p_color, *_direct);
+            }
+            return;
+        }
+    }
+    if (SDL_Texture* mask = _masks.Ellipse(p_width, p_height)) {
+        CopyMask(mask, p_source, p_target, p_color);
     }
 }
 
 void UiRenderer::FillPixels(const SDL_Rect* p_rects, int p_count, SDL_Color p_color) {
+    if (p_color.a != 255) {
+        if (const std::optional<SoftwareBlend::Target> target = DirectTarget()) {
+            SoftwareBlend::FillRects(*target, p_rects, p_count, p_color);
+            return;
+        }
+    }
     // Opaque fills skip blending: on the software renderer that is a plain memory fill.
     SDL_SetRenderDrawBlendMode(_renderer, p_color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(_renderer, p_color.r, p_color.g, p_color.b, p_color.a);
@@ -301,6 +332,11 @@ void UiRenderer::DrawQuad(SDL_Texture* p_texture, const Rect& p_quad, float p_u1
         SDL_QueryTexture(p_texture, nullptr, nullptr, &textureWidth, &textureHeight);
         const SDL_Rect src{0, 0, std::max(1, static_cast<int>(std::lround(textureWidth * p_u1))),
                            textureHeight};
+        // The software renderer places a copy on the whole pixels its rectangle truncates to.
+        if (static_cast<int>(dst.w) == src.w && static_cast<int>(dst.h) == src.h &&
+            CopyDirectly(p_texture, src, static_cast<int>(dst.x), static_cast<int>(dst.y), color)) {
+            return;
+        }
         SDL_SetTextureColorMod(p_texture, color.r, color.g, color.b);
         SDL_SetTextureAlphaMod(p_texture, color.a);
         SDL_RenderCopyF(_renderer, p_texture, &src, &dst);
@@ -323,11 +359,68 @@ void UiRenderer::DrawQuad(SDL_Texture* p_texture, const Rect& p_quad, float p_u1
     SDL_RenderGeometry(_renderer, p_texture, quad, 4, indices, 6);
 }
 
+std::optional<SoftwareBlend::Target> UiRenderer::DirectTarget() {
+    if (!_direct || SDL_GetRenderTarget(_renderer) != nullptr) {
+        return std::nullopt;
+    }
+    SDL_Surface* surface = _surface;
+    if (surface == nullptr) {
+        SDL_Window* window = SDL_RenderGetWindow(_renderer);
+        surface = window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
+    }
+    int width = 0;
+    int height = 0;
+    float scaleX = 0;
+    float scaleY = 0;
+    SDL_Rect viewport{};
+    SDL_RenderGetScale(_renderer, &scaleX, &scaleY);
+    SDL_RenderGetViewport(_renderer, &viewport);
+    if (surface == nullptr || SDL_GetRendererOutputSize(_renderer, &width, &height) != 0 ||
+        width != surface->w || height != surface->h || scaleX != 1 || scaleY != 1 || viewport.x != 0 ||
+        viewport.y != 0) {
+        return std::nullopt;
+    }
+    // What SDL has queued lands first.
+    SDL_RenderFlush(_renderer);
+    return SoftwareBlend::TargetOf(surface);
+}
+
+bool UiRenderer::CopyDirectly(SDL_Texture* p_texture, const SDL_Rect& p_from, int p_x, int p_y,
+                              SDL_Color p_mod) {
+    Uint32 format = 0;
+    int access = 0;
+    int width = 0;
+    int height = 0;
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    if (!_direct || SDL_QueryTexture(p_texture, &format, &access, &width, &height) != 0 ||
+        access != SDL_TEXTUREACCESS_STREAMING || format != SDL_PIXELFORMAT_ARGB8888 ||
+        SDL_GetTextureBlendMode(p_texture, &mode) != 0 || mode != SDL_BLENDMODE_BLEND || p_from.x < 0 ||
+        p_from.y < 0 || p_from.w <= 0 || p_from.h <= 0 || p_from.x + p_from.w > width ||
+        p_from.y + p_from.h > height) {
+        return false;
+    }
+    const std::optional<SoftwareBlend::Target> target = DirectTarget();
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!target || SDL_LockTexture(p_texture, nullptr, &pixels, &pitch) != 0) {
+        return false;
+    }
+    SoftwareBlend::Copy(*target, static_cast<const Uint32*>(pixels), pitch / 4, width, height, p_from, p_x,
+                        p_y, p_mod, *_direct);
+    SDL_UnlockTexture(p_texture);
+    return true;
+}
+
 void UiRenderer::FlushShapes() {
     if (!_indices.empty()) {
-        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
-        SDL_RenderGeometry(_renderer, nullptr, _vertices.data(), static_cast<int>(_vertices.size()),
-                           _indices.data(), static_cast<int>(_indices.size()));
+        const std::optional<SoftwareBlend::Target> target = DirectTarget();
+        if (!target ||
+            !SoftwareBlend::FillTriangles(*target, _vertices.data(), static_cast<int>(_vertices.size()),
+                                          _indices.data(), static_cast<int>(_indices.size()), *_direct)) {
+            SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+            SDL_RenderGeometry(_renderer, nullptr, _vertices.data(), static_cast<int>(_vertices.size()),
+                               _indices.data(), static_cast<int>(_indices.size()));
+        }
     }
     _vertices.clear();
     _indices.clear();

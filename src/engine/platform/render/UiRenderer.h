@@ -3,11 +3,14 @@
 #include <SDL2/SDL_render.h>
 
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "platform/render/DrawList.h"
 #include "platform/render/Letterbox.h"
 #include "platform/render/MaskCache.h"
+#include "platform/render/OffscreenTarget.h"
+#include "platform/render/SoftwareBlend.h"
 #include "platform/render/SpriteCache.h"
 #include "platform/render/TextCache.h"
 #include "platform/scene/Color.h"
@@ -20,6 +23,8 @@ class UiRenderer {
 public:
     // Fonts come from <assets>/fonts/, sprites from <assets>/sprites/.
     UiRenderer(SDL_Renderer* p_renderer, const std::filesystem::path& p_assetsDir);
+    // Into an off-screen target, whose surface it may then draw into directly.
+    UiRenderer(const OffscreenTarget& p_target, const std::filesystem::path& p_assetsDir);
 
     static constexpr const char* FONT_FILE = "fonts/DejaVuSans-Bold.ttf";
 
@@ -27,6 +32,10 @@ public:
     void Draw(const DrawList& p_list, int p_width, int p_height);
     // The renderer lost its textures (device reset).
     void ForgetTextures();
+
+    // Leaves every pixel to SDL (to compare against, and for speed figures).
+    void UseSdlOnly() { _direct.reset(); }
+    bool DrawsDirectly() const { return _direct.has_value(); }
 
     TextCache& Texts() { return _texts; }
     MaskCache& Masks() { return _masks; }
@@ -43,6 +52,9 @@ private:
     static bool CoversOutput(const DrawItem& p_item, const Letterbox& p_box, int p_width, int p_height);
     void DrawAlignedShape(const DrawItem& p_item, const Letterbox& p_box);
     void FillPixels(const SDL_Rect* p_rects, int p_count, SDL_Color p_color);
+    // Part p_source of the ellipse filling a p_width x p_height box, to p_target.
+    void CopyEllipse(int p_width, int p_height, const SDL_Rect& p_source, const SDL_Rect& p_target,
+                     SDL_Color p_color);
     void CopyMask(SDL_Texture* p_mask, const SDL_Rect& p_source, const SDL_Rect& p_target, SDL_Color p_color);
     void DrawSprite(const DrawItem& p_item, const Letterbox& p_box);
     void DrawLabel(const DrawItem& p_item, const Letterbox& p_box);
@@ -50,6 +62,10 @@ private:
     void DrawQuad(SDL_Texture* p_texture, const Rect& p_quad, float p_u1, const DrawItem& p_item,
                   const Letterbox& p_box, bool p_snap);
     void FlushShapes();
+    // The software renderer's surface, its queue run, when blends can go straight into it.
+    std::optional<SoftwareBlend::Target> DirectTarget();
+    // A 1:1 blended copy of a readable texture, drawn directly; false when SDL must draw it.
+    bool CopyDirectly(SDL_Texture* p_texture, const SDL_Rect& p_from, int p_x, int p_y, SDL_Color p_mod);
 
     SDL_Renderer* _renderer;
     TextCache _texts;
@@ -57,6 +73,8 @@ private:
     MaskCache _masks;
     // The software renderer places vertices on whole pixels, so its feather is wider.
     float _featherPixels = 1;
+    std::optional<SoftwareBlend::PixelAlpha> _direct;
+    SDL_Surface* _surface = nullptr;
     std::vector<SDL_Vertex> _vertices;
     std::vector<int> _indices;
 };
