@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <vector>
 
 #include "AudioFixture.h"
@@ -242,6 +243,21 @@ TEST_F(AudioEngineTest, SdlMixerLoadsAndPlaysAWav) {
         manager.MuteMasterAudio(true);
         EXPECT_TRUE(manager.musicList[0].source->IsPlaying());
         EXPECT_EQ(log.Texts().size(), 1u) << "nothing logged but the broken file";
+
+        // The mixer is built in with WAV alone: neither a system SDL_mixer nor a library of
+        // its other codecs is mapped, with the device open and every clip decoded.
+        std::ifstream maps("/proc/self/maps");
+        ASSERT_TRUE(maps);
+        std::set<std::string> mapped;
+        for (std::string line; std::getline(maps, line);) {
+            for (const char* library :
+                 {"libSDL2_mixer", "libfluidsynth", "libmodplug", "libxmp", "libopusfile", "libvorbisfile"}) {
+                if (line.find(library) != std::string::npos) {
+                    mapped.insert(library);
+                }
+            }
+        }
+        EXPECT_TRUE(mapped.empty()) << ::testing::PrintToString(mapped);
         Engine::Reset();
     }
     Audio::UseRecording();
