@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
+#include <vector>
 
 #include "AudioFixture.h"
 #include "audio/AudioManager.h"
@@ -240,6 +243,21 @@ TEST_F(AudioEngineTest, SdlMixerLoadsAndPlaysAWav) {
         manager.MuteMasterAudio(true);
         EXPECT_TRUE(manager.musicList[0].source->IsPlaying());
         EXPECT_EQ(log.Texts().size(), 1u) << "nothing logged but the broken file";
+
+        // The mixer is built in with WAV alone: neither a system SDL_mixer nor a library of
+        // its other codecs is mapped, with the device open and every clip decoded.
+        std::ifstream maps("/proc/self/maps");
+        ASSERT_TRUE(maps);
+        std::set<std::string> mapped;
+        for (std::string line; std::getline(maps, line);) {
+            for (const char* library :
+                 {"libSDL2_mixer", "libfluidsynth", "libmodplug", "libxmp", "libopusfile", "libvorbisfile"}) {
+                if (line.find(library) != std::string::npos) {
+                    mapped.insert(library);
+                }
+            }
+        }
+        EXPECT_TRUE(mapped.empty()) << ::testing::PrintToString(mapped);
         Engine::Reset();
     }
     Audio::UseRecording();
@@ -328,6 +346,152 @@ TEST_F(AudioEngineTest, SdlMixerOpenedLaterTakesOverWhatTheSourcesAskedBefore) {
         Engine::Reset();
     }
     Audio::UseRecording();
+}
+
+// A file whose header reads well but whose samples the mixer cannot decode (an unknown
+// format tag): loading keeps its length, the first play logs once and plays nothing, later
+// plays stay silent without another line.
+TEST_F(AudioEngineTest, SdlMixerLogsAClipItCannotDecodeOnceAndPlaysNothing) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    fivefold_test::ScratchFolder dir;
+    const std::filesystem::path file = dir.Path() / "Packed.wav";
+    fivefold_test::WriteToneWav(file, 1.0);
+    {
+        std::fstream patch(file, std::ios::in | std::ios::out | std::ios::binary);
+        patch.seekp(20); // the fmt chunk's format tag
+        patch.write("\x34\x12", 2);
+    }
+    {
+        const auto backend = Audio::UseSdlMixer();
+        ASSERT_TRUE(std::dynamic_pointer_cast<AudioSdlMixerBackend>(backend)->IsOpen());
+        for (const bool streamed : {false, true}) {
+            SCOPED_TRACE(streamed ? "streamed" : "decoded");
+            engine::LogCapture log;
+            const auto clip = streamed ? AudioClip::LoadStreamed(file) : AudioClip::Load(file);
+            EXPECT_NEAR(clip->Length(), 1.0f, 0.01f);
+            EXPECT_TRUE(log.Texts().empty()) << "the header is sound";
+            auto& source = GameObject::Create("Source").AddComponent<AudioSource>();
+            source.SetClip(clip);
+            source.Play();
+            EXPECT_FALSE(source.IsPlaying());
+            source.Play();
+            EXPECT_FALSE(source.IsPlaying());
+            const auto lines = log.Texts();
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(lines[0].rfind("AudioClip::Load(): cannot read " + file.string() + ": ", 0), 0u)
+                << lines[0];
+        }
+        Engine::Reset();
+    }
+    Audio::UseRecording();
+}
+
+namespace {
+// Plays tones on a device of SDL's disk driver and reads back what it wrote; the problems
+// found, empty if none.
+std::string MixedOutputProblems(const std::filesystem::path& p_dir) {
+    const std::filesystem::path output = p_dir / "output.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+    std::string problems;
+    {
+        const auto device = std::make_shared<AudioSdlMixerBackend>();
+        AudioSdlMixerBackend& backend = *device;
+        if (!backend.IsOpen()) {
+            return "the disk device did not open";
+        }
+        const auto tone = backend.LoadClip(p_dir / "Long.wav", false);
+        const auto shortTone = backend.LoadClip(p_dir / "Short.wav", false);
+        const auto loop = backend.LoadClip(p_dir / "Loop.wav", true);
+        const int effect = backend.OpenChannel();
+        const int music = backend.OpenChannel();
+        // One device buffer: 16-bit stereo frames.
+        constexpr std::uintmax_t BUFFER = AudioSdlMixerBackend::BUFFER_FRAMES * 4;
+        constexpr double TONE = 0.25 * 32767;
+        const auto waitFor = [&](std::uintmax_t p_bytes) {
+            std::error_code ec;
+            for (int i = 0; i < 1000 && std::filesystem::file_size(output, ec) < p_bytes; ++i) {
+                usleep(10000);
+            }
+            return std::filesystem::file_size(output, ec) >= p_bytes;
+        };
+        struct Step {
+            const char* what;
+            std::function<void()> act;
+            double level; // of the tone's amplitude, in every buffer of the window
+        };
+        const std::vector<Step> steps{
+            {"nothing plays", [] {}, 0},
+            {"an effect", [&] { backend.Play(effect, tone.get(), false); }, 1},
+            {"at half gain", [&] { backend.SetGain(effect, 0.5f); }, 0.5},
+            {"paused", [&] { backend.SetPaused(effect, true); }, 0},
+            {"resumed", [&] { backend.SetPaused(effect, false); }, 0.5},
+            {"stopped", [&] { backend.Stop(effect); }, 0},
+            {"a short effect, ended",
+             [&] {
+                 backend.SetGain(effect, 1);
+                 backend.Play(effect, shortTone.get(), false);
+                 for (int i = 0; i < 1000 && backend.IsPlaying(effect); ++i) {
+                     usleep(5000);
+                 }
+             },
+             0},
+            {"streamed music at a quarter, looping past its end",
+             [&] {
+                 backend.SetGain(music, 0.25f);
+                 backend.Play(music, loop.get(), true);
+             },
+             0.25},
+            {"the music stopped", [&] { backend.Stop(music); }, 0},
+        };
+        for (const Step& step : steps) {
+            step.act();
+            std::error_code ec;
+            const std::uintmax_t from = std::filesystem::file_size(output, ec) + 2 * BUFFER;
+            const std::uintmax_t to = from + 6 * BUFFER; // past the loop's end
+            if (!waitFor(to)) {
+                problems += std::string(step.what) + ": the device wrote nothing; ";
+                break;
+            }
+            std::ifstream in(output, std::ios::binary);
+            in.seekg(static_cast<std::streamoff>(from));
+            std::vector<std::int16_t> samples((to - from) / 2);
+            in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(to - from));
+            for (std::size_t b = 0; b < samples.size(); b += BUFFER / 2) {
+                int peak = 0;
+                for (std::size_t i = b; i < b + BUFFER / 2; ++i) {
+                    peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+                }
+                const double expected = step.level * TONE;
+                if (step.level == 0 ? peak != 0 : std::abs(peak - expected) > 0.15 * expected) {
+                    problems += std::string(step.what) + ": a buffer peaks at " + std::to_string(peak) +
+                                ", not " + std::to_string(std::lround(expected)) + "; ";
+                    break;
+                }
+            }
+        }
+    }
+    return problems;
+}
+} // namespace
+
+// What reaches the speakers, written by SDL's disk driver: each step's sound, read from the
+// output a little after the step (the buffer being mixed as it happens may predate it), in
+// every buffer of the window, at the level the gains ask for. Runs in a fresh process: the
+// device opens once per process.
+TEST_F(AudioEngineTest, SdlMixerOutputCarriesEachSoundAtItsGain) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    fivefold_test::ScratchFolder dir;
+    fivefold_test::WriteToneWav(dir.Path() / "Long.wav", 5.0);
+    fivefold_test::WriteToneWav(dir.Path() / "Short.wav", 0.1);
+    fivefold_test::WriteToneWav(dir.Path() / "Loop.wav", 0.1);
+    EXPECT_EXIT(
+        {
+            const std::string problems = MixedOutputProblems(dir.Path());
+            std::fputs(problems.c_str(), stderr);
+            std::exit(problems.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // Runs in a fresh process, so that the device opened by another test is not reused.

@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <dlfcn.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -16,83 +15,6 @@
 
 namespace engine {
 namespace {
-constexpr const char* LIBRARY = "libSDL2_mixer-2.0.so.0";
-
-// The SDL_mixer functions the back end calls, found in the library opened at run time. The
-// header gives their types only; nothing here links against the library.
-struct Mixer {
-    decltype(&Mix_Init) init = nullptr;
-    decltype(&Mix_Quit) quit = nullptr;
-    decltype(&Mix_OpenAudio) openAudio = nullptr;
-    decltype(&Mix_CloseAudio) closeAudio = nullptr;
-    decltype(&Mix_AllocateChannels) allocateChannels = nullptr;
-    decltype(&Mix_Volume) volume = nullptr;
-    decltype(&Mix_HaltChannel) haltChannel = nullptr;
-    decltype(&Mix_Pause) pause = nullptr;
-    decltype(&Mix_Resume) resume = nullptr;
-    decltype(&Mix_PlayChannel) playChannel = nullptr;
-    decltype(&Mix_Playing) playing = nullptr;
-    decltype(&Mix_LoadWAV_RW) loadWav = nullptr;
-    decltype(&Mix_FreeChunk) freeChunk = nullptr;
-    decltype(&Mix_LoadMUS) loadMusic = nullptr;
-    decltype(&Mix_FreeMusic) freeMusic = nullptr;
-    decltype(&Mix_PlayMusic) playMusic = nullptr;
-    decltype(&Mix_HaltMusic) haltMusic = nullptr;
-    decltype(&Mix_PlayingMusic) playingMusic = nullptr;
-    decltype(&Mix_VolumeMusic) volumeMusic = nullptr;
-    decltype(&Mix_PauseMusic) pauseMusic = nullptr;
-    decltype(&Mix_ResumeMusic) resumeMusic = nullptr;
-};
-
-Mixer g_mix;
-
-// Fills g_mix; false with a reason. NOTE: the library is never closed: chunks and the
-// device's thread may outlive any one back end.
-bool LoadMixer(std::string& p_error) {
-    if (g_mix.init != nullptr) {
-        return true;
-    }
-    void* handle = dlopen(LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-        const char* why = dlerror();
-        p_error = std::string("cannot open ") + LIBRARY + ": " + (why != nullptr ? why : "unknown");
-        return false;
-    }
-    Mixer mixer;
-    bool complete = true;
-    const auto find = [&](auto& p_function, const char* p_name) {
-        p_function = reinterpret_cast<std::remove_reference_t<decltype(p_function)>>(dlsym(handle, p_name));
-        complete = complete && p_function != nullptr;
-    };
-    find(mixer.init, "Mix_Init");
-    find(mixer.quit, "Mix_Quit");
-    find(mixer.openAudio, "Mix_OpenAudio");
-    find(mixer.closeAudio, "Mix_CloseAudio");
-    find(mixer.allocateChannels, "Mix_AllocateChannels");
-    find(mixer.volume, "Mix_Volume");
-    find(mixer.haltChannel, "Mix_HaltChannel");
-    find(mixer.pause, "Mix_Pause");
-    find(mixer.resume, "Mix_Resume");
-    find(mixer.playChannel, "Mix_PlayChannel");
-    find(mixer.playing, "Mix_Playing");
-    find(mixer.loadWav, "Mix_LoadWAV_RW");
-    find(mixer.freeChunk, "Mix_FreeChunk");
-    find(mixer.loadMusic, "Mix_LoadMUS");
-    find(mixer.freeMusic, "Mix_FreeMusic");
-    find(mixer.playMusic, "Mix_PlayMusic");
-    find(mixer.haltMusic, "Mix_HaltMusic");
-    find(mixer.playingMusic, "Mix_PlayingMusic");
-    find(mixer.volumeMusic, "Mix_VolumeMusic");
-    find(mixer.pauseMusic, "Mix_PauseMusic");
-    find(mixer.resumeMusic, "Mix_ResumeMusic");
-    if (!complete) {
-        p_error = std::string(LIBRARY) + " lacks a function the game uses";
-        return false;
-    }
-    g_mix = mixer;
-    return true;
-}
-
 int Volume(float p_gain) {
     return static_cast<int>(std::lround(std::clamp(p_gain, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
@@ -140,10 +62,10 @@ struct AudioSdlMixerBackend::Sound {
 
     ~Sound() {
         if (chunk != nullptr) {
-            g_mix.freeChunk(chunk);
+            Mix_FreeChunk(chunk);
         }
         if (music != nullptr) {
-            g_mix.freeMusic(music);
+            Mix_FreeMusic(music);
         }
     }
 };
@@ -159,11 +81,6 @@ void AudioSdlMixerBackend::OpenDevice() {
         return;
     }
     _state = State::Silent;
-    std::string error;
-    if (!LoadMixer(error)) {
-        spdlog::warn("AudioSdlMixerBackend::OpenDevice(): no audio mixer ({}); running silent", error);
-        return;
-    }
 #ifdef __linux__
     if (!OutputMayExist(SystemHints())) {
         spdlog::info(
@@ -176,30 +93,27 @@ void AudioSdlMixerBackend::OpenDevice() {
                      SDL_GetError());
         return;
     }
-    // OGG support is loaded on demand; WAV needs nothing.
-    g_mix.init(MIX_INIT_OGG);
-    if (g_mix.openAudio(FREQUENCY, MIX_DEFAULT_FORMAT, MIX_DEFAULT_CHANNELS, BUFFER_FRAMES) != 0) {
+    if (Mix_OpenAudio(FREQUENCY, MIX_DEFAULT_FORMAT, MIX_DEFAULT_CHANNELS, BUFFER_FRAMES) != 0) {
         spdlog::warn("AudioSdlMixerBackend::OpenDevice(): no audio device ({}); running silent",
                      SDL_GetError());
-        g_mix.quit();
         // NOTE: the audio subsystem stays initialised: quitting it here waits for SDL's
         // device-watching thread (about 100 ms); SDL_Quit ends it.
         return;
     }
     _state = State::Open;
-    g_mix.allocateChannels(static_cast<int>(_channels.size()));
+    Mix_AllocateChannels(static_cast<int>(_channels.size()));
     // What the sources asked for while the device was not open yet.
     for (std::size_t i = 0; i < _channels.size(); ++i) {
         Channel& channel = _channels[i];
         const int number = static_cast<int>(i);
-        g_mix.volume(number, Volume(channel.gain));
+        Mix_Volume(number, Volume(channel.gain));
         if (const std::shared_ptr<Sound> sound = std::exchange(channel.wanted, {}).lock()) {
             Start(number, *sound, channel.loop, sound->path.stem().string());
         }
         if (channel.paused) {
-            g_mix.pause(number);
+            Mix_Pause(number);
             if (IsMusicChannel(number)) {
-                g_mix.pauseMusic();
+                Mix_PauseMusic();
             }
         }
     }
@@ -207,10 +121,10 @@ void AudioSdlMixerBackend::OpenDevice() {
 
 AudioSdlMixerBackend::~AudioSdlMixerBackend() {
     if (_state == State::Open) {
-        g_mix.haltMusic();
-        g_mix.haltChannel(-1);
-        g_mix.closeAudio();
-        g_mix.quit();
+        Mix_HaltMusic();
+        Mix_HaltChannel(-1);
+        Mix_CloseAudio();
+        Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 }
@@ -245,12 +159,12 @@ bool AudioSdlMixerBackend::Ready(Sound& p_sound) {
         return true;
     }
     if (p_sound.streamed) {
-        p_sound.music = g_mix.loadMusic(p_sound.path.string().c_str());
+        p_sound.music = Mix_LoadMUS(p_sound.path.string().c_str());
     } else {
         // NOTE: SDL_mixer 2.6 leaks a source it was asked to free when the format is unknown,
         // so the file is closed here.
         SDL_RWops* file = SDL_RWFromFile(p_sound.path.string().c_str(), "rb");
-        p_sound.chunk = file != nullptr ? g_mix.loadWav(file, 0) : nullptr;
+        p_sound.chunk = file != nullptr ? Mix_LoadWAV_RW(file, 0) : nullptr;
         if (file != nullptr) {
             SDL_RWclose(file);
         }
@@ -288,8 +202,8 @@ int AudioSdlMixerBackend::OpenChannel() {
     const int channel = static_cast<int>(_channels.size());
     _channels.emplace_back();
     if (_state == State::Open) {
-        g_mix.allocateChannels(static_cast<int>(_channels.size()));
-        g_mix.volume(channel, MIX_MAX_VOLUME);
+        Mix_AllocateChannels(static_cast<int>(_channels.size()));
+        Mix_Volume(channel, MIX_MAX_VOLUME);
     }
     return channel;
 }
@@ -300,8 +214,8 @@ void AudioSdlMixerBackend::CloseChannel(int p_channel) {
     }
     Stop(p_channel);
     if (_state == State::Open) {
-        g_mix.resume(p_channel);
-        g_mix.volume(p_channel, MIX_MAX_VOLUME);
+        Mix_Resume(p_channel);
+        Mix_Volume(p_channel, MIX_MAX_VOLUME);
     }
     _channels[static_cast<std::size_t>(p_channel)] = Channel{};
     _freeChannels.push_back(p_channel);
@@ -314,14 +228,14 @@ void AudioSdlMixerBackend::Start(int p_channel, Sound& p_sound, bool p_loop, con
     if (p_sound.music != nullptr) {
         // One stream at a time: a stream started for another channel ends that one's play.
         _musicChannel = p_channel;
-        g_mix.volumeMusic(Volume(_channels[static_cast<std::size_t>(p_channel)].gain));
-        if (g_mix.playMusic(p_sound.music, p_loop ? -1 : 1) < 0) {
+        Mix_VolumeMusic(Volume(_channels[static_cast<std::size_t>(p_channel)].gain));
+        if (Mix_PlayMusic(p_sound.music, p_loop ? -1 : 1) < 0) {
             spdlog::warn("AudioSdlMixerBackend::Start(): cannot play {}: {}", p_name, SDL_GetError());
             _musicChannel = -1;
         }
         return;
     }
-    if (g_mix.playChannel(p_channel, p_sound.chunk, p_loop ? -1 : 0) < 0) {
+    if (Mix_PlayChannel(p_channel, p_sound.chunk, p_loop ? -1 : 0) < 0) {
         spdlog::warn("AudioSdlMixerBackend::Start(): cannot play {}: {}", p_name, SDL_GetError());
     }
 }
@@ -353,10 +267,10 @@ void AudioSdlMixerBackend::Stop(int p_channel) {
         return;
     }
     if (IsMusicChannel(p_channel)) {
-        g_mix.haltMusic();
+        Mix_HaltMusic();
         _musicChannel = -1;
     }
-    g_mix.haltChannel(p_channel);
+    Mix_HaltChannel(p_channel);
 }
 
 bool AudioSdlMixerBackend::IsPlaying(int p_channel) const {
@@ -369,7 +283,7 @@ bool AudioSdlMixerBackend::IsPlaying(int p_channel) const {
     if (_state != State::Open) {
         return false;
     }
-    return IsMusicChannel(p_channel) ? g_mix.playingMusic() != 0 : g_mix.playing(p_channel) != 0;
+    return IsMusicChannel(p_channel) ? Mix_PlayingMusic() != 0 : Mix_Playing(p_channel) != 0;
 }
 
 void AudioSdlMixerBackend::SetGain(int p_channel, float p_gain) {
@@ -378,9 +292,9 @@ void AudioSdlMixerBackend::SetGain(int p_channel, float p_gain) {
     }
     _channels[static_cast<std::size_t>(p_channel)].gain = p_gain;
     if (_state == State::Open) {
-        g_mix.volume(p_channel, Volume(p_gain));
+        Mix_Volume(p_channel, Volume(p_gain));
         if (IsMusicChannel(p_channel)) {
-            g_mix.volumeMusic(Volume(p_gain));
+            Mix_VolumeMusic(Volume(p_gain));
         }
     }
 }
@@ -394,15 +308,15 @@ void AudioSdlMixerBackend::SetPaused(int p_channel, bool p_paused) {
         return;
     }
     if (p_paused) {
-        g_mix.pause(p_channel);
+        Mix_Pause(p_channel);
     } else {
-        g_mix.resume(p_channel);
+        Mix_Resume(p_channel);
     }
     if (IsMusicChannel(p_channel)) {
         if (p_paused) {
-            g_mix.pauseMusic();
+            Mix_PauseMusic();
         } else {
-            g_mix.resumeMusic();
+            Mix_ResumeMusic();
         }
     }
 }

@@ -9,17 +9,18 @@
 
 namespace engine {
 
-// SDL_mixer on the default output device: it mixes, resamples and decodes WAV and OGG.
-// Each channel is one SDL_mixer channel; a streamed clip plays as SDL_mixer's one music
-// stream on behalf of its channel. Loading a clip reads only its header: the samples are
-// decoded at its first play on an open device or by DecodePending, whichever comes first.
+// SDL_mixer on the default output device: it mixes, resamples and decodes WAV (the game's
+// own build of it, linked in, knows no other format). Each channel is one SDL_mixer channel;
+// a streamed clip plays as SDL_mixer's one music stream on behalf of its channel. Loading a
+// clip reads only its header: the samples are decoded at its first play on an open device or
+// by DecodePending, whichever comes first; a file that cannot be decoded logs once and plays
+// silence.
 //
-// SDL_mixer itself (with the dozens of codec libraries it links) is opened at run time.
-// Opened later (p_openLater), the back end opens it and the device in DecodePending, which
-// the application calls once its first frame is on the display; until then every source
-// works on recorded state (gains, pauses, what plays), which the device then takes over, so
-// music started before the first frame begins as the device opens. Without a device (or
-// without the library) every call does nothing, after one log line.
+// Opened later (p_openLater), the back end opens the device in DecodePending, which the
+// application calls once its first frame is on the display; until then every source works
+// on recorded state (gains, pauses, what plays), which the device then takes over, so music
+// started before the first frame begins as the device opens. Without a device every call
+// does nothing, after one log line.
 // Open one per process at most (Audio::UseSdlMixer), and only through a shared_ptr: clips keep
 // the device open until they are freed.
 class AudioSdlMixerBackend final : public AudioBackend,
