@@ -275,8 +275,8 @@ int Application::Run(const Options& p_options) {
             code = EXIT_SCRIPT_ERROR;
         } else {
             loop.afterFirstFrame = [] {
-                // The device opens and the effects are decoded now, not before the first frame.
-                engine::Audio::Backend()->DecodePending();
+                // The device opens now, not before the first frame.
+                engine::Audio::Backend()->OpenOutput();
                 Tessory::Data::DataManager::FinishLoading();
                 if (afterFirstFrame) {
                     afterFirstFrame();

@@ -275,7 +275,7 @@ TEST_F(AudioEngineTest, SdlMixerStreamsMusicBesideDecodedEffects) {
         const auto effect = AudioClip::Load(dir.Path() / "Effect.wav");
         EXPECT_NEAR(music->Length(), 3.0f, 0.01f); // from the header, nothing decoded
         EXPECT_NEAR(effect->Length(), 2.0f, 0.01f);
-        backend->DecodePending();
+        backend->OpenOutput();
 
         auto& musicSource = GameObject::Create("Music").AddComponent<AudioSource>();
         auto& effectSource = GameObject::Create("Effect").AddComponent<AudioSource>();
@@ -335,7 +335,7 @@ TEST_F(AudioEngineTest, SdlMixerOpenedLaterTakesOverWhatTheSourcesAskedBefore) {
         EXPECT_TRUE(musicSource.IsPlaying());
         EXPECT_FALSE(stopped.IsPlaying());
 
-        backend->DecodePending();
+        backend->OpenOutput();
         ASSERT_TRUE(backend->IsOpen());
         EXPECT_TRUE(musicSource.IsPlaying());
         EXPECT_FALSE(stopped.IsPlaying());

@@ -19,7 +19,7 @@ public:
     // Opens SDL_mixer on the default device at the first call and reuses it afterwards:
     // closing a device costs twice its buffer, so it stays open for the life of the process.
     // Without a device it runs silent, with one log line. With p_openLater the device opens
-    // at the back end's DecodePending instead (the game: after its first frame).
+    // at the back end's OpenOutput instead (the game: after its first frame).
     static std::shared_ptr<AudioBackend> UseSdlMixer(bool p_openLater = false);
     // A fresh recording back end, current from now on. Tests.
     static std::shared_ptr<AudioRecordingBackend> UseRecording();

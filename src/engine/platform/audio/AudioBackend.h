@@ -21,9 +21,9 @@ public:
     // A streamed clip (long music) is read from its file while it plays instead of being
     // decoded whole; one streamed clip plays at a time.
     virtual std::shared_ptr<AudioClip> LoadClip(const std::filesystem::path& p_path, bool p_streamed) = 0;
-    // Decodes now what LoadClip left for later. A device decodes a clip at its first play
-    // otherwise; the application calls this once its first frame is on the display.
-    virtual void DecodePending() {}
+    // Opens an output device that was left to open later; the application calls this once
+    // its first frame is on the display. Clips are decoded at their first play.
+    virtual void OpenOutput() {}
 
     virtual int OpenChannel() = 0;
     virtual void CloseChannel(int p_channel) = 0;

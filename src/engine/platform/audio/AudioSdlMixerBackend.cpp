@@ -145,9 +145,6 @@ std::shared_ptr<AudioClip> AudioSdlMixerBackend::LoadClip(const std::filesystem:
     sound->path = p_path;
     sound->streamed = p_streamed;
     sound->device = shared_from_this();
-    if (!p_streamed) {
-        _pending.push_back(sound);
-    }
     return std::make_shared<AudioClip>(std::move(name), header->LengthSeconds(), std::move(sound));
 }
 
@@ -184,13 +181,8 @@ bool AudioSdlMixerBackend::Ready(Sound& p_sound) {
     return true;
 }
 
-void AudioSdlMixerBackend::DecodePending() {
+void AudioSdlMixerBackend::OpenOutput() {
     OpenDevice();
-    for (const std::weak_ptr<Sound>& pending : std::exchange(_pending, {})) {
-        if (const std::shared_ptr<Sound> sound = pending.lock()) {
-            Ready(*sound);
-        }
-    }
 }
 
 int AudioSdlMixerBackend::OpenChannel() {

@@ -12,11 +12,11 @@ namespace engine {
 // SDL_mixer on the default output device: it mixes, resamples and decodes WAV (the game's
 // own build of it, linked in, knows no other format). Each channel is one SDL_mixer channel;
 // a streamed clip plays as SDL_mixer's one music stream on behalf of its channel. Loading a
-// clip reads only its header: the samples are decoded at its first play on an open device or
-// by DecodePending, whichever comes first; a file that cannot be decoded logs once and plays
-// silence.
+// clip reads only its header: the samples are decoded at its first play on an open device
+// (a sound the session never plays costs no memory; decoding one takes well under a
+// millisecond); a file that cannot be decoded logs once and plays silence.
 //
-// Opened later (p_openLater), the back end opens the device in DecodePending, which the
+// Opened later (p_openLater), the back end opens the device in OpenOutput, which the
 // application calls once its first frame is on the display; until then every source works
 // on recorded state (gains, pauses, what plays), which the device then takes over, so music
 // started before the first frame begins as the device opens. Without a device every call
@@ -48,7 +48,7 @@ public:
     static OutputHints SystemHints();
 
     std::shared_ptr<AudioClip> LoadClip(const std::filesystem::path& p_path, bool p_streamed) override;
-    void DecodePending() override;
+    void OpenOutput() override;
     int OpenChannel() override;
     void CloseChannel(int p_channel) override;
     void Play(int p_channel, const AudioClip* p_clip, bool p_loop) override;
@@ -83,7 +83,6 @@ private:
     int _musicChannel = -1;
     std::vector<Channel> _channels;
     std::vector<int> _freeChannels;
-    std::vector<std::weak_ptr<Sound>> _pending;
 };
 
 } // namespace engine

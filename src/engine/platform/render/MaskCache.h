@@ -17,9 +17,9 @@ class MaskCache {
 public:
     static constexpr std::uint64_t EVICT_AFTER_DRAWS = 120;
     // Masks of a circle that grows or shrinks are each used for a frame or two: past this
-    // many bytes the least recently used go first. The corners of every button and key fit
-    // in a few KiB; a glow's mask alone can take 400 KiB and is rarely asked for again.
-    static constexpr std::size_t BYTE_BUDGET = 512 * 1024;
+    // many bytes the least recently used go first. Drawn directly a mask is only its
+    // quadrant's alphas: the corners of every button and key fit in a few KiB.
+    static constexpr std::size_t BYTE_BUDGET = 128 * 1024;
 
     explicit MaskCache(SDL_Renderer* p_renderer) : _renderer(p_renderer) {}
     ~MaskCache() { Clear(); }

@@ -27,7 +27,7 @@ public:
 
     // Draws stop being kept after this many draws without use.
     static constexpr std::uint64_t EVICT_AFTER_DRAWS = 120;
-    static constexpr std::size_t BYTE_BUDGET = 1024 * 1024;
+    static constexpr std::size_t BYTE_BUDGET = 512 * 1024;
     // Open faces, one size each (a face holds about 200 KiB of rasteriser and shaping state).
     // A label that scales draws at a new size every frame, so past this many the least
     // recently used face is set to the new size instead of opening another.
