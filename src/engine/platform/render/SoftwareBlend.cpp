@@ -24,6 +24,10 @@ inline Uint32 Div255(Uint32 p_product) {
 // A premultiplied colour over a run of pixels: each channel pre + d * inverse / 255, the
 // top byte 0 (SDL's modulated texture blend and its blended rectangle fill).
 void OverRun(Uint32* p_dst, int p_count, Uint32 p_r, Uint32 p_g, Uint32 p_b, Uint32 p_inverse) {
+    if (p_inverse == 0) { // opaque: a plain fill, as SDL's own
+        std::fill(p_dst, p_dst + p_count, (p_r << 16) | (p_g << 8) | p_b);
+        return;
+    }
     int i = 0;
 #if defined(__SSE2__)
     const __m128i inverse = _mm_set1_epi16(static_cast<short>(p_inverse));

@@ -40,7 +40,8 @@ void Copy(const Target& p_target, const Uint32* p_source, int p_sourcePitch, int
 void CopyMirrored(const Target& p_target, const Uint8* p_quadrant, int p_sourceWidth, int p_sourceHeight,
                   SDL_Rect p_from, int p_x, int p_y, SDL_Color p_mod, PixelAlpha p_blend);
 
-// Fills the rectangles blended with p_color, as SDL_RenderFillRects in blend mode does.
+// Fills the rectangles with p_color as SDL_RenderFillRects does: blended, or (alpha 255)
+// opaque, which SDL draws the same in either blend mode.
 void FillRects(const Target& p_target, const SDL_Rect* p_rects, int p_count, SDL_Color p_color);
 
 // Fills the indexed triangles blended, as SDL_RenderGeometry with no texture does. False,

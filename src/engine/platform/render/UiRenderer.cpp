@@ -82,6 +82,8 @@ bool UiRenderer::CoversOutput(const DrawItem& p_item, const Letterbox& p_box, in
 }
 
 void UiRenderer::Draw(const DrawList& p_list, int p_width, int p_height) {
+    _targetKnown = false;
+    _sdlQueued = true;
     const Letterbox box = Letterbox::Fit(p_width, p_height, RectTransform::s_rootRect.Size());
     // An opaque rectangle over the whole output (a screen's background) hides everything
     // drawn before it, the clear included: on the software renderer each of those is a pass
@@ -100,11 +102,13 @@ void UiRenderer::Draw(const DrawList& p_list, int p_width, int p_height) {
         const SDL_Color bar = ToSdl(barColor);
         SDL_SetRenderDrawColor(_renderer, bar.r, bar.g, bar.b, 255);
         SDL_RenderClear(_renderer);
+        _sdlQueued = true;
         if (canvasColor != barColor) {
             const SDL_Color canvas = ToSdl(canvasColor);
             SDL_SetRenderDrawColor(_renderer, canvas.r, canvas.g, canvas.b, 255);
             const SDL_FRect area{box.offsetX, box.offsetY, box.PixelWidth(), box.PixelHeight()};
             SDL_RenderFillRectF(_renderer, &area);
+            _sdlQueued = true;
         }
     }
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
@@ -220,16 +224,15 @@ void UiRenderer::CopyEllipse(int p_width, int p_height, const SDL_Rect& p_source
 }
 
 void UiRenderer::FillPixels(const SDL_Rect* p_rects, int p_count, SDL_Color p_color) {
-    if (p_color.a != 255) {
-        if (const std::optional<SoftwareBlend::Target> target = DirectTarget()) {
-            SoftwareBlend::FillRects(*target, p_rects, p_count, p_color);
-            return;
-        }
+    if (const std::optional<SoftwareBlend::Target> target = DirectTarget()) {
+        SoftwareBlend::FillRects(*target, p_rects, p_count, p_color);
+        return;
     }
     // Opaque fills skip blending: on the software renderer that is a plain memory fill.
     SDL_SetRenderDrawBlendMode(_renderer, p_color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(_renderer, p_color.r, p_color.g, p_color.b, p_color.a);
     SDL_RenderFillRects(_renderer, p_rects, p_count);
+    _sdlQueued = true;
 }
 
 void UiRenderer::CopyMask(SDL_Texture* p_mask, const SDL_Rect& p_source, const SDL_Rect& p_target,
@@ -237,6 +240,7 @@ void UiRenderer::CopyMask(SDL_Texture* p_mask, const SDL_Rect& p_source, const S
     SDL_SetTextureColorMod(p_mask, p_color.r, p_color.g, p_color.b);
     SDL_SetTextureAlphaMod(p_mask, p_color.a);
     SDL_RenderCopy(_renderer, p_mask, &p_source, &p_target);
+    _sdlQueued = true;
 }
 
 void UiRenderer::DrawSprite(const DrawItem& p_item, const Letterbox& p_box) {
@@ -340,6 +344,7 @@ void UiRenderer::DrawQuad(SDL_Texture* p_texture, const Rect& p_quad, float p_u1
         SDL_SetTextureColorMod(p_texture, color.r, color.g, color.b);
         SDL_SetTextureAlphaMod(p_texture, color.a);
         SDL_RenderCopyF(_renderer, p_texture, &src, &dst);
+        _sdlQueued = true;
         return;
     }
     const Affine map = p_box.CanvasToPixels() * p_item.rotation;
@@ -357,32 +362,41 @@ void UiRenderer::DrawQuad(SDL_Texture* p_texture, const Rect& p_quad, float p_u1
     SDL_SetTextureColorMod(p_texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(p_texture, 255);
     SDL_RenderGeometry(_renderer, p_texture, quad, 4, indices, 6);
+    _sdlQueued = true;
 }
 
 std::optional<SoftwareBlend::Target> UiRenderer::DirectTarget() {
-    if (!_direct || SDL_GetRenderTarget(_renderer) != nullptr) {
+    if (!_direct) {
         return std::nullopt;
     }
-    SDL_Surface* surface = _surface;
-    if (surface == nullptr) {
-        SDL_Window* window = SDL_RenderGetWindow(_renderer);
-        surface = window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
-    }
-    int width = 0;
-    int height = 0;
-    float scaleX = 0;
-    float scaleY = 0;
-    SDL_Rect viewport{};
-    SDL_RenderGetScale(_renderer, &scaleX, &scaleY);
-    SDL_RenderGetViewport(_renderer, &viewport);
-    if (surface == nullptr || SDL_GetRendererOutputSize(_renderer, &width, &height) != 0 ||
-        width != surface->w || height != surface->h || scaleX != 1 || scaleY != 1 || viewport.x != 0 ||
-        viewport.y != 0) {
-        return std::nullopt;
+    // Found once a draw: nothing resizes the output while a list is drawn.
+    if (!_targetKnown) {
+        _targetKnown = true;
+        _target.reset();
+        SDL_Surface* surface = _surface;
+        if (surface == nullptr) {
+            SDL_Window* window = SDL_RenderGetWindow(_renderer);
+            surface = window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
+        }
+        int width = 0;
+        int height = 0;
+        float scaleX = 0;
+        float scaleY = 0;
+        SDL_Rect viewport{};
+        SDL_RenderGetScale(_renderer, &scaleX, &scaleY);
+        SDL_RenderGetViewport(_renderer, &viewport);
+        if (surface != nullptr && SDL_GetRenderTarget(_renderer) == nullptr &&
+            SDL_GetRendererOutputSize(_renderer, &width, &height) == 0 && width == surface->w &&
+            height == surface->h && scaleX == 1 && scaleY == 1 && viewport.x == 0 && viewport.y == 0) {
+            _target = SoftwareBlend::TargetOf(surface);
+        }
     }
     // What SDL has queued lands first.
-    SDL_RenderFlush(_renderer);
-    return SoftwareBlend::TargetOf(surface);
+    if (_target && _sdlQueued) {
+        SDL_RenderFlush(_renderer);
+        _sdlQueued = false;
+    }
+    return _target;
 }
 
 bool UiRenderer::CopyDirectly(SDL_Texture* p_texture, const SDL_Rect& p_from, int p_x, int p_y,
@@ -420,6 +434,7 @@ void UiRenderer::FlushShapes() {
             SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
             SDL_RenderGeometry(_renderer, nullptr, _vertices.data(), static_cast<int>(_vertices.size()),
                                _indices.data(), static_cast<int>(_indices.size()));
+            _sdlQueued = true;
         }
     }
     _vertices.clear();

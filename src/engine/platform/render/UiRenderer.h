@@ -62,7 +62,8 @@ private:
     void DrawQuad(SDL_Texture* p_texture, const Rect& p_quad, float p_u1, const DrawItem& p_item,
                   const Letterbox& p_box, bool p_snap);
     void FlushShapes();
-    // The software renderer's surface, its queue run, when blends can go straight into it.
+    // The software renderer's surface, what SDL has queued run first, when blends can go
+    // straight into it.
     std::optional<SoftwareBlend::Target> DirectTarget();
     // A 1:1 blended copy of a readable texture, drawn directly; false when SDL must draw it.
     bool CopyDirectly(SDL_Texture* p_texture, const SDL_Rect& p_from, int p_x, int p_y, SDL_Color p_mod);
@@ -75,6 +76,11 @@ private:
     float _featherPixels = 1;
     std::optional<SoftwareBlend::PixelAlpha> _direct;
     SDL_Surface* _surface = nullptr;
+    // The direct target of the current draw, once looked up, and whether SDL has drawing
+    // queued that must land before the next direct one.
+    std::optional<SoftwareBlend::Target> _target;
+    bool _targetKnown = false;
+    bool _sdlQueued = true;
     std::vector<SDL_Vertex> _vertices;
     std::vector<int> _indices;
 };
