@@ -9,6 +9,7 @@
 #include <string>
 #include <sys/resource.h>
 
+#include "CommandLine.h"
 #include "DevServer.h"
 
 namespace {
@@ -93,19 +94,6 @@ std::string ReadSecret(const std::filesystem::path& p_config) {
     return settings["FIVEFOLD_SIGNING_SECRET"].get<std::string>();
 }
 
-int Number(const std::string& p_option, const char* p_value, int p_min, int p_max) {
-    try {
-        std::size_t used = 0;
-        const int value = std::stoi(p_value, &used);
-        if (used == std::string(p_value).size() && value >= p_min && value <= p_max) {
-            return value;
-        }
-    } catch (const std::exception&) {
-    }
-    throw std::runtime_error(p_option + " needs a whole number from " + std::to_string(p_min) + " to " +
-                             std::to_string(p_max));
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -126,7 +114,7 @@ int main(int argc, char** argv) {
                 std::cout << USAGE;
                 return 0;
             } else if (option == "--port") {
-                options.port = static_cast<std::uint16_t>(Number(option, value(), 0, 65535));
+                options.port = static_cast<std::uint16_t>(devserver::WholeNumber(option, value(), 0, 65535));
             } else if (option == "--bind") {
                 options.bindAddress = value();
             } else if (option == "--data-dir") {
@@ -136,61 +124,67 @@ int main(int argc, char** argv) {
             } else if (option == "--store") {
                 options.store = value();
             } else if (option == "--store-connections") {
-                options.storeConnections = Number(option, value(), 1, 256);
+                options.storeConnections = devserver::WholeNumber(option, value(), 1, 256);
             } else if (option == "--store-queue") {
-                options.storeQueue = static_cast<std::size_t>(Number(option, value(), 1, 1000000));
+                options.storeQueue =
+                    static_cast<std::size_t>(devserver::WholeNumber(option, value(), 1, 1000000));
             } else if (option == "--store-timeout-ms") {
-                options.storeTimeout = std::chrono::milliseconds(Number(option, value(), 10, 600000));
+                options.storeTimeout =
+                    std::chrono::milliseconds(devserver::WholeNumber(option, value(), 10, 600000));
             } else if (option == "--keep-answered-days") {
-                options.limits.keepAnswered = std::chrono::hours(24) * Number(option, value(), 1, 3650);
+                options.limits.keepAnswered =
+                    std::chrono::hours(24) * devserver::WholeNumber(option, value(), 1, 3650);
             } else if (option == "--cert") {
                 options.certificateFile = value();
             } else if (option == "--key") {
                 options.keyFile = value();
             } else if (option == "--threads") {
-                options.threads = Number(option, value(), 1, 256);
+                options.threads = devserver::WholeNumber(option, value(), 1, 256);
             } else if (option == "--max-message") {
                 options.limits.maxMessageBytes =
-                    static_cast<std::size_t>(Number(option, value(), 1024, 16 << 20));
+                    static_cast<std::size_t>(devserver::WholeNumber(option, value(), 1024, 16 << 20));
             } else if (option == "--tls-timeout-ms") {
                 options.limits.tlsHandshakeTimeout =
-                    std::chrono::milliseconds(Number(option, value(), 100, 600000));
+                    std::chrono::milliseconds(devserver::WholeNumber(option, value(), 100, 600000));
             } else if (option == "--ws-timeout-ms") {
                 options.limits.webSocketHandshakeTimeout =
-                    std::chrono::milliseconds(Number(option, value(), 100, 600000));
+                    std::chrono::milliseconds(devserver::WholeNumber(option, value(), 100, 600000));
             } else if (option == "--idle-timeout-s") {
-                options.limits.idleTimeout = std::chrono::seconds(Number(option, value(), 0, 86400));
+                options.limits.idleTimeout =
+                    std::chrono::seconds(devserver::WholeNumber(option, value(), 0, 86400));
             } else if (option == "--max-connections") {
                 options.limits.maxConnections =
-                    static_cast<std::size_t>(Number(option, value(), 0, 10000000));
+                    static_cast<std::size_t>(devserver::WholeNumber(option, value(), 0, 10000000));
             } else if (option == "--max-per-address") {
                 options.limits.maxConnectionsPerAddress =
-                    static_cast<std::size_t>(Number(option, value(), 0, 10000000));
+                    static_cast<std::size_t>(devserver::WholeNumber(option, value(), 0, 10000000));
             } else if (option == "--rate") {
-                options.limits.requestsPerSecond = Number(option, value(), 0, 1000000);
+                options.limits.requestsPerSecond = devserver::WholeNumber(option, value(), 0, 1000000);
             } else if (option == "--burst") {
-                options.limits.requestBurst = Number(option, value(), 1, 1000000);
+                options.limits.requestBurst = devserver::WholeNumber(option, value(), 1, 1000000);
             } else if (option == "--max-waiting") {
                 options.limits.maxPendingRequests =
-                    static_cast<std::size_t>(Number(option, value(), 1, 1000000));
+                    static_cast<std::size_t>(devserver::WholeNumber(option, value(), 1, 1000000));
             } else if (option == "--counters-s") {
-                options.countersInterval = std::chrono::seconds(Number(option, value(), 0, 86400));
+                options.countersInterval =
+                    std::chrono::seconds(devserver::WholeNumber(option, value(), 0, 86400));
             } else if (option == "--quiet") {
                 options.logRequests = false;
             } else if (option == "--drain-timeout-s") {
-                drainTimeout = std::chrono::seconds(Number(option, value(), 0, 3600));
+                drainTimeout = std::chrono::seconds(devserver::WholeNumber(option, value(), 0, 3600));
             } else if (option == "--answer-delay-ms") {
-                options.faults.answerDelay = std::chrono::milliseconds(Number(option, value(), 0, 3600000));
+                options.faults.answerDelay =
+                    std::chrono::milliseconds(devserver::WholeNumber(option, value(), 0, 3600000));
             } else if (option == "--never-answer") {
                 options.faults.neverAnswer = true;
             } else if (option == "--close-after") {
-                options.faults.closeAfter = Number(option, value(), 0, 1000000);
+                options.faults.closeAfter = devserver::WholeNumber(option, value(), 0, 1000000);
             } else if (option == "--malformed") {
                 options.faults.malformed = true;
             } else if (option == "--drop-mid-message") {
                 options.faults.dropMidMessage = true;
             } else if (option == "--flood") {
-                options.faults.flood = Number(option, value(), 1, 1000000);
+                options.faults.flood = devserver::WholeNumber(option, value(), 1, 1000000);
             } else {
                 throw std::runtime_error("unknown option " + option + " (see --help)");
             }

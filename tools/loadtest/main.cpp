@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "CommandLine.h"
 #include "Protocol.h"
 #include "Store.h"
 
@@ -515,19 +516,6 @@ std::string ReadSecret(const std::string& p_config) {
     return settings["FIVEFOLD_SIGNING_SECRET"].get<std::string>();
 }
 
-int Number(const std::string& p_option, const char* p_value, int p_min, int p_max) {
-    try {
-        std::size_t used = 0;
-        const int value = std::stoi(p_value, &used);
-        if (used == std::string(p_value).size() && value >= p_min && value <= p_max) {
-            return value;
-        }
-    } catch (const std::exception&) {
-    }
-    throw std::runtime_error(p_option + " needs a whole number from " + std::to_string(p_min) + " to " +
-                             std::to_string(p_max));
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -549,18 +537,18 @@ int main(int argc, char** argv) {
             } else if (option == "--ports") {
                 for (const auto port : List<int>(value())) {
                     settings.ports.push_back(static_cast<std::uint16_t>(
-                        Number("--ports", std::to_string(port).c_str(), 1, 65535)));
+                        devserver::WholeNumber("--ports", std::to_string(port).c_str(), 1, 65535)));
                 }
             } else if (option == "--ca") {
                 settings.ca = value();
             } else if (option == "--config") {
                 config = value();
             } else if (option == "--players") {
-                settings.players = Number(option, value(), 1, 50000);
+                settings.players = devserver::WholeNumber(option, value(), 1, 50000);
             } else if (option == "--connect-rate") {
-                settings.connectRate = Number(option, value(), 1, 100000);
+                settings.connectRate = devserver::WholeNumber(option, value(), 1, 100000);
             } else if (option == "--duration") {
-                settings.duration = std::chrono::seconds(Number(option, value(), 1, 3600));
+                settings.duration = std::chrono::seconds(devserver::WholeNumber(option, value(), 1, 3600));
             } else if (option == "--mode") {
                 const std::string mode = value();
                 if (mode != "idle" && mode != "reconnect") {
@@ -568,17 +556,18 @@ int main(int argc, char** argv) {
                 }
                 settings.reconnect = mode == "reconnect";
             } else if (option == "--reconnect-ms") {
-                settings.reconnectEvery = std::chrono::milliseconds(Number(option, value(), 100, 3600000));
+                settings.reconnectEvery =
+                    std::chrono::milliseconds(devserver::WholeNumber(option, value(), 100, 3600000));
             } else if (option == "--sources") {
-                settings.sources = Number(option, value(), 1, 250);
+                settings.sources = devserver::WholeNumber(option, value(), 1, 250);
             } else if (option == "--threads") {
-                settings.threads = Number(option, value(), 1, 64);
+                settings.threads = devserver::WholeNumber(option, value(), 1, 64);
             } else if (option == "--store") {
                 settings.store = value();
             } else if (option == "--pids") {
                 settings.pids = List<int>(value());
             } else if (option == "--hold-s") {
-                settings.hold = std::chrono::seconds(Number(option, value(), 0, 3600));
+                settings.hold = std::chrono::seconds(devserver::WholeNumber(option, value(), 0, 3600));
             } else {
                 throw std::runtime_error("unknown option " + option + " (see --help)");
             }
