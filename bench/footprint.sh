@@ -9,20 +9,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${BUILD:-build/release}
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
-export SDL_AUDIODRIVER=dummy
-game=$BUILD/fivefold
-baseline=$BUILD/bench/baseline/startup_baseline
-for program in "$game" "$baseline"; do
-  if [ ! -x "$program" ]; then
-    echo "footprint.sh: $program is missing; build the release preset first" >&2
-    exit 1
-  fi
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. bench/window-bench.sh
+window_bench_setup footprint.sh "$@"
 word=$(sed -n 1p data/LevelsDatabase/English.txt | tr -d '\r' | tr '[:lower:]' '[:upper:]')
 cat > "$work/level.txt" <<SCRIPT
 wait 1.5

@@ -21,20 +21,8 @@ elif [ -n "${1:-}" ]; then
   echo "usage: bench/startup.sh [--dashboard]" >&2
   exit 2
 fi
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
-export SDL_AUDIODRIVER=dummy
-game=$BUILD/fivefold
-baseline=$BUILD/bench/baseline/startup_baseline
-for program in "$game" "$baseline"; do
-  if [ ! -x "$program" ]; then
-    echo "startup.sh: $program is missing; build the release preset first" >&2
-    exit 1
-  fi
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. bench/window-bench.sh
+window_bench_setup startup.sh "$@"
 # Long enough for a slow start to reach its intended screen; the stamp is taken before.
 printf 'wait 1\nquit\n' > "$work/quit.txt"
 
