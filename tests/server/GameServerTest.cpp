@@ -1,6 +1,8 @@
 #include <sqlite3.h>
 
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <set>
 
 #include "DevCertificate.h"
@@ -139,6 +141,42 @@ TEST_P(SharedStore, AStoreThatGoesAwayGivesBusyAnswersAndIsUsedAgainWhenBack) {
     ASSERT_TRUE(WaitFor([&] { return Client(server.Port(), server.CaFile()).Get("/health").first == 200; }));
     EXPECT_EQ(client.Ask(Auth(id, token))["response"], "user_auth");
     EXPECT_EQ(client.Ask(Register())["response"], "user_register");
+}
+
+// The game sends a registration whose answer it never got again, byte for byte.
+TEST_P(SharedStore, ARegistrationSentAgainGetsItsFirstAnswerOnAnyInstance) {
+    Server first(Tune());
+    Server second(Tune(), first.DataDir());
+    const std::string registration = Register("phone");
+    Client a(first.Port(), first.CaFile());
+    const Json answer = a.Open().Ask(registration);
+    ASSERT_EQ(answer["response"], "user_register") << answer.dump();
+    Client b(second.Port(), first.CaFile());
+    EXPECT_EQ(b.Open().Ask(registration), answer);
+    EXPECT_EQ(a.Ask(registration), answer);
+    const std::string token = answer["access_token"];
+    const auto id = answer["user_id"].get<std::int64_t>();
+
+    // Logged in, the account has its token: the same request again is only recognised.
+    EXPECT_EQ(b.Ask(Auth(id, token))["response"], "user_auth");
+    EXPECT_EQ(a.Ask(registration), (Json{{"response", "already_processed"}, {"request_id", "1"}}));
+    const std::string other = Register("phone");
+    EXPECT_NE(a.Ask(other)["user_id"], id);
+    EXPECT_EQ(devserver::MakeStoreFactory(_store, _dir.Path())()->ListUsers().size(), 2u);
+
+    // Neither the log nor the store holds the token itself.
+    for (const Server* server : {&first, &second}) {
+        for (const auto& line : server->Log()) {
+            EXPECT_EQ(line.find(token), std::string::npos) << line;
+        }
+    }
+    if (!_cluster) {
+        for (const char* name : {"users.sqlite3", "users.sqlite3-wal"}) {
+            std::ifstream file(_dir.Path() / name, std::ios::binary);
+            const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+            EXPECT_EQ(bytes.find(token), std::string::npos) << name;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, SharedStore, ::testing::Values("sqlite", "postgresql"),

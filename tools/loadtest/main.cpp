@@ -41,7 +41,8 @@ using tcp = boost::asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 using Json = nlohmann::ordered_json;
 
-constexpr const char* USAGE = R"(Usage: fivefold-loadtest --ports P[,P...] --ca FILE [options]
+constexpr const char* USAGE =
+    R"(Usage: fivefold-loadtest --ports P[,P...] | --ports-file FILE --ca FILE [options]
 
 Simulated players connect to game servers on 127.0.0.1 (loopback only) with TLS, register,
 authenticate and reload, then idle or reconnect (authenticate and reload again) until the time
@@ -49,6 +50,8 @@ is up. Reports connections per second, latency per request kind and errors; exit
 any request failed or the store check did not hold.
 
   --ports P[,P...]       server ports on 127.0.0.1; players are spread over them in turn
+  --ports-file FILE      the same list in a file, read again at every connection (for servers
+                         that restart on other ports)
   --ca FILE              the servers' certificate (verified, as the game does)
   --config FILE          settings file holding FIVEFOLD_SIGNING_SECRET (the environment
                          variable of that name wins)
@@ -67,10 +70,16 @@ any request failed or the store check did not hold.
                          once all of them have finished their first reload
   --hold-s N             with idle: seconds to hold every connection after the last player is
                          in, before memory is read (default 2)
+  --resend               as the game's offline queue: a lost connection or a server_busy answer
+                         is no error; the player connects again within a few tenths of a
+                         second and sends its unanswered registration or reload again, byte for
+                         byte (a reload answered already_processed counts as answered)
+  --end-when-in          end as soon as every player's first reload is answered
 )";
 
 struct Settings {
     std::vector<std::uint16_t> ports;
+    std::string portsFile;
     std::string ca;
     std::string secret;
     int players = 100;
@@ -83,6 +92,8 @@ struct Settings {
     std::string store;
     std::vector<int> pids;
     std::chrono::seconds hold{2};
+    bool resend = false;
+    bool endWhenIn = false;
 };
 
 // Latencies in microseconds per request kind, and errors by name.
@@ -186,7 +197,38 @@ struct Run {
     std::mutex registeredMutex;
     std::map<std::int64_t, std::string> registered; // id -> token digest
     std::atomic<int> doubledIds{0};
+    std::atomic<std::int64_t> lost{0}; // connections lost or answered busy, with --resend
 };
+
+std::vector<std::uint16_t> Ports(const std::string& p_text) {
+    std::vector<std::uint16_t> ports;
+    std::stringstream stream(p_text);
+    std::string item;
+    while (std::getline(stream, item, ',')) {
+        ports.push_back(
+            static_cast<std::uint16_t>(devserver::WholeNumber("--ports", item.c_str(), 1, 65535)));
+    }
+    return ports;
+}
+
+// The ports now: a file written by whoever restarts the servers, or the fixed list.
+std::vector<std::uint16_t> CurrentPorts(const Settings& p_settings) {
+    if (p_settings.portsFile.empty()) {
+        return p_settings.ports;
+    }
+    std::ifstream file(p_settings.portsFile);
+    std::string line;
+    std::getline(file, line);
+    try {
+        return Ports(line);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+std::string DeviceId(int p_index) {
+    return "player-" + std::to_string(p_index);
+}
 
 class Player : public std::enable_shared_from_this<Player> {
 public:
@@ -213,7 +255,11 @@ private:
         _written.clear();
         _began = Clock::now();
         const auto& settings = _run.settings;
-        const auto port = settings.ports[static_cast<std::size_t>(_index) % settings.ports.size()];
+        const auto ports = CurrentPorts(settings);
+        if (ports.empty()) {
+            return Fail("connect: no port in " + settings.portsFile);
+        }
+        const auto port = ports[static_cast<std::size_t>(_index) % ports.size()];
         auto link = _link;
         auto& socket = beast::get_lowest_layer(link->ws).socket();
         beast::error_code ec;
@@ -232,11 +278,17 @@ private:
         beast::get_lowest_layer(link->ws).async_connect(
             tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), port),
             [self = shared_from_this(), link](const beast::error_code& p_ec) {
+                if (link != self->_link) {
+                    return;
+                }
                 if (p_ec) {
                     return self->Fail("connect: " + p_ec.message());
                 }
                 link->ws.next_layer().async_handshake(
                     ssl::stream_base::client, [self, link](const beast::error_code& p_tlsEc) {
+                        if (link != self->_link) {
+                            return;
+                        }
                         if (p_tlsEc) {
                             return self->Fail("TLS: " + p_tlsEc.message());
                         }
@@ -246,12 +298,16 @@ private:
                         timeouts.idle_timeout = websocket::stream_base::none();
                         timeouts.keep_alive_pings = false;
                         link->ws.set_option(timeouts);
-                        link->ws.async_handshake("127.0.0.1", "/", [self](const beast::error_code& p_wsEc) {
-                            if (p_wsEc) {
-                                return self->Fail("WebSocket: " + p_wsEc.message());
-                            }
-                            self->Opened();
-                        });
+                        link->ws.async_handshake("127.0.0.1", "/",
+                                                 [self, link](const beast::error_code& p_wsEc) {
+                                                     if (link != self->_link) {
+                                                         return;
+                                                     }
+                                                     if (p_wsEc) {
+                                                         return self->Fail("WebSocket: " + p_wsEc.message());
+                                                     }
+                                                     self->Opened();
+                                                 });
                     });
             });
     }
@@ -263,12 +319,16 @@ private:
         _connected = true;
         Read();
         if (_token.empty()) {
-            Ask("user_register", Envelope(_run.settings.secret, "user_register",
-                                          Json{{"platform", "loadtest"},
-                                               {"device_id", "player-" + std::to_string(_index)},
-                                               {"language", "en"},
-                                               {"app_version", "0.1.0"}},
-                                          NextId()));
+            // Built once: a registration sent again is the same text.
+            if (_registration.empty()) {
+                _registration = Envelope(_run.settings.secret, "user_register",
+                                         Json{{"platform", "loadtest"},
+                                              {"device_id", DeviceId(_index)},
+                                              {"language", "en"},
+                                              {"app_version", "0.1.0"}},
+                                         NextId());
+            }
+            Ask("user_register", _registration);
         } else {
             Authenticate();
         }
@@ -345,11 +405,19 @@ private:
         const Json answer = Json::parse(text, nullptr, false);
         const std::string response =
             answer.is_object() ? answer.value("response", std::string()) : std::string();
-        if (response != _kind) {
+        // A resent reload that the server had answered before the connection went.
+        const bool answeredBefore =
+            _run.settings.resend && _kind == "user_reload" && response == "already_processed";
+        if (response != _kind && !answeredBefore) {
             const std::string error =
                 answer.is_object() ? answer.value("error", std::string()) : std::string();
-            _run.figures.Error(_kind + " answered " + (response.empty() ? "with no response" : response) +
-                               (error.empty() ? "" : " " + error));
+            const std::string what = _kind + " answered " +
+                                     (response.empty() ? "with no response" : response) +
+                                     (error.empty() ? "" : " " + error);
+            if (_run.settings.resend && error == "server_busy") {
+                return Fail(what);
+            }
+            _run.figures.Error(what);
             return Close();
         }
         _run.figures.Add(_kind, Clock::now() - _sent);
@@ -367,10 +435,13 @@ private:
         }
         if (_kind == "user_auth") {
             Read();
-            return Ask("user_reload",
-                       Envelope(_run.settings.secret, "user_reload", Json::object(), NextId()));
+            if (_reload.empty()) {
+                _reload = Envelope(_run.settings.secret, "user_reload", Json::object(), NextId());
+            }
+            return Ask("user_reload", _reload);
         }
         // A reload: the round is done.
+        _reload.clear();
         if (!_reloaded) {
             _reloaded = true;
             ++_run.firstReloads;
@@ -439,7 +510,6 @@ private:
         if (_closing) {
             return;
         }
-        _run.figures.Error(p_what);
         _closing = true;
         if (_answerTimer) {
             _answerTimer->cancel();
@@ -449,8 +519,25 @@ private:
             --_run.open;
             _connected = false;
         }
-        beast::error_code ignored;
-        beast::get_lowest_layer(_link->ws).socket().close(ignored);
+        if (_link) {
+            beast::error_code ignored;
+            beast::get_lowest_layer(_link->ws).socket().close(ignored);
+        }
+        if (!_run.settings.resend || Clock::now() >= _run.end) {
+            _run.figures.Error(p_what);
+            return;
+        }
+        // As the game would: connect again soon and send what is unanswered.
+        ++_run.lost;
+        _link.reset();
+        std::uniform_int_distribution<int> pause(100, 300);
+        _timer.expires_after(std::chrono::milliseconds(pause(_random)));
+        _timer.async_wait([self = shared_from_this()](const beast::error_code& p_ec) {
+            if (!p_ec) {
+                self->_closing = false;
+                self->Connect();
+            }
+        });
     }
 
     Run& _run;
@@ -471,6 +558,8 @@ private:
     std::string _outgoing;
     std::string _written;
     bool _writing = false;
+    std::string _registration;
+    std::string _reload;
     std::string _token;
     std::int64_t _userId = 0;
     int _nextId = 1;
@@ -492,13 +581,12 @@ std::int64_t ResidentKiB(int p_pid) {
     return -1;
 }
 
-template <typename T>
-std::vector<T> List(const std::string& p_text) {
-    std::vector<T> values;
+std::vector<int> Pids(const std::string& p_text) {
+    std::vector<int> values;
     std::stringstream stream(p_text);
     std::string item;
     while (std::getline(stream, item, ',')) {
-        values.push_back(static_cast<T>(std::stol(item)));
+        values.push_back(std::stoi(item));
     }
     return values;
 }
@@ -535,10 +623,13 @@ int main(int argc, char** argv) {
                 std::cout << USAGE;
                 return 0;
             } else if (option == "--ports") {
-                for (const auto port : List<int>(value())) {
-                    settings.ports.push_back(static_cast<std::uint16_t>(
-                        devserver::WholeNumber("--ports", std::to_string(port).c_str(), 1, 65535)));
-                }
+                settings.ports = Ports(value());
+            } else if (option == "--ports-file") {
+                settings.portsFile = value();
+            } else if (option == "--resend") {
+                settings.resend = true;
+            } else if (option == "--end-when-in") {
+                settings.endWhenIn = true;
             } else if (option == "--ca") {
                 settings.ca = value();
             } else if (option == "--config") {
@@ -565,15 +656,15 @@ int main(int argc, char** argv) {
             } else if (option == "--store") {
                 settings.store = value();
             } else if (option == "--pids") {
-                settings.pids = List<int>(value());
+                settings.pids = Pids(value());
             } else if (option == "--hold-s") {
                 settings.hold = std::chrono::seconds(devserver::WholeNumber(option, value(), 0, 3600));
             } else {
                 throw std::runtime_error("unknown option " + option + " (see --help)");
             }
         }
-        if (settings.ports.empty() || settings.ca.empty()) {
-            throw std::runtime_error("--ports and --ca are needed (see --help)");
+        if ((settings.ports.empty() && settings.portsFile.empty()) || settings.ca.empty()) {
+            throw std::runtime_error("--ports or --ports-file, and --ca, are needed (see --help)");
         }
         if (settings.sources == 0) {
             settings.sources = std::min(250, std::max(1, (settings.players + 199) / 200));
@@ -608,7 +699,7 @@ int main(int argc, char** argv) {
         // Memory once every player is in and has settled.
         std::vector<std::int64_t> rssAfter;
         int openAtMeasure = 0;
-        while (Clock::now() < run.end) {
+        while (Clock::now() < run.end && !(settings.endWhenIn && run.firstReloads >= settings.players)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             if (rssAfter.empty() && !settings.pids.empty() &&
                 run.firstReloads + run.figures.Errors() >= settings.players) {
@@ -635,8 +726,8 @@ int main(int argc, char** argv) {
         }
         players.clear();
 
-        std::cout << "fivefold-loadtest: " << settings.players << " players over " << settings.ports.size()
-                  << " servers, "
+        std::cout << "fivefold-loadtest: " << settings.players << " players over "
+                  << CurrentPorts(settings).size() << " servers, "
                   << (settings.reconnect
                           ? "reconnecting every ~" + std::to_string(settings.reconnectEvery.count()) + " ms"
                           : std::string("idle"))
@@ -646,6 +737,9 @@ int main(int argc, char** argv) {
         std::cout << "  connections: " << run.connections << " ("
                   << static_cast<double>(run.connections) / seconds << "/s)\n";
         run.figures.Report(std::cout);
+        if (settings.resend) {
+            std::cout << "  connections lost and requests sent again: " << run.lost << "\n";
+        }
         bool ok = run.figures.Errors() == 0 && run.doubledIds == 0 && run.firstReloads == settings.players;
         if (run.firstReloads != settings.players) {
             std::cout << "  only " << run.firstReloads << " of " << settings.players
@@ -662,13 +756,21 @@ int main(int argc, char** argv) {
         if (!settings.store.empty()) {
             const auto users = devserver::MakeStoreFactory(settings.store, {})()->ListUsers();
             std::size_t matched = 0;
-            for (const auto& [id, digest] : users) {
-                const auto found = run.registered.find(id);
-                matched += found != run.registered.end() && found->second == digest ? 1 : 0;
+            std::map<std::string, int> accounts;
+            for (const auto& user : users) {
+                const auto found = run.registered.find(user.id);
+                matched += found != run.registered.end() && found->second == user.tokenHash ? 1 : 0;
+                ++accounts[user.deviceId];
             }
-            const bool exact = matched == run.registered.size() && users.size() == run.registered.size();
+            int doubledDevices = 0;
+            for (int i = 0; i < settings.players; ++i) {
+                doubledDevices += accounts[DeviceId(i)] > 1 ? 1 : 0;
+            }
+            const bool exact = matched == run.registered.size() && users.size() == run.registered.size() &&
+                               doubledDevices == 0;
             std::cout << "  store: " << users.size() << " users for " << run.registered.size()
-                      << " registrations, doubled ids " << run.doubledIds << ": "
+                      << " registrations, doubled ids " << run.doubledIds
+                      << ", players with more than one account " << doubledDevices << ": "
                       << (exact ? "each registered player once" : "MISMATCH") << "\n";
             ok = ok && exact;
         }
