@@ -56,8 +56,8 @@ protected:
 };
 
 TEST_P(SharedStore, TwoInstancesAnswerAnyUserAndKnowWhatTheOtherAnswered) {
-    Server first(Tune());
-    Server second(Tune(), first.DataDir()); // the same certificate, so one CA file serves both
+    TestServer first(Tune());
+    TestServer second(Tune(), first.DataDir()); // the same certificate, so one CA file serves both
     Client a(first.Port(), first.CaFile());
     const auto [id, token] = RegisterOn(a.Open());
 
@@ -71,7 +71,7 @@ TEST_P(SharedStore, TwoInstancesAnswerAnyUserAndKnowWhatTheOtherAnswered) {
 
     // Registrations on both at once get distinct ids, each stored once.
     std::vector<std::future<std::vector<std::int64_t>>> runs;
-    for (const Server* server : {&first, &second, &first, &second}) {
+    for (const TestServer* server : {&first, &second, &first, &second}) {
         // The game's envelopes are built on one thread, as in the game.
         std::vector<std::string> registrations;
         for (int i = 0; i < 10; ++i) {
@@ -101,7 +101,7 @@ TEST_P(SharedStore, TwoInstancesAnswerAnyUserAndKnowWhatTheOtherAnswered) {
 }
 
 TEST_P(SharedStore, AStoreThatGoesAwayGivesBusyAnswersAndIsUsedAgainWhenBack) {
-    Server server(Tune(1000ms));
+    TestServer server(Tune(1000ms));
     Client client(server.Port(), server.CaFile());
     const auto [id, token] = RegisterOn(client.Open());
     EXPECT_EQ(Client(server.Port(), server.CaFile()).Get("/health").first, 200);
@@ -145,8 +145,8 @@ TEST_P(SharedStore, AStoreThatGoesAwayGivesBusyAnswersAndIsUsedAgainWhenBack) {
 
 // The game sends a registration whose answer it never got again, byte for byte.
 TEST_P(SharedStore, ARegistrationSentAgainGetsItsFirstAnswerOnAnyInstance) {
-    Server first(Tune());
-    Server second(Tune(), first.DataDir());
+    TestServer first(Tune());
+    TestServer second(Tune(), first.DataDir());
     const std::string registration = Register("phone");
     Client a(first.Port(), first.CaFile());
     const Json answer = a.Open().Ask(registration);
@@ -165,7 +165,7 @@ TEST_P(SharedStore, ARegistrationSentAgainGetsItsFirstAnswerOnAnyInstance) {
     EXPECT_EQ(devserver::MakeStoreFactory(_store, _dir.Path())()->ListUsers().size(), 2u);
 
     // Neither the log nor the store holds the token itself.
-    for (const Server* server : {&first, &second}) {
+    for (const TestServer* server : {&first, &second}) {
         for (const auto& line : server->Log()) {
             EXPECT_EQ(line.find(token), std::string::npos) << line;
         }
@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(Stores, SharedStore, ::testing::Values("sqlite", "postg
 class GameServerTest : public SignedTest {};
 
 TEST_F(GameServerTest, RefusedRequestsAndHandshakes) {
-    Server server;
+    TestServer server;
     Client client(server.Port(), server.CaFile());
     const auto [id, token] = RegisterOn(client.Open());
     // A key twice: the signature covers both, and which one a parser keeps is its own choice.
@@ -223,7 +223,8 @@ TEST_F(GameServerTest, RefusedRequestsAndHandshakes) {
 }
 
 TEST_F(GameServerTest, AnOversizedMessageClosesItsConnectionOnly) {
-    Server server([](devserver::DevServerOptions& p_options) { p_options.limits.maxMessageBytes = 4096; });
+    TestServer server(
+        [](devserver::DevServerOptions& p_options) { p_options.limits.maxMessageBytes = 4096; });
     Client big(server.Port(), server.CaFile());
     big.Open().Send(std::string(5000, 'x'));
     EXPECT_FALSE(big.Receive());
@@ -235,7 +236,7 @@ TEST_F(GameServerTest, AnOversizedMessageClosesItsConnectionOnly) {
 
 TEST_F(GameServerTest, ConnectionLimitsPerServerAndPerAddress) {
     for (const bool perAddress : {false, true}) {
-        Server server([perAddress](devserver::DevServerOptions& p_options) {
+        TestServer server([perAddress](devserver::DevServerOptions& p_options) {
             (perAddress ? p_options.limits.maxConnectionsPerAddress : p_options.limits.maxConnections) = 2;
         });
         Client first(server.Port(), server.CaFile());
@@ -254,7 +255,7 @@ TEST_F(GameServerTest, ConnectionLimitsPerServerAndPerAddress) {
 }
 
 TEST_F(GameServerTest, SilentPeersAreClosedAtEachStep) {
-    Server server([](devserver::DevServerOptions& p_options) {
+    TestServer server([](devserver::DevServerOptions& p_options) {
         p_options.limits.tlsHandshakeTimeout = 1000ms;
         p_options.limits.webSocketHandshakeTimeout = 1000ms;
         p_options.limits.idleTimeout = 1500ms;
@@ -284,7 +285,7 @@ TEST_F(GameServerTest, SilentPeersAreClosedAtEachStep) {
 }
 
 TEST_F(GameServerTest, RequestsBeyondTheRateWaitAndTooManyWaitingClose) {
-    Server server([](devserver::DevServerOptions& p_options) {
+    TestServer server([](devserver::DevServerOptions& p_options) {
         p_options.limits.requestsPerSecond = 10;
         p_options.limits.requestBurst = 2;
         p_options.limits.maxPendingRequests = 8;
@@ -317,7 +318,7 @@ TEST_F(GameServerTest, RequestsBeyondTheRateWaitAndTooManyWaitingClose) {
 }
 
 TEST_F(GameServerTest, AnsweredRequestsAreForgottenAfterTheirKeepingTime) {
-    Server server([](devserver::DevServerOptions& p_options) { p_options.limits.keepAnswered = 1s; });
+    TestServer server([](devserver::DevServerOptions& p_options) { p_options.limits.keepAnswered = 1s; });
     Client client(server.Port(), server.CaFile());
     const auto [id, token] = RegisterOn(client.Open());
     client.Ask(Auth(id, token));
@@ -331,7 +332,7 @@ TEST_F(GameServerTest, AnsweredRequestsAreForgottenAfterTheirKeepingTime) {
 TEST_F(GameServerTest, DrainAnswersWhatIsInFlightThenSaysGoingAway) {
     devserver::Faults slow;
     slow.answerDelay = 500ms;
-    Server server([&](devserver::DevServerOptions& p_options) {
+    TestServer server([&](devserver::DevServerOptions& p_options) {
         p_options.faults = slow;
         p_options.limits.tlsHandshakeTimeout = 60s;
     });
@@ -369,7 +370,7 @@ TEST_F(GameServerTest, DrainAnswersWhatIsInFlightThenSaysGoingAway) {
 TEST_F(GameServerTest, CertificateAndKeyFromFiles) {
     ScratchFolder elsewhere;
     const auto pair = devserver::EnsureCertificate(elsewhere.Path(), {"127.0.0.1"});
-    Server server([&](devserver::DevServerOptions& p_options) {
+    TestServer server([&](devserver::DevServerOptions& p_options) {
         p_options.certificateFile = pair.certificate;
         p_options.keyFile = pair.key;
     });
@@ -389,7 +390,7 @@ TEST_F(GameServerTest, CertificateAndKeyFromFiles) {
         },
     };
     for (const auto& tune : broken) {
-        EXPECT_THROW(Server{tune}, std::runtime_error);
+        EXPECT_THROW(TestServer{tune}, std::runtime_error);
     }
 }
 

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -171,19 +170,21 @@ void ChildProcess::Signal(int p_signal) {
     }
 }
 
-std::optional<int> ChildProcess::Wait(std::chrono::milliseconds p_bound) {
+std::optional<int> ChildProcess::Wait(std::chrono::microseconds p_bound) {
     const auto end = Clock::now() + p_bound;
     while (Running()) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(end - Clock::now()).count();
         if (left <= 0) {
             return std::nullopt;
         }
         if (_pidFd >= 0) {
             // Readable once the process has ended.
             pollfd ended{_pidFd, POLLIN, 0};
-            poll(&ended, 1, static_cast<int>(std::min<long long>(left, INT_MAX)));
+            const timespec wait{static_cast<time_t>(left / 1'000'000'000),
+                                static_cast<long>(left % 1'000'000'000)};
+            ppoll(&ended, 1, &wait, nullptr);
         } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     }
     return _code;
@@ -277,6 +278,12 @@ Outcome RunToEnd(Launch p_launch, bool p_apartErrors, std::chrono::milliseconds 
         outcome.errors = ReadAll(p_launch.errors);
     }
     return outcome;
+}
+
+Outcome RunToEnd(const std::vector<std::string>& p_arguments) {
+    Launch launch;
+    launch.arguments = p_arguments;
+    return RunToEnd(std::move(launch));
 }
 
 } // namespace fivefold_test

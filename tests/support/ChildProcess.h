@@ -49,7 +49,7 @@ public:
     // The exit code (128 + the signal when a signal ended it), or nothing when it is still
     // running after p_bound; it is left running then. The bound guards against a hang: a
     // healthy run needs a small part of it.
-    std::optional<int> Wait(std::chrono::milliseconds p_bound = std::chrono::seconds(60));
+    std::optional<int> Wait(std::chrono::microseconds p_bound = std::chrono::seconds(60));
     // SIGKILL, then waits for the end (which a killed process cannot put off).
     int Kill();
 
@@ -83,5 +83,7 @@ struct Outcome {
 // p_launch names files). With p_apartErrors, standard error is kept apart from the output.
 Outcome RunToEnd(Launch p_launch, bool p_apartErrors = false,
                  std::chrono::milliseconds p_bound = std::chrono::seconds(120));
+// The same for a program and its arguments alone.
+Outcome RunToEnd(const std::vector<std::string>& p_arguments);
 
 } // namespace fivefold_test
