@@ -260,19 +260,22 @@ TEST_F(GameServerTest, SilentPeersAreClosedAtEachStep) {
         p_options.limits.webSocketHandshakeTimeout = 1000ms;
         p_options.limits.idleTimeout = 1500ms;
     });
+    const auto failedHandshakes = [&](std::int64_t p_count) {
+        return WaitFor([&] { return server->Snapshot().handshakesFailed >= p_count; });
+    };
     // No TLS hello: the server hangs up.
     Client noTls(server.Port(), server.CaFile());
-    std::this_thread::sleep_for(2000ms);
+    ASSERT_TRUE(failedHandshakes(1));
     EXPECT_FALSE(noTls.Tls());
     // TLS, then no upgrade request.
     Client noUpgrade(server.Port(), server.CaFile());
     ASSERT_TRUE(noUpgrade.Tls());
-    std::this_thread::sleep_for(2000ms);
+    ASSERT_TRUE(failedHandshakes(2));
     EXPECT_EQ(noUpgrade.UpgradeWithKey("dGhlIHNhbXBsZSBub25jZQ=="), 0);
     // Open, but never reading (so never answering the server's ping): closed as idle.
     Client idle(server.Port(), server.CaFile());
     idle.Open();
-    std::this_thread::sleep_for(4000ms);
+    ASSERT_TRUE(WaitFor([&] { return server->Snapshot().connectionsOpen == 0; }));
     EXPECT_FALSE(idle.Receive());
     EXPECT_NE(idle.Error(), boost::asio::error::timed_out) << "closed, not silent";
     // A client that reads answers pings and stays, however long it waits.
@@ -342,9 +345,9 @@ TEST_F(GameServerTest, DrainAnswersWhatIsInFlightThenSaysGoingAway) {
     busy.Open();
     quiet.Open();
     busy.Send(Register());
-    std::this_thread::sleep_for(100ms);
+    // Stored, and its answer held back.
+    ASSERT_TRUE(WaitFor([&] { return server->Snapshot().storeCalls >= 1; }));
     auto drained = std::async(std::launch::async, [&] { server->Drain(10s); });
-    std::this_thread::sleep_for(100ms);
     // No new connection is taken while draining.
     EXPECT_TRUE(WaitFor([&] {
         try {
