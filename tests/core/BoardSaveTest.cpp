@@ -28,7 +28,7 @@ protected:
 
 TEST_F(BoardSaveTest, LeavingMidRowRestoresRowsColoursKeysAndHintsAndTypingGoesOn) {
     board->StartLevel();
-    Guess("STARE");
+    world->Guess("STARE");
     Tap("HintButton"); // C in row 1
     Type("LQ");
     Backspace();
@@ -85,7 +85,7 @@ TEST_F(BoardSaveTest, LeavingMidRowRestoresRowsColoursKeysAndHintsAndTypingGoesO
 TEST_F(BoardSaveTest, SixFullRowsComeBackWithTheLastOneReadyToSubmitAgain) {
     board->StartLevel();
     for (const char* word : {"STARE", "SLATE", "TRACE", "CRATE", "REACT", "PLUMB"}) {
-        Guess(word);
+        world->Guess(word);
     }
     Seconds(0.6);
     ASSERT_EQ(RequestCount("GameOver"), 1);
@@ -113,7 +113,7 @@ TEST_F(BoardSaveTest, SixFullRowsComeBackWithTheLastOneReadyToSubmitAgain) {
 
 TEST_F(BoardSaveTest, ABoardSavedAfterAWrongGuessComesBackOnAnEmptyRow) {
     board->StartLevel();
-    Guess("STARE");
+    world->Guess("STARE");
     board->SaveBoardData();
     RestartAndStart();
     Seconds(0.5);
@@ -140,11 +140,11 @@ TEST_F(BoardSaveTest, AFullRowOutsideTheDictionaryComesBackWithTheNotAWordButton
 
 TEST_F(BoardSaveTest, AfterAWinTheOldRecordIsNoSavedGameAndTheNextLevelStartsFresh) {
     board->StartLevel();
-    Guess("STARE");
+    world->Guess("STARE");
     board->SaveBoardData();
     board->StartLevel(); // back on the game screen: restored, now sharing the record
     Seconds(0.5);
-    Guess("CRANE");
+    world->Guess("CRANE");
     EXPECT_FALSE(SavedGame().Exists());
     const std::optional<std::string> file = SavedFile();
     ASSERT_TRUE(file.has_value());
@@ -213,7 +213,7 @@ TEST_F(BoardSaveTest, ABrokenRecordIsReportedAndTheLevelStartsAnew) {
 TEST_F(BoardSaveTest, PressesDuringTheRestoreAreHeldBack) {
     board->StartLevel();
     for (const char* word : {"STARE", "SLATE", "TRACE"}) {
-        Guess(word);
+        world->Guess(word);
     }
     board->SaveBoardData();
     RestartAndStart();

@@ -61,7 +61,7 @@ TEST_F(DailyPuzzleFlowTest, PlayedLeftRestoredFinishedSharedAndNotReplayable) {
 
     // Played, then left halfway: no interstitial on the way out.
     const std::string wrong = WrongWord();
-    Guess(wrong);
+    world.Guess(wrong);
     world.Type(word.substr(0, 2));
     Leave();
     EXPECT_FALSE(world.IsAdShown());
@@ -146,7 +146,7 @@ TEST_F(DailyPuzzleFlowTest, APuzzleFinishedAfterMidnightCountsForTheDayItWasStar
     OpenDaily();
     const std::string word = LevelWord();
     SetClock(15, 0);
-    Guess(word);
+    world.Guess(word);
     world.Seconds(1.5);
     EXPECT_EQ(world.Label("DailyResultScreen/ScreenObject/Card/Title"), "DAILY #73");
     EXPECT_EQ(world.Label("Outcome"), "Solved in 1/6");
@@ -159,7 +159,7 @@ TEST_F(DailyPuzzleFlowTest, ALostPuzzleShowsTheWordAndBreaksTheStreak) {
     OpenDaily();
     const std::string word = LevelWord();
     for (int row = 0; row < 6; ++row) {
-        Guess(WrongWord(row));
+        world.Guess(WrongWord(row));
     }
     world.Seconds(1.5);
     EXPECT_EQ(Queue(), "DashboardScreen,DailyResultScreen") << "no game-over pop-up, no ad to reveal";
@@ -172,7 +172,7 @@ TEST_F(DailyPuzzleFlowTest, ALostPuzzleShowsTheWordAndBreaksTheStreak) {
 
 TEST_F(DailyPuzzleFlowTest, ABoardSavedOnAnotherDayIsNotRestored) {
     OpenDaily();
-    Guess(WrongWord());
+    world.Guess(WrongWord());
     Leave();
     // The player set the clock a week ahead, then back: that day's board is ignored today.
     Daily().Record().daily.puzzleNumber = TODAY + 7;
@@ -193,7 +193,7 @@ TEST_F(DailyPuzzleFlowTest, HardModeMarksTheShareTextAndItsSwitchWaitsForTheDail
     ASSERT_TRUE(world.Tap("CloseSettingsButton"));
     world.Seconds(0.5);
     OpenDaily();
-    Guess(WrongWord());
+    world.Guess(WrongWord());
     Leave();
     // A judged daily row holds the switch, from the dashboard too.
     ASSERT_TRUE(world.TapIn("DashboardScreen", "SettingsButton"));
