@@ -20,9 +20,8 @@ constexpr Vec2 TOP{0.5f, 1};
 constexpr Vec2 BOTTOM{0.5f, 0};
 } // namespace
 
-DailyResultScreen& BuildDailyResultScreen(ScreensManager& p_screens, GameObject& p_parent) {
-    DailyResultScreen& screen = Theme::Popup<DailyResultScreen>(
-        "DailyResultScreen", E_ScreenName::DailyResult, Theme::SORT_DAILY_RESULT, p_parent);
+DailyResultScreen& BuildDailyResultScreen(GameObject& p_parent) {
+    DailyResultScreen& screen = Theme::Popup<DailyResultScreen>(E_ScreenName::DailyResult, p_parent);
 
     GameObject& card = Theme::Card(*screen.screenObject, "Card", {960, 1500}, 40);
     screen.titleLabel =
@@ -47,7 +46,6 @@ DailyResultScreen& BuildDailyResultScreen(ScreensManager& p_screens, GameObject&
                                                     buttonSize, Theme::BUTTON_NEUTRAL);
     close.button->AddListener([&screen] { screen.CloseDailyResultButton(); });
 
-    p_screens.dailyResultScreen = &screen;
     return screen;
 }
 

@@ -15,11 +15,10 @@ using engine::GameObject;
 using engine::Vec2;
 using Theme = ScreenTheme;
 
-GameOverScreen& BuildGameOverScreen(ScreensManager& p_screens, GameObject& p_parent) {
+GameOverScreen& BuildGameOverScreen(GameObject& p_parent) {
     constexpr Vec2 TOP{0.5f, 1};
     constexpr Vec2 BOTTOM{0.5f, 0};
-    GameOverScreen& screen = Theme::Popup<GameOverScreen>("GameOverScreen", E_ScreenName::GameOver,
-                                                          Theme::SORT_GAME_OVER, p_parent);
+    GameOverScreen& screen = Theme::Popup<GameOverScreen>(E_ScreenName::GameOver, p_parent);
 
     GameObject& card = Theme::Card(*screen.screenObject, "Card", {920, 880}, 80);
     Theme::PlacedLabel(card, "Title", "OUT OF TRIES", Theme::HEADING_SIZE, TOP, {0, -110}, {820, 100});
@@ -50,7 +49,6 @@ GameOverScreen& BuildGameOverScreen(ScreensManager& p_screens, GameObject& p_par
                       E_AudioClipType::Click, 0.5f, Theme::CAPTION_SIZE);
     lookBack.button->AddListener([] { AnalysisScreen::Open(); });
 
-    p_screens.gameOverScreen = &screen;
     return screen;
 }
 

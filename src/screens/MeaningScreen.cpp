@@ -26,12 +26,9 @@ void MeaningScreen::OnDestroy() {
 }
 
 void MeaningScreen::Open() {
-    ScreensManager* screens = ScreensManager::Instance();
-    if (screens == nullptr || Instance() == nullptr) {
-        return;
+    if (ScreensManager* screens = ScreensManager::Instance()) {
+        screens->ShowScreen(E_ScreenName::Meaning);
     }
-    screens->SetCurrentScreen(Instance());
-    screens->OpenScreenAction();
 }
 
 void MeaningScreen::ShowScreen(bool p_Open) {
@@ -56,8 +53,7 @@ void MeaningScreen::CloseButton() {
 MeaningScreen& BuildMeaningScreen(GameObject& p_parent) {
     constexpr Vec2 TOP{0.5f, 1};
     constexpr Vec2 TOP_RIGHT{1, 1};
-    MeaningScreen& screen =
-        Theme::Popup<MeaningScreen>("MeaningScreen", E_ScreenName::None, MeaningScreen::SORT_ORDER, p_parent);
+    MeaningScreen& screen = Theme::Popup<MeaningScreen>(E_ScreenName::Meaning, p_parent);
     GameObject& card = Theme::Card(*screen.screenObject, "Card", {920, 640}, 80);
     Theme::PlacedLabel(card, "Title", "MEANING", Theme::HEADING_SIZE, TOP, {0, -100}, {600, 100});
     const Theme::ThemedButton close = Theme::Button(card, "CloseButton", "\u2715", TOP_RIGHT, {-90, -90},

@@ -13,7 +13,6 @@ namespace Tessory::Managers {
 // The word just found and its meaning, as a small pop-up over the result screen.
 class MeaningScreen : public ScreenBase, public engine::Singleton<MeaningScreen> {
 public:
-    static constexpr int SORT_ORDER = 43;
     static constexpr const char* BUTTON_NAME = "MeaningButton";
 
     static void Open();

@@ -290,13 +290,8 @@ void BuildCoinsCounter(ResultScreen& p_screen, GameObject& p_root) {
 }
 } // namespace
 
-ResultScreen& BuildResultScreen(ScreensManager& p_screens, GameObject& p_parent) {
-    ScreenLayout layout;
-    layout.name = E_ScreenName::Result;
-    layout.type = E_ScreenType::Full;
-    layout.sortOrder = Theme::SORT_RESULT;
-    ResultScreen& screen = ScreenBuilder::Create<ResultScreen>("ResultScreen", layout, &p_parent);
-    p_screens.resultScreen = &screen;
+ResultScreen& BuildResultScreen(GameObject& p_parent) {
+    ResultScreen& screen = ScreenBuilder::Create<ResultScreen>(E_ScreenName::Result, &p_parent);
     screen.bounceCurve = BounceCurve();
     GameObject& content = *screen.screenObject;
 

@@ -75,9 +75,8 @@ SettingsScreen::Toggle AddRow(SettingsScreen& p_screen, GameObject& p_card, cons
 
 } // namespace
 
-SettingsScreen& BuildSettingsScreen(ScreensManager& p_screens, GameObject& p_parent) {
-    SettingsScreen& screen = Theme::Popup<SettingsScreen>("SettingsScreen", E_ScreenName::Settings,
-                                                          Theme::SORT_SETTINGS, p_parent);
+SettingsScreen& BuildSettingsScreen(GameObject& p_parent) {
+    SettingsScreen& screen = Theme::Popup<SettingsScreen>(E_ScreenName::Settings, p_parent);
 
     GameObject& card = Theme::Card(*screen.screenObject, "Card", {960, 1420}, 20);
     Theme::PlacedLabel(card, "Title", "SETTINGS", Theme::HEADING_SIZE, TOP, {0, -100}, {860, 100});
@@ -99,7 +98,6 @@ SettingsScreen& BuildSettingsScreen(ScreensManager& p_screens, GameObject& p_par
                                                     Theme::BUTTON_PRIMARY, Effect::Bounce);
     close.button->AddListener([&screen] { screen.CloseSettingsButton(); });
 
-    p_screens.settingsScreen = &screen;
     return screen;
 }
 

@@ -10,10 +10,9 @@ class GameObject;
 
 namespace Tessory::Managers {
 
-class ScreensManager;
 class SettingsScreen;
 
-SettingsScreen& BuildSettingsScreen(ScreensManager& p_screens, engine::GameObject& p_parent);
+SettingsScreen& BuildSettingsScreen(engine::GameObject& p_parent);
 
 // The gear button, named "SettingsButton"; a tap runs p_action (by default it opens the
 // settings pop-up).
