@@ -180,8 +180,8 @@ TEST_P(PopUpBackTest, BackAndATapOnTheBackdropCloseThePopUp) {
 }
 
 // Every pop-up the registry holds: a new one without a case here fails the first test below.
-const E_ScreenName POP_UPS[] = {E_ScreenName::GameOver,    E_ScreenName::NoCoins,    E_ScreenName::Tutorial,
-                                E_ScreenName::DailyResult, E_ScreenName::Settings,   E_ScreenName::Statistics,
+const E_ScreenName POP_UPS[] = {E_ScreenName::GameOver,    E_ScreenName::NoCoins,  E_ScreenName::Tutorial,
+                                E_ScreenName::DailyResult, E_ScreenName::Settings, E_ScreenName::Statistics,
                                 E_ScreenName::Meaning,     E_ScreenName::Analysis};
 
 TEST(ScreenRegistryTest, EveryPopUpHasACaseOfTheBackTest) {

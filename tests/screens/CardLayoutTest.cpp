@@ -1,0 +1,142 @@
+#include "PlaySceneTest.h"
+
+#include <stdexcept>
+#include <vector>
+
+#include "core/GameSettings.h"
+#include "platform/io/Paths.h"
+#include "platform/render/TextCache.h"
+#include "platform/render/UiRenderer.h"
+#include "platform/scene/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "screens/SettingsScreen.h"
+#include "screens/SettingsScreenBuilder.h"
+
+using namespace fivefold_test;
+using engine::Rect;
+using Tessory::Data::GameSettings;
+using Tessory::Data::SettingEntry;
+
+namespace {
+
+// The labels below p_root whose object is named p_name.
+void LabelsNamed(engine::GameObject& p_root, std::string_view p_name, std::vector<engine::Text*>& p_labels) {
+    for (const auto& child : p_root.Children()) {
+        if (child->Name() == p_name) {
+            if (auto* text = child->GetComponent<engine::Text>()) {
+                p_labels.push_back(text);
+            }
+        }
+        LabelsNamed(*child, p_name, p_labels);
+    }
+}
+
+// Whether the label is drawn at its own size: the renderer shrinks a text that does not fit
+// its rectangle less its side margins (at one pixel a canvas unit, as on the reference canvas).
+bool FitsAtItsSize(engine::TextCache& p_font, const engine::Text& p_label) {
+    const Rect rect = p_label.gameObject().Rect().CanvasRect();
+    int width = 0;
+    int height = 0;
+    if (!p_font.Measure(p_label.text, static_cast<int>(std::lround(p_label.fontSize)), width, height)) {
+        ADD_FAILURE() << "no font";
+        return false;
+    }
+    return static_cast<float>(width) <= rect.width - 2 * p_label.MarginFor(rect.width) &&
+           static_cast<float>(height) <= rect.height;
+}
+
+class CardLayoutTest : public PlaySceneTest {
+protected:
+    engine::TextCache font{nullptr, engine::Paths::StreamingAssetsPath() / engine::UiRenderer::FONT_FILE};
+
+    // The labels show in one size, each fully at that size.
+    void ExpectOneSize(const std::vector<engine::Text*>& p_labels, const char* p_what) {
+        ASSERT_FALSE(p_labels.empty()) << p_what;
+        for (const engine::Text* label : p_labels) {
+            EXPECT_FLOAT_EQ(label->fontSize, p_labels.front()->fontSize) << p_what << ": " << label->text;
+            EXPECT_TRUE(FitsAtItsSize(font, *label))
+                << p_what << ": '" << label->text << "' is drawn smaller";
+        }
+    }
+};
+
+TEST_F(CardLayoutTest, TheResultToolsAndTheSettingsSubtitlesEachReadInOneTypeSize) {
+    StartAt(2);
+    world.Seconds(1);
+    ASSERT_TRUE(world.Tap("SettingsButton"));
+    world.Seconds(1);
+    std::vector<engine::Text*> subtitles;
+    LabelsNamed(*world.Find("SettingsScreen"), "Detail", subtitles);
+    EXPECT_EQ(subtitles.size(), GameSettings::All().size());
+    ExpectOneSize(subtitles, "settings subtitles");
+    ASSERT_TRUE(world.Tap("CloseSettingsButton"));
+    world.Seconds(1);
+
+    PlayFromDashboard();
+    Guess(LevelWord());
+    world.Seconds(7);
+    std::vector<engine::Text*> tools;
+    LabelsNamed(*world.Find("ResultTools"), "Label", tools);
+    EXPECT_EQ(tools.size(), 4u);
+    ExpectOneSize(tools, "result tools");
+}
+
+// A settings card for any number of switches: rows, then the version and licence lines, then
+// DONE, none over another and all inside the card.
+TEST_F(CardLayoutTest, TheSettingsCardGrowsWithItsSwitches) {
+    StartAt(2);
+    world.Seconds(0.5);
+    const std::span<const SettingEntry> real = GameSettings::All();
+    for (const std::size_t count : {std::size_t{1}, real.size(), real.size() + 1, real.size() + 2}) {
+        std::vector<SettingEntry> settings;
+        for (std::size_t i = 0; i < count; ++i) {
+            settings.push_back(real[i % real.size()]);
+        }
+        engine::GameObject& parent = engine::GameObject::Create("Probe" + std::to_string(count));
+        parent.Rect().Stretch();
+        Tessory::Managers::SettingsScreen& screen = Tessory::Managers::BuildSettingsScreen(parent, settings);
+        engine::GameObject& card = *screen.screenObject->Child("Card");
+        const auto rectOf = [&](std::string_view p_name) { return card.Child(p_name)->Rect().CanvasRect(); };
+        const Rect cardRect = card.Rect().CanvasRect();
+        const auto inside = [&](const Rect& p_rect) {
+            return p_rect.y >= cardRect.y && p_rect.y + p_rect.height <= cardRect.y + cardRect.height;
+        };
+        float above = rectOf("Title").y;
+        int rows = 0;
+        for (const auto& child : card.Children()) {
+            if (child->Name().ends_with("ToggleRow")) {
+                const Rect row = child->Rect().CanvasRect();
+                EXPECT_LE(row.y + row.height, above) << count << " switches: row " << rows;
+                above = row.y;
+                ++rows;
+            }
+        }
+        EXPECT_EQ(rows, static_cast<int>(count));
+        for (const char* line : {"Version", "Licences", "FontLicence"}) {
+            const Rect rect = rectOf(line);
+            EXPECT_LE(rect.y + rect.height, above) << count << " switches: " << line;
+            EXPECT_TRUE(inside(rect)) << count << " switches: " << line;
+            above = rect.y;
+        }
+        const Rect done = rectOf("CloseSettingsButton");
+        EXPECT_LE(done.y + done.height, above) << count << " switches: DONE covers the lines above it";
+        EXPECT_TRUE(inside(done)) << count << " switches";
+        EXPECT_LE(cardRect.height, engine::RectTransform::s_rootRect.height) << count << " switches";
+        engine::GameObject::Destroy(parent);
+        world.Frames(1);
+    }
+}
+
+// A key no switch has is a mistake of the caller, not a switch that reads as another one.
+TEST_F(CardLayoutTest, AnUnknownSwitchIsAnError) {
+    StartAt(2);
+    world.Seconds(0.5);
+    EXPECT_THROW(GameSettings::IsOn("Settings.Sound"), std::invalid_argument);
+    EXPECT_THROW(GameSettings::Set("Settings.Colours", true), std::invalid_argument);
+    auto* settings = dynamic_cast<Tessory::Managers::SettingsScreen*>(Screens().settingsScreen);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_THROW(settings->ToggleButton("Settings.HighContrst"), std::invalid_argument);
+    EXPECT_FALSE(GameSettings::HighContrast()) << "no other switch flips in its place";
+}
+
+} // namespace
