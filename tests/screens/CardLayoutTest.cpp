@@ -1,5 +1,6 @@
 #include "PlaySceneTest.h"
 
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "platform/ui/Text.h"
 #include "screens/SettingsScreen.h"
 #include "screens/SettingsScreenBuilder.h"
+#include "screens/Toast.h"
 
 using namespace fivefold_test;
 using engine::Rect;
@@ -126,6 +128,106 @@ TEST_F(CardLayoutTest, TheSettingsCardGrowsWithItsSwitches) {
         world.Frames(1);
     }
 }
+
+TEST_F(CardLayoutTest, TheGameOverCardHoldsAllItsButtons) {
+    PlayingAt(2);
+    LoseTheLevel();
+    ASSERT_EQ(Queue(), "GameScreen,GameOverScreen");
+    const Rect card = world.Find("GameOverScreen/ScreenObject/Card")->Rect().CanvasRect();
+    for (const char* button :
+         {"RevealAndNextButton", "TryAgainButton", "StatisticsButton", "AnalysisButton"}) {
+        const Rect rect = world.FindIn("GameOverScreen", button)->Rect().CanvasRect();
+        EXPECT_TRUE(rect.x >= card.x && rect.x + rect.width <= card.x + card.width && rect.y >= card.y &&
+                    rect.y + rect.height <= card.y + card.height)
+            << button << " is not inside the card";
+    }
+}
+
+float Overlap(const Rect& p_a, const Rect& p_b) {
+    const float w = std::min(p_a.x + p_a.width, p_b.x + p_b.width) - std::max(p_a.x, p_b.x);
+    const float h = std::min(p_a.y + p_a.height, p_b.y + p_b.height) - std::max(p_a.y, p_b.y);
+    return w > 0 && h > 0 ? w * h : 0;
+}
+
+// A message shows where it hides nothing the player reads at that moment.
+struct ToastCase {
+    const char* situation;
+    std::vector<std::string> readable; // "Screen/Name", or "rows" for the board's rows in use
+};
+const ToastCase TOAST_CASES[] = {
+    {"TypingTheSecondRowUnderTheBanner",
+     {"GameScreen/LevelGroup", "GameScreen/CoinsGroup", "GameScreen/SettingsButton", "rows",
+      "GameScreen/Keyboard", "GameScreen/BottomGroup"}},
+    {"TypingTheLastRow",
+     {"GameScreen/LevelGroup", "GameScreen/CoinsGroup", "rows", "GameScreen/Keyboard",
+      "GameScreen/BottomGroup"}},
+    {"ALevelJustWon",
+     {"ResultScreen/ResultTools", "ResultScreen/CoinsGroup", "ResultScreen/LevelCompletedGroup",
+      "ResultScreen/IntelligenceLabel", "ResultScreen/IntelligenceCaption", "ResultScreen/LevelButton",
+      "ResultScreen/ClaimAdGroup"}},
+    {"TheStatisticsOverTheDashboard", {"StatisticsScreen/Card"}},
+};
+
+class ToastPlaceTest : public CardLayoutTest, public ::testing::WithParamInterface<ToastCase> {
+protected:
+    void Reach(std::string_view p_situation) {
+        if (p_situation == "TypingTheSecondRowUnderTheBanner") {
+            PlayingAt(2);
+            world.Seconds(3);
+            Guess(WrongWord());
+            world.Type("CR");
+            world.Seconds(0.5);
+        } else if (p_situation == "TypingTheLastRow") {
+            PlayingAt(1);
+            for (int row = 0; row < 5; ++row) {
+                Guess(WrongWord(row));
+            }
+            world.Type("CR");
+            world.Seconds(0.5);
+        } else if (p_situation == "ALevelJustWon") {
+            PlayingAt(2);
+            Guess(LevelWord());
+            world.Seconds(7);
+        } else {
+            StartAt(2);
+            world.Seconds(1);
+            ASSERT_TRUE(world.Tap("StatisticsButton"));
+            world.Seconds(1);
+        }
+    }
+};
+
+TEST_P(ToastPlaceTest, AToastHidesNothingAPlayerReads) {
+    const ToastCase& c = GetParam();
+    Reach(c.situation);
+    Tessory::Managers::Toast::Show("Not in word list");
+    world.Frames(10);
+    const Rect toast = world.Find("Toast/Panel")->Rect().CanvasRect();
+    for (const std::string& name : c.readable) {
+        std::vector<Rect> rects;
+        if (name == "rows") {
+            for (int row = 0; row <= Board().CurrentRow(); ++row) {
+                for (int column = 0; column < 5; ++column) {
+                    rects.push_back(Board().Box(row, column)->gameObject().Rect().CanvasRect());
+                }
+            }
+        } else {
+            const std::size_t slash = name.find('/');
+            engine::GameObject* object = world.FindIn(name.substr(0, slash), name.substr(slash + 1));
+            ASSERT_NE(object, nullptr) << name;
+            rects.push_back(object->Rect().CanvasRect());
+        }
+        for (const Rect& rect : rects) {
+            EXPECT_EQ(Overlap(toast, rect), 0) << "the toast hides " << name << " at " << rect.y << "+"
+                                               << rect.height << "; toast " << toast.y << "+" << toast.height;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Situations, ToastPlaceTest, ::testing::ValuesIn(TOAST_CASES),
+                         [](const ::testing::TestParamInfo<ToastCase>& p_info) {
+                             return p_info.param.situation;
+                         });
 
 // A key no switch has is a mistake of the caller, not a switch that reads as another one.
 TEST_F(CardLayoutTest, AnUnknownSwitchIsAnError) {
