@@ -28,16 +28,17 @@ Nothing is written unless every entry of both lists is exactly five letters A to
 """
 
 import argparse
-import os
 import re
 import subprocess
 import sys
-import tempfile
 from pathlib import Path
 
-PACKAGES = ("wamerican-small", "wamerican-huge", "scowl", "wordnet-base")
-WORDNET = Path("/usr/share/wordnet")
-WORDNET_INDEXES = ("index.noun", "index.verb", "index.adj", "index.adv")
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "worddata"))
+import generated  # noqa: E402
+import wordnet  # noqa: E402
+from generated import ToolError as DataError  # noqa: E402
+
+PACKAGES = ("wamerican-small", "wamerican-huge", "scowl", wordnet.PACKAGE)
 SCOWL = Path("/usr/share/dict/scowl")
 # Common words of both spellings, as a player would expect them.
 SCOWL_LISTS = tuple(f"{kind}-words.{size}" for kind in ("english", "american") for size in (10, 20, 35))
@@ -71,10 +72,6 @@ BLOCKED = frozenset("""
 
 # Words that the inflection rule would take for a plural or past form of another entry.
 NOT_INFLECTED = frozenset({"tweed", "yours"})
-
-
-class DataError(Exception):
-    pass
 
 
 def read_list(path):
@@ -118,17 +115,6 @@ def level_words(small, lemmas=None, common=None, dropped=None):
             continue
         words.append(word.upper())
     return shuffled(words, SEED)
-
-
-def read_lemmas(folder):
-    """Every one-word lemma of WordNet's index files; the exception lists are not read, so a
-    word that is only an inflection there ("abaci") is no lemma."""
-    lemmas = set()
-    for name in WORDNET_INDEXES:
-        for line in (folder / name).read_text(encoding="utf-8").splitlines():
-            if line and not line.startswith(" "):
-                lemmas.add(line.split(" ", 1)[0])
-    return lemmas
 
 
 def read_common(folder):
@@ -199,29 +185,8 @@ def validate(levels, words, daily, min_daily=MIN_DAILY_WORDS):
 
 
 def ensure_packages():
-    if (SMALL_LIST.exists() and HUGE_LIST.exists() and COPYRIGHT.exists()
-            and all((WORDNET / n).exists() for n in WORDNET_INDEXES)
-            and all((SCOWL / n).exists() for n in SCOWL_LISTS)):
-        return
-    if os.geteuid() != 0:
-        raise DataError(f"{' and '.join(PACKAGES)} are missing; run this tool as root to install them")
-    env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
-    install = ["apt-get", "install", "-y", "-qq", "--no-install-recommends", *PACKAGES]
-    if subprocess.run(install, env=env).returncode != 0:
-        subprocess.run(["apt-get", "update", "-qq"], env=env, check=True)
-        subprocess.run(install, env=env, check=True)
-
-
-def write_atomically(path, text):
-    path.parent.mkdir(parents=True, exist_ok=True)
-    fd, tmp = tempfile.mkstemp(dir=path.parent, prefix=path.name + ".")
-    try:
-        with os.fdopen(fd, "w", encoding="utf-8", newline="\n") as f:
-            f.write(text)
-        os.replace(tmp, path)
-    except BaseException:
-        os.unlink(tmp)
-        raise
+    generated.ensure_packages(PACKAGES, [SMALL_LIST, HUGE_LIST, COPYRIGHT, *wordnet.files()]
+                              + [SCOWL / n for n in SCOWL_LISTS])
 
 
 def lines(words):
@@ -250,11 +215,6 @@ def self_test():
                        common={"abide", "crane", "civic", "abaci", "tweed", "brass"}, dropped=dropped)
     assert sorted(kept) == ["ABIDE", "CIVIC", "CRANE", "TWEED"], kept
     assert dropped == ["abaci", "brass", "chapt", "yours"], dropped
-    with tempfile.TemporaryDirectory() as folder:
-        for name, text in (("index.noun", "  1 licence line\ncrane n 1 0\nice_cream n 1 0\n"),
-                           ("index.verb", "abide v 1 0\n"), ("index.adj", ""), ("index.adv", "")):
-            Path(folder, name).write_text(text, encoding="utf-8")
-        assert read_lemmas(Path(folder)) == {"crane", "ice_cream", "abide"}
     assert shuffled(range(10), SEED) == shuffled(range(10), SEED)
     assert sorted(shuffled(range(10), SEED)) == list(range(10))
     assert shuffled(range(10), SEED) != list(range(10))
@@ -304,11 +264,11 @@ def main():
         ensure_packages()
         small = read_list(SMALL_LIST)
         dropped = []
-        levels = level_words(small, read_lemmas(WORDNET), read_common(SCOWL), dropped)
+        levels = level_words(small, wordnet.read_lemmas(), read_common(SCOWL), dropped)
         words = dictionary_words(read_list(HUGE_LIST), levels)
         daily = daily_words(levels)
         validate(levels, words, daily)
-    except (DataError, OSError, UnicodeError, subprocess.CalledProcessError) as e:
+    except (DataError, wordnet.WordNetError, OSError, UnicodeError, subprocess.CalledProcessError) as e:
         print(f"wordlists: {e}", file=sys.stderr)
         return 1
 
@@ -318,14 +278,11 @@ def main():
         args.data / "DailyDatabase" / f"{FILE_NAME}.txt": lines(daily),
         args.data / NOTICE_NAME: notice(),
     }
+    stale = generated.write_or_check(outputs, args.check)
+    for p in stale:
+        print(f"wordlists: {p} differs from what the word lists give", file=sys.stderr)
     if args.check:
-        stale = [str(p) for p, text in outputs.items() if not p.exists() or p.read_text(encoding="utf-8") != text]
-        for p in stale:
-            print(f"wordlists: {p} differs from what the word lists give", file=sys.stderr)
         return 1 if stale else 0
-
-    for path, text in outputs.items():
-        write_atomically(path, text)
     print(f"wordlists: {len(levels)} level words, {len(words)} dictionary words, {len(daily)} daily words "
           f"({len(daily) / 365.2425:.2f} years of puzzles)")
     print(f"wordlists: WordNet and SCOWL took out {len(dropped)} level candidates, for example "

@@ -1,0 +1,59 @@
+"""What the word-data generators share beyond WordNet: the Debian packages they read, and
+writing (or checking) the files they generate."""
+
+import os
+import subprocess
+import tempfile
+
+
+class ToolError(Exception):
+    pass
+
+
+def ensure_packages(packages, paths):
+    """Installs the Debian packages with apt-get unless every one of `paths` exists (needs root)."""
+    if all(p.exists() for p in paths):
+        return
+    if os.geteuid() != 0:
+        raise ToolError(f"{' and '.join(packages)} are missing; run this tool as root to install them")
+    env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+    install = ["apt-get", "install", "-y", "-qq", "--no-install-recommends", *packages]
+    if subprocess.run(install, env=env).returncode != 0:
+        subprocess.run(["apt-get", "update", "-qq"], env=env, check=True)
+        subprocess.run(install, env=env, check=True)
+
+
+def write_atomically(path, text):
+    path.parent.mkdir(parents=True, exist_ok=True)
+    fd, tmp = tempfile.mkstemp(dir=path.parent, prefix=path.name + ".")
+    try:
+        with os.fdopen(fd, "w", encoding="utf-8", newline="\n") as f:
+            f.write(text)
+        os.replace(tmp, path)
+    except BaseException:
+        os.unlink(tmp)
+        raise
+
+
+def write_or_check(outputs, check):
+    """Writes {path: text}, or with `check` returns the paths whose file differs (written: [])."""
+    if check:
+        return [p for p, text in outputs.items() if not p.exists() or p.read_text(encoding="utf-8") != text]
+    for path, text in outputs.items():
+        write_atomically(path, text)
+    return []
+
+
+def self_test():
+    from pathlib import Path
+
+    with tempfile.TemporaryDirectory() as name:
+        a, b = Path(name, "a.txt"), Path(name, "sub", "b.txt")
+        outputs = {a: "one\n", b: "two\n"}
+        assert write_or_check(outputs, check=True) == [a, b]
+        assert write_or_check(outputs, check=False) == []
+        assert a.read_text() == "one\n" and b.read_text() == "two\n"
+        assert write_or_check(outputs, check=True) == []
+        assert write_or_check({a: "one\r\n"}, check=True) == [a]
+        assert sorted(p.name for p in Path(name).rglob("*")) == ["a.txt", "b.txt", "sub"], "no temporary left"
+        ensure_packages(["never-installed"], [a, b])  # present: nothing to install
