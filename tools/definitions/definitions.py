@@ -17,7 +17,6 @@ Usage:
 Installs wordnet-base with apt-get when it is missing (needs root).
 """
 
-import argparse
 import re
 import subprocess
 import sys
@@ -140,12 +139,7 @@ def self_test():
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--data", type=Path, default=Path(__file__).resolve().parents[2] / "data",
-                        help="the data folder (default: the repository's data/)")
-    parser.add_argument("--check", action="store_true", help="compare with the files instead of writing")
-    parser.add_argument("--self-test", action="store_true", help="check the choice and exit")
-    args = parser.parse_args()
+    args = generated.parse_arguments(__doc__, "check the choice and exit")
     if args.self_test:
         self_test()
         return 0

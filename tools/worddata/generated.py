@@ -1,13 +1,25 @@
 """What the word-data generators share beyond WordNet: the Debian packages they read, and
 writing (or checking) the files they generate."""
 
+import argparse
 import os
 import subprocess
 import tempfile
+from pathlib import Path
 
 
 class ToolError(Exception):
     pass
+
+
+def parse_arguments(description, self_test_help):
+    """--data, --check and --self-test, as every generator takes them."""
+    parser = argparse.ArgumentParser(description=description, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--data", type=Path, default=Path(__file__).resolve().parents[2] / "data",
+                        help="the data folder (default: the repository's data/)")
+    parser.add_argument("--check", action="store_true", help="compare with the files instead of writing")
+    parser.add_argument("--self-test", action="store_true", help=self_test_help)
+    return parser.parse_args()
 
 
 def ensure_packages(packages, paths):
@@ -45,8 +57,6 @@ def write_or_check(outputs, check):
 
 
 def self_test():
-    from pathlib import Path
-
     with tempfile.TemporaryDirectory() as name:
         a, b = Path(name, "a.txt"), Path(name, "sub", "b.txt")
         outputs = {a: "one\n", b: "two\n"}

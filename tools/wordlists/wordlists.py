@@ -27,7 +27,6 @@ dropped from the level words, with a sample.
 Nothing is written unless every entry of both lists is exactly five letters A to Z.
 """
 
-import argparse
 import re
 import subprocess
 import sys
@@ -249,12 +248,7 @@ def self_test():
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--data", type=Path, default=Path(__file__).resolve().parents[2] / "data",
-                        help="the data folder (default: the repository's data/)")
-    parser.add_argument("--check", action="store_true", help="compare with the files instead of writing")
-    parser.add_argument("--self-test", action="store_true", help="check the filters and exit")
-    args = parser.parse_args()
+    args = generated.parse_arguments(__doc__, "check the filters and exit")
 
     if args.self_test:
         self_test()
