@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "platform/scene/Singleton.h"
 #include "screens/ScreenBase.h"
 
@@ -14,6 +16,8 @@ namespace Tessory::Managers {
 class MeaningScreen : public ScreenBase, public engine::Singleton<MeaningScreen> {
 public:
     static constexpr const char* BUTTON_NAME = "MeaningButton";
+    // Characters a line of the meanings holds.
+    static constexpr std::size_t DEFINITION_WIDTH = 34;
 
     static void Open();
 
