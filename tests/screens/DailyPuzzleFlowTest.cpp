@@ -159,7 +159,7 @@ TEST_F(DailyPuzzleFlowTest, TheCardShowsItsDateAndTurnsOverAtMidnightOnAnOpenDas
     EXPECT_EQ(world.Label("DailyDate"), "Fri 14 Mar 2025");
     EXPECT_EQ(world.Label("DailyCountdown"), "") << "nothing to wait for yet";
     OpenDaily();
-    Guess(LevelWord());
+    world.Guess(LevelWord());
     world.Seconds(1.5);
     ASSERT_TRUE(world.Tap("CloseDailyResultButton"));
     world.Seconds(0.5);
@@ -225,7 +225,7 @@ TEST_F(DailyPuzzleFlowTest, DaysPlayedWithTheWordsOfAnEarlierListKeepTheirWords)
     Daily().Record().Finish(yesterday);
     OpenDaily();
     const std::string wrong = WrongWord();
-    Guess(wrong);
+    world.Guess(wrong);
     Leave();
     ASSERT_NE(Daily().WordOf(TODAY), "OSIER");
     Daily().Record().levelWord = "OSIER";
@@ -237,7 +237,7 @@ TEST_F(DailyPuzzleFlowTest, DaysPlayedWithTheWordsOfAnEarlierListKeepTheirWords)
     OpenDaily();
     EXPECT_EQ(RowLetters(0), wrong);
     EXPECT_EQ(LevelWord(), "OSIER") << "the board keeps the word it was begun with";
-    Guess("OSIER");
+    world.Guess("OSIER");
     world.Seconds(2.5);
     EXPECT_EQ(world.Label("Outcome"), "Solved in 2/6");
     EXPECT_EQ(world.Label("Statistics"), "Played 2   Won 100%   Streak 2   Best 2")
