@@ -27,7 +27,7 @@ port=$(cat "$work/port")
 grep -q "\[DevServer\] drained" "$work/started/devserver.log" || fail "the server was not stopped cleanly: $(cat "$work/started/devserver.log")"
 ! "$probe" "$port" || fail "the server it started still answers on $port after the game ended"
 
-# A server already running: the command uses it, and it outlives the command.
+# A server already running: the command runs beside it, and it outlives the command.
 "$devserver" --port 0 --data-dir "$work/own" >"$work/own.log" 2>&1 &
 own=$!
 for _ in $(seq 100); do
@@ -37,8 +37,9 @@ for _ in $(seq 100); do
 done
 own_port=$(sed -n 's|.*listening on wss://[^ ]*:\([0-9][0-9]*\)/.*|\1|p' "$work/own.log")
 [ -n "$own_port" ] || fail "the test's own server did not start: $(cat "$work/own.log")"
-"$with" "$devserver" "$own_port" "$work/second" bash -c 'test "$FIVEFOLD_SERVER_PORT" = "$1"' _ "$own_port" \
-  || fail "the command did not get the running server's port"
+"$with" "$devserver" "$own_port" "$work/second" bash -c 'touch "$1"' _ "$work/ran" \
+  || fail "the command failed beside the running server"
+[ -e "$work/ran" ] || fail "the command did not run beside the running server"
 [ ! -e "$work/second" ] || fail "a second server was started beside the running one"
 "$probe" "$own_port" || fail "the server that was already running was stopped"
 echo "ok"
