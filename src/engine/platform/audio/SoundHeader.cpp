@@ -14,6 +14,9 @@ namespace {
 
 constexpr std::size_t PAGE_HEADER = 27; // up to and with the segment count
 constexpr std::size_t MAX_PAGE = PAGE_HEADER + 255 + 255 * 255;
+// The identification packet opens the first page; a last page is rarely longer than a few KB.
+constexpr std::size_t FIRST_READ = 4096;
+constexpr std::size_t TAIL_READ = 16384;
 
 std::uint64_t Le(const unsigned char* p_bytes, int p_count) {
     std::uint64_t value = 0;
@@ -31,7 +34,7 @@ bool IsPageAt(const std::vector<unsigned char>& p_bytes, std::size_t p_at) {
 // The first page must open a Vorbis stream: its first packet is the identification header.
 std::optional<SoundHeader> ReadOgg(std::ifstream& p_file, std::uintmax_t p_size, std::uint32_t& p_serial,
                                    std::string& p_error) {
-    std::vector<unsigned char> first(static_cast<std::size_t>(std::min<std::uintmax_t>(p_size, MAX_PAGE)));
+    std::vector<unsigned char> first(static_cast<std::size_t>(std::min<std::uintmax_t>(p_size, FIRST_READ)));
     p_file.seekg(0);
     if (!p_file.read(reinterpret_cast<char*>(first.data()), static_cast<std::streamsize>(first.size()))) {
         p_error = "cannot read the file";
@@ -55,10 +58,11 @@ std::optional<SoundHeader> ReadOgg(std::ifstream& p_file, std::uintmax_t p_size,
     return header;
 }
 
-// The length is the position (in frames) of the stream's last page that has one.
-bool ReadOggLength(std::ifstream& p_file, std::uintmax_t p_size, std::uint32_t p_serial,
+// The length is the position (in frames) of the stream's last page that has one, looked for in
+// the last p_tail bytes.
+bool ReadOggLength(std::ifstream& p_file, std::uintmax_t p_size, std::uint32_t p_serial, std::size_t p_tail,
                    SoundHeader& p_header) {
-    const std::uintmax_t tail = std::min<std::uintmax_t>(p_size, MAX_PAGE);
+    const std::uintmax_t tail = std::min<std::uintmax_t>(p_size, p_tail);
     std::vector<unsigned char> bytes(static_cast<std::size_t>(tail));
     p_file.seekg(static_cast<std::streamoff>(p_size - tail));
     if (!p_file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
@@ -110,7 +114,8 @@ std::optional<SoundHeader> SoundHeader::Read(const std::filesystem::path& p_path
     }
     std::uint32_t serial = 0;
     std::optional<SoundHeader> header = ReadOgg(file, size, serial, p_error);
-    if (header && !ReadOggLength(file, size, serial, *header)) {
+    if (header && !ReadOggLength(file, size, serial, TAIL_READ, *header) &&
+        (size <= TAIL_READ || !ReadOggLength(file, size, serial, MAX_PAGE, *header))) {
         p_error = "an Ogg Vorbis file cut short: no page gives its length";
         return std::nullopt;
     }
