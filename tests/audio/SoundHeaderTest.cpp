@@ -102,6 +102,12 @@ TEST(SoundHeaderTest, ACutMusicFileGivesTheLengthItHolds) {
     ASSERT_TRUE(whole && half) << error;
     EXPECT_GT(half->frames, whole->frames / 3);
     EXPECT_LT(half->frames, whole->frames * 2 / 3);
+
+    // Bytes after the last page (a tag block, padding) hide nothing: its page is still found.
+    Write(dir.Path() / "Padded.ogg", ogg + std::string(20000, '\0'));
+    const auto padded = SoundHeader::Read(dir.Path() / "Padded.ogg", error);
+    ASSERT_TRUE(padded) << error;
+    EXPECT_EQ(padded->frames, whole->frames);
 }
 
 } // namespace
