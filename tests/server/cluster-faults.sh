@@ -109,7 +109,8 @@ kill -KILL "$(cat "$dir/$leader/pid")"
 start=$(now_s)
 await 30 leader_is_not "$leader" || fail "no new etcd leader after $leader was killed"
 echo "etcd leader $leader killed: $("$cluster_script" etcd-leader "$dir") leads after $(seconds_since "$start") s"
-"$cluster_script" primary "$dir" >/dev/null || fail "no primary after the etcd leader was killed"
+# Patroni may step down while its etcd member is gone; a primary must be back within ttl.
+await 60 "$cluster_script" primary "$dir" || fail "no primary after the etcd leader was killed"
 await_progress "the etcd leader was killed"
 
 # 4. A drain: instance a comes back, b is stopped with SIGTERM. haproxy must take b out while
