@@ -17,16 +17,15 @@ class GameObject;
 class Window;
 
 // How physical keys reach the game's on-screen keyboard and buttons: the objects' names.
-// Enter and Escape press the first of their buttons that is active, can be pressed and is
-// on top where a finger would tap it.
+// Enter presses the first of its buttons that is active, can be pressed and is on top where
+// a finger would tap it; Escape asks the game.
 struct KeyboardConvention {
     std::string letterKeyPrefix = "Key"; // + "A".."Z"
     std::string backspaceKeyName = "KeyBackspace";
     std::vector<std::string> submitButtonNames = {"SubmitButton"};
-    // The phone's back button: closes a pop-up or leaves a screen.
-    std::vector<std::string> backButtonNames;
-    // While it says so, Escape is ignored (a screen mid-transition).
-    std::function<bool()> backIgnored;
+    // The phone's back button (Escape): the game closes a pop-up or leaves a screen. True when
+    // the game took the key, also when it ignored it on purpose (a screen mid-transition).
+    std::function<bool()> back;
 };
 
 // The first step of every frame: window, input and application events (and scripted ones)
