@@ -37,7 +37,7 @@ void BoardManager::Awake() {
     // Only the player's presses arrive through the keyboard; hints and the reveal type by
     // calling KeyPressedHandle themselves, so holding back this path leaves them alone.
     _keyPressedSubscription = KeyboardManager::OnKeyPressed.Join([this](E_KeyCode p_KeyCode) {
-        if (!IsInputHeldBack()) {
+        if (!IsPlayerInputRefused()) {
             KeyPressedHandle(p_KeyCode);
         }
     });
@@ -204,6 +204,7 @@ void BoardManager::StartLevel() {
     // Whatever the last level still had running belongs to it.
     KillLevelTasks();
     _isLevelWon = false;
+    _isLevelLost = false;
     ResetBoard();
 
     DailyPuzzleManager* daily = DailyPuzzleManager::Instance();
@@ -365,7 +366,7 @@ void BoardManager::KeyPressedHandle(E_KeyCode p_KeyCode) {
 void BoardManager::SubmitButton() {
     // The button is the player's: it cannot submit twice, a row that is not full, or a
     // word the dictionary refused (the Enter key reaches it even while it is hidden).
-    if (IsInputHeldBack() || !IsWordComplete() || !IsAcceptedGuess(CurrentWord())) {
+    if (IsPlayerInputRefused() || !IsWordComplete() || !IsAcceptedGuess(CurrentWord())) {
         return;
     }
     // A guess that breaks a hard-mode rule is not judged and costs nothing: the row stays
@@ -423,6 +424,7 @@ engine::Task BoardManager::C_SubmitWord(E_SubmitType p_SubmitType) {
         _isLevelWon = true;
         FinishDaily(false);
     } else {
+        _isLevelLost = true;
         RecordFinishedGame(Data::E_GameOutcome::Lost);
     }
     co_await engine::WaitForSeconds{GAME_OVER_DELAY};

@@ -123,6 +123,9 @@ public:
     // win until the next level starts, the player's letters, Backspace and button presses
     // are held back: they would change a row that is being evaluated or is already done.
     bool IsInputHeldBack() const;
+    // The sixth row was judged wrong: the level waits for try again or the reveal, and the
+    // player's letters and buttons cannot change its rows. Saved so, it comes back lost.
+    bool IsLevelLost() const { return _isLevelLost; }
     // A row of this board has been judged (or is being judged) and the board is not won.
     bool HasJudgedRow() const;
     // The first hard-mode rule the current row breaks, empty when it keeps them all (or
@@ -156,6 +159,10 @@ private:
     Data::SavedGameSO& ActiveSavedGame() const;
     // The guesses of every row up to the current one.
     std::vector<std::string> RowWords() const;
+    // The player's own presses do nothing: held back, or the level is lost.
+    bool IsPlayerInputRefused() const { return IsInputHeldBack() || _isLevelLost; }
+    // The record holds a level lost in its sixth row.
+    bool IsSavedBoardALoss(const Data::SavedGameSO& p_saved) const;
     void FinishDaily(bool p_won);
     void ShowDailyResult();
     // A refused row shakes from side to side, as a head shakes no.
@@ -164,6 +171,7 @@ private:
 
     // Also set when a daily puzzle is lost: the board is finished either way.
     bool _isLevelWon = false;
+    bool _isLevelLost = false;
     bool _isDaily = false;
     int _dailyNumber = 0;
     engine::TaskHandle _submitWordHandle;

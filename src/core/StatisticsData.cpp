@@ -17,6 +17,17 @@ void Increment(int& p_count) {
 }
 } // namespace
 
+bool FinishedGame::IsLossOf(int p_level, const std::string& p_levelWord,
+                            const std::vector<std::string>& p_rowWords) const {
+    if (outcome != E_GameOutcome::Lost || level != p_level || levelWord != p_levelWord ||
+        rows.size() != p_rowWords.size()) {
+        return false;
+    }
+    return std::equal(
+        rows.begin(), rows.end(), p_rowWords.begin(),
+        [](const FinishedRow& p_row, const std::string& p_word) { return p_row.letters == p_word; });
+}
+
 int StatisticsData::WinPercent() const {
     if (_gamesPlayed <= 0) {
         return 0;

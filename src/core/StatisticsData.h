@@ -36,6 +36,10 @@ struct FinishedGame {
 
     bool IsWon() const { return outcome == E_GameOutcome::Won; }
     bool IsEmpty() const { return level == 0; }
+    // This game is the loss of that level's word on exactly those rows: a saved board that
+    // holds them has ended, although its last row reads as typed.
+    bool IsLossOf(int p_level, const std::string& p_levelWord,
+                  const std::vector<std::string>& p_rowWords) const;
 
     template <typename Self, typename Visitor>
     static void Fields(Self& p_self, Visitor& p_visit) {
