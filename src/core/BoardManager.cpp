@@ -379,6 +379,21 @@ void BoardManager::SubmitButton() {
     SubmitWord(E_SubmitType::Normal);
 }
 
+void BoardManager::SubmitKeyPressed() {
+    if (IsPlayerInputRefused() || CurrentRowStatus() == nullptr) {
+        return;
+    }
+    if (!IsWordComplete()) {
+        Toast::Show(NOT_ENOUGH_LETTERS);
+        ShakeRow(_currentRow);
+    } else if (!IsAcceptedGuess(CurrentWord())) {
+        Toast::Show(NOT_IN_WORD_LIST);
+        ShakeRow(_currentRow);
+    } else {
+        SubmitButton();
+    }
+}
+
 void BoardManager::SubmitWord(E_SubmitType p_SubmitType) {
     // Keep-running: a second submission of the same row while one runs is dropped.
     _submitWordHandle.Start(engine::StartRule::KeepRunning, &gameObject(),

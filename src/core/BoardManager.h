@@ -89,6 +89,9 @@ public:
     void NewRowData();
     void KeyPressedHandle(E_KeyCode p_KeyCode);
     void SubmitButton();
+    // Return on a physical keyboard: submits as the button does; a row that is not full or
+    // not a word shakes, says why and keeps its letters for mending.
+    void SubmitKeyPressed();
     void SubmitWord(E_SubmitType p_SubmitType);
     engine::Task C_SetWordBoxesState(float p_BoxesRevealDelay);
     void WordCharCounter(const std::string& p_Word);
@@ -132,6 +135,7 @@ public:
     // hard mode is off).
     std::string HardModeProblem() const;
     static constexpr const char* NOT_IN_WORD_LIST = "Not in word list";
+    static constexpr const char* NOT_ENOUGH_LETTERS = "Not enough letters";
     LetterBox* Box(int p_row, int p_column) const;
 
 private:

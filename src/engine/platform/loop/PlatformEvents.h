@@ -23,6 +23,9 @@ struct KeyboardConvention {
     std::string letterKeyPrefix = "Key"; // + "A".."Z"
     std::string backspaceKeyName = "KeyBackspace";
     std::vector<std::string> submitButtonNames = {"SubmitButton"};
+    // When set, Return calls it instead of tapping, whenever one of the submit buttons is
+    // active and on top, pressable or not: the game says why a row cannot be submitted.
+    std::function<void()> submitKey;
     // The phone's back button: closes a pop-up or leaves a screen.
     std::vector<std::string> backButtonNames;
     // While it says so, Escape is ignored (a screen mid-transition).
@@ -78,6 +81,8 @@ private:
     void HandleSignals();
     // Taps the first pressable, reachable button of those names.
     static bool TapFirst(const std::vector<std::string>& p_names);
+    // Whether an object of those names is active and on top.
+    static bool AnyReachable(const std::vector<std::string>& p_names);
 
     KeyboardConvention _keys;
     Window* _window = nullptr;
