@@ -172,6 +172,8 @@ void BoardManager::RecordFinishedGame(Data::E_GameOutcome p_outcome) {
     game.levelWord = _levelWord;
     game.outcome = p_outcome;
     game.isHardMode = Data::GameSettings::HardMode();
+    game.hints = static_cast<int>(std::count_if(hintStatus->begin(), hintStatus->end(),
+                                                [](const HintStatus& p_hint) { return p_hint.isHint; }));
     // A skip's last row is the revealed word, not a guess.
     const int playedRows = p_outcome == Data::E_GameOutcome::Skipped ? _currentRow : _currentRow + 1;
     for (int r = 0; r < playedRows && static_cast<std::size_t>(r) < boardStatus->rowsData.size(); ++r) {
