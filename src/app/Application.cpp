@@ -25,15 +25,18 @@
 #include "platform/sdk/SocialSdk.h"
 #include "platform/ui/UiDump.h"
 #include "screens/ScreenBase.h"
+#include "screens/ScreenRegistry.h"
 #include "screens/ScreensManager.h"
 
 namespace {
-// Dumps name the open screens, bottom to top, by their objects' names ("DashboardScreen").
+// Dumps name the open screens, bottom to top, by their registered class names
+// ("DashboardScreen").
 std::vector<std::string> OpenScreenNames() {
     std::vector<std::string> names;
     if (auto* manager = Tessory::Managers::ScreensManager::Instance()) {
         for (const Tessory::Managers::ScreenBase* screen : manager->_queuedScreensList) {
-            names.push_back(screen->gameObject().Name());
+            const auto* entry = Tessory::Managers::ScreenRegistry::Find(screen->cachedScreenName);
+            names.push_back(entry != nullptr ? entry->className : screen->gameObject().Name());
         }
     }
     return names;
@@ -70,25 +73,10 @@ engine::KeyboardConvention Application::Keyboard() {
             board->SubmitKeyPressed();
         }
     };
-    // Pop-ups that can be dismissed, then the game screen's own back button. A pop-up
-    // covers the buttons below it, so only the top one is reachable.
-    keys.backButtonNames = {"CloseTutorialScreenButton", "NoButton", "CloseSettingsButton",
-                            "CloseDailyResultButton", "BackButton"};
-    // As the on-screen back button, Escape waits while a screen fades in or out.
-    keys.backIgnored = [] {
-        const auto* screens = Tessory::Managers::ScreensManager::Instance();
-        if (screens == nullptr) {
-            return false;
-        }
-        for (const Tessory::Managers::ScreenBase* screen :
-             {screens->dashboardScreen, screens->gameScreen, screens->resultScreen, screens->gameOverScreen,
-              screens->noCoinsScreen, screens->tutorialScreen, screens->settingsScreen,
-              screens->dailyResultScreen}) {
-            if (screen != nullptr && screen->IsFading()) {
-                return true;
-            }
-        }
-        return false;
+    // What back does on each screen is the screen registry's to say.
+    keys.back = [] {
+        auto* screens = Tessory::Managers::ScreensManager::Instance();
+        return screens != nullptr && screens->Back();
     };
     return keys;
 }

@@ -569,3 +569,40 @@ TEST_F(RealWindowTest, ALostLevelComesBackLostAfterAQuitAndReturnKeepsARowItCann
     }
     EXPECT_EQ(game->Wait(RUN_BOUND), std::optional<int>(0)) << ReadAll(output);
 }
+
+// Escape, the phone's back button, closes the pop-ups that open from the dashboard and the
+// result screen, back to the screen they were opened over.
+TEST_F(RealWindowTest, EscapeClosesTheStatisticsAndTheMeaningPopUps) {
+    const auto at = [&](const std::string& p_name) { return Dump(dir, p_name, false); };
+    // The first level's word of the shipped list is TROUT.
+    const std::string script = "await 60 StatisticsButton\n"
+                               "click StatisticsButton\n"
+                               "await 30 StatisticsScreen/ScreenObject/Card/CloseButton\n" +
+                               at("3-statistics") +
+                               // Reachable again once the pop-up has gone.
+                               "await 30 StatisticsButton\n" + at("3-statistics-closed") +
+                               "click LevelButton\n"
+                               "await 30 KeyA\n"
+                               "type TROUT\n"
+                               "click SubmitButton\n"
+                               "await 60 MeaningButton\n"
+                               "click MeaningButton\n"
+                               "await 30 MeaningScreen/ScreenObject/Card/CloseButton\n" +
+                               at("3-meaning") + "await 30 MeaningButton\n" + at("3-meaning-closed") +
+                               "quit\n";
+    fs::create_directories(dir / "data" / "Data");
+    std::ofstream(dir / "data" / "Data" / "GameplayData.qdat.dev") << R"({"_wasTutorialShown":true})";
+    auto game = StartGame("popups", script);
+    ASSERT_TRUE(game->Started());
+    const auto screens = [&](const std::string& p_name) {
+        const std::optional<json> dump = AwaitDump(p_name, *game);
+        return dump ? (*dump)["screens"] : json();
+    };
+    EXPECT_EQ(screens("3-statistics"), json::array({"DashboardScreen", "StatisticsScreen"}));
+    PressOnTheKeyboard({"key", "Escape"});
+    EXPECT_EQ(screens("3-statistics-closed"), json::array({"DashboardScreen"}));
+    EXPECT_EQ(screens("3-meaning"), json::array({"ResultScreen", "MeaningScreen"}));
+    PressOnTheKeyboard({"key", "Escape"});
+    EXPECT_EQ(screens("3-meaning-closed"), json::array({"ResultScreen"}));
+    EXPECT_EQ(game->Wait(RUN_BOUND), std::optional<int>(0)) << ReadAll(output);
+}

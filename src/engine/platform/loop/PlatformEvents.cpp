@@ -134,7 +134,7 @@ void PlatformEvents::PressKey(KeyCode p_key) {
         }
     } else if (p_key == KeyCode::Escape) {
         // An ignored Escape counts as handled: it is the back button, never a debug key.
-        routed = (_keys.backIgnored && _keys.backIgnored()) || TapFirst(_keys.backButtonNames);
+        routed = _keys.back && _keys.back();
     }
     if (!routed) {
         Input::ReportKeyDown(p_key);

@@ -17,8 +17,8 @@ class GameObject;
 class Window;
 
 // How physical keys reach the game's on-screen keyboard and buttons: the objects' names.
-// Enter and Escape press the first of their buttons that is active, can be pressed and is
-// on top where a finger would tap it.
+// Enter presses the first of its buttons that is active, can be pressed and is on top where
+// a finger would tap it; Escape asks the game.
 struct KeyboardConvention {
     std::string letterKeyPrefix = "Key"; // + "A".."Z"
     std::string backspaceKeyName = "KeyBackspace";
@@ -26,10 +26,9 @@ struct KeyboardConvention {
     // When set, Return calls it instead of tapping, whenever one of the submit buttons is
     // active and on top, pressable or not: the game says why a row cannot be submitted.
     std::function<void()> submitKey;
-    // The phone's back button: closes a pop-up or leaves a screen.
-    std::vector<std::string> backButtonNames;
-    // While it says so, Escape is ignored (a screen mid-transition).
-    std::function<bool()> backIgnored;
+    // The phone's back button (Escape): the game closes a pop-up or leaves a screen. True when
+    // the game took the key, also when it ignored it on purpose (a screen mid-transition).
+    std::function<bool()> back;
 };
 
 // The first step of every frame: window, input and application events (and scripted ones)
