@@ -9,6 +9,7 @@
 #include "app/Scenes.h"
 #include "assets/DataManager.h"
 #include "core/BoardManager.h"
+#include "net/WebSocketsManager.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/AudioBackend.h"
 #include "platform/io/Log.h"
@@ -239,6 +240,14 @@ int Application::Run(const Options& p_options) {
         return EXIT_SCRIPT_ERROR;
     }
     engine::Log::ApplyLevelSetting();
+    // A release build names no server: the player or an operator names one in their settings.
+    if (const std::string host = engine::Settings::Text(Tessory::Managers::WebSocketsManager::HOST_SETTING);
+        host.empty()) {
+        spdlog::info("Settings: no game server is named ({}); the game plays offline",
+                     Tessory::Managers::WebSocketsManager::HOST_SETTING);
+    } else {
+        spdlog::info("Settings: game server {}", Tessory::Managers::WebSocketsManager::LIVE_URI());
+    }
     s_headless = p_options.headless;
     if (p_options.headless) {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
