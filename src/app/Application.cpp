@@ -8,6 +8,8 @@
 
 #include "app/Scenes.h"
 #include "assets/DataManager.h"
+#include "core/BoardManager.h"
+#include "net/WebSocketsManager.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/AudioBackend.h"
 #include "platform/io/Log.h"
@@ -64,8 +66,14 @@ engine::KeyboardConvention Application::Keyboard() {
     engine::KeyboardConvention keys;
     keys.letterKeyPrefix = "Key";
     keys.backspaceKeyName = "KeyBackspace";
-    // The red not-a-word button takes the submit button's place after a rejected row.
+    // Return acts on the board wherever its submit button, or the red not-a-word button that
+    // takes its place after a rejected row, can be reached; a row it cannot submit stays.
     keys.submitButtonNames = {"SubmitButton", "NotAWordButton"};
+    keys.submitKey = [] {
+        if (auto* board = Tessory::Managers::BoardManager::Instance()) {
+            board->SubmitKeyPressed();
+        }
+    };
     // What back does on each screen is the screen registry's to say.
     keys.back = [] {
         auto* screens = Tessory::Managers::ScreensManager::Instance();
@@ -232,6 +240,14 @@ int Application::Run(const Options& p_options) {
         return EXIT_SCRIPT_ERROR;
     }
     engine::Log::ApplyLevelSetting();
+    // A release build names no server: the player or an operator names one in their settings.
+    if (const std::string host = engine::Settings::Text(Tessory::Managers::WebSocketsManager::HOST_SETTING);
+        host.empty()) {
+        spdlog::info("Settings: no game server is named ({}); the game plays offline",
+                     Tessory::Managers::WebSocketsManager::HOST_SETTING);
+    } else {
+        spdlog::info("Settings: game server {}", Tessory::Managers::WebSocketsManager::LIVE_URI());
+    }
     s_headless = p_options.headless;
     if (p_options.headless) {
         setenv("SDL_AUDIODRIVER", "dummy", 1);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -95,7 +96,8 @@ TEST_F(DailyPuzzleFlowTest, PlayedLeftRestoredFinishedSharedAndNotReplayable) {
     ASSERT_TRUE(world.Tap("ShareButton"));
     world.Frames(2);
     const std::string shared = engine::Clipboard::Text();
-    EXPECT_EQ(shared.rfind("Fivefold Daily 73 2/6\n\n", 0), 0u) << shared;
+    EXPECT_EQ(shared.rfind("Fivefold Daily 73 2/6\n", 0), 0u) << shared;
+    EXPECT_EQ(std::count(shared.begin(), shared.end(), '\n'), 2) << "a level's form: no blank line";
     EXPECT_EQ(shared.substr(shared.rfind('\n') + 1), "\U0001F7E9\U0001F7E9\U0001F7E9\U0001F7E9\U0001F7E9")
         << "the winning row";
     EXPECT_EQ(Toast::Instance()->CurrentText(), "Copied");

@@ -49,7 +49,7 @@ protected:
     std::unique_ptr<ServerProgram> Restart(int p_round) {
         auto server = std::make_unique<ServerProgram>(
             FIVEFOLD_DEVSERVER_BINARY, _dir.Path(), _dir / ("server-" + std::to_string(p_round) + ".log"),
-            std::vector<std::string>{"--store", _store, "--answer-delay-ms", "1000", "--rate", "0",
+            std::vector<std::string>{"--store", _store, "--answer-delay-ms", "500", "--rate", "0",
                                      "--counters-s", "0"},
             std::vector<std::string>{std::string("FIVEFOLD_SIGNING_SECRET=") + SECRET});
         std::ofstream(_dir / "ports.new") << server->Port() << "\n";
@@ -83,7 +83,7 @@ TEST_P(RegisterUnderKill, EveryPlayerEndsWithTheOneAccountItWasAnswered) {
                         "80",
                         "--threads",
                         "2",
-                        "--resend",
+                        "--retry",
                         "--end-when-in"};
     launch.environment = {std::string("FIVEFOLD_SIGNING_SECRET=") + SECRET};
     launch.output = _dir / "loadtest.log";

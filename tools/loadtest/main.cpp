@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -70,11 +71,17 @@ any request failed or the store check did not hold.
                          once all of them have finished their first reload
   --hold-s N             with idle: seconds to hold every connection after the last player is
                          in, before memory is read (default 2)
-  --resend               as the game's offline queue: a lost connection or a server_busy answer
-                         is no error; the player connects again within a few tenths of a
-                         second and sends its unanswered registration or reload again, byte for
-                         byte (a reload answered already_processed counts as answered)
+  --retry                as the game does: a refused, failed or lost connection and a
+                         "server_busy" answer are no errors; the player connects again after a
+                         moment and sends the same request text again (a registration byte for
+                         byte, and so is a reload, which counts as answered when the server
+                         says already_processed). Answers must come within the game's 4 s. For
+                         fault tests.
+  --final-login          when the time is up (or on SIGTERM), every player that began logs in
+                         once more on a new connection (registering first if it never got an
+                         answer); each must succeed within 60 s
   --end-when-in          end as soon as every player's first reload is answered
+SIGTERM ends the run early, as if the time were up.
 )";
 
 struct Settings {
@@ -92,9 +99,16 @@ struct Settings {
     std::string store;
     std::vector<int> pids;
     std::chrono::seconds hold{2};
-    bool resend = false;
+    bool retry = false;
+    bool finalLogin = false;
     bool endWhenIn = false;
 };
+
+// The game's own answer time-out.
+constexpr auto GAME_ANSWER_TIMEOUT = std::chrono::seconds(4);
+constexpr auto FINAL_LOGIN_TIME = std::chrono::seconds(60);
+
+volatile std::sig_atomic_t g_stop = 0;
 
 // Latencies in microseconds per request kind, and errors by name.
 class Figures {
@@ -112,6 +126,11 @@ public:
     void Error(const std::string& p_what) {
         std::lock_guard lock(_mutex);
         ++_errors[p_what];
+    }
+    // Faults the game rides out by connecting again.
+    void Retried(const std::string& p_what) {
+        std::lock_guard lock(_mutex);
+        ++_retried[p_what];
     }
     std::int64_t Count(const std::string& p_kind) {
         std::lock_guard lock(_mutex);
@@ -145,6 +164,12 @@ public:
                   << static_cast<double>(samples.size()) / seconds << "/s), p50 " << at(0.50) << " ms, p99 "
                   << at(0.99) << " ms, max " << static_cast<double>(samples.back()) / 1000.0 << " ms\n";
         }
+        if (!_retried.empty()) {
+            p_out << "  retried as the game does:\n";
+            for (const auto& [name, count] : _retried) {
+                p_out << "    " << name << ": " << count << "\n";
+            }
+        }
         p_out << "  errors: " << (_errors.empty() ? "none" : "") << "\n";
         for (const auto& [name, count] : _errors) {
             p_out << "    " << name << ": " << count << "\n";
@@ -155,6 +180,7 @@ private:
     std::mutex _mutex;
     std::map<std::string, std::vector<std::int64_t>> _samples;
     std::map<std::string, std::int64_t> _errors;
+    std::map<std::string, std::int64_t> _retried;
     // From the first request of a kind sent to its last answer.
     std::map<std::string, std::pair<Clock::time_point, Clock::time_point>> _windows;
 };
@@ -197,7 +223,11 @@ struct Run {
     std::mutex registeredMutex;
     std::map<std::int64_t, std::string> registered; // id -> token digest
     std::atomic<int> doubledIds{0};
-    std::atomic<std::int64_t> lost{0}; // connections lost or answered busy, with --resend
+    // Set once, before the final logins begin; read on the players' strands after that.
+    std::atomic<bool> stopped{false};
+    Clock::time_point finalEnd;
+    std::atomic<int> started{0};
+    std::atomic<int> finalLogins{0};
 };
 
 std::vector<std::uint16_t> Ports(const std::string& p_text) {
@@ -247,9 +277,14 @@ public:
 
 private:
     void Connect() {
-        if (Clock::now() >= _run.end) {
+        if (_final ? Clock::now() >= _run.finalEnd : (_run.stopped || Clock::now() >= _run.end)) {
             return;
         }
+        if (!_started) {
+            _started = true;
+            ++_run.started;
+        }
+        _closing = false;
         _link = std::make_shared<Link>(_strand, _run.tls);
         _writing = false;
         _written.clear();
@@ -278,6 +313,7 @@ private:
         beast::get_lowest_layer(link->ws).async_connect(
             tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), port),
             [self = shared_from_this(), link](const beast::error_code& p_ec) {
+                // A connection given up meanwhile (a retry, the final login) has no say.
                 if (link != self->_link) {
                     return;
                 }
@@ -319,7 +355,8 @@ private:
         _connected = true;
         Read();
         if (_token.empty()) {
-            // Built once: a registration sent again is the same text.
+            // Made once: sent again, it is the same text, which a server that stored it before
+            // recognises instead of making a second account.
             if (_registration.empty()) {
                 _registration = Envelope(_run.settings.secret, "user_register",
                                          Json{{"platform", "loadtest"},
@@ -350,13 +387,19 @@ private:
             Write();
         }
         _answerTimer.emplace(_strand);
-        _answerTimer->expires_after(std::chrono::seconds(10));
-        _answerTimer->async_wait(
-            [self = shared_from_this(), kind = p_kind, link = _link](const beast::error_code& p_ec) {
-                if (!p_ec && link == self->_link) {
-                    self->Fail(kind + ": no answer within 10 s");
+        const bool game = _run.settings.retry;
+        _answerTimer->expires_after(game ? Clock::duration(GAME_ANSWER_TIMEOUT) : std::chrono::seconds(10));
+        _answerTimer->async_wait([self = shared_from_this(), kind = p_kind, link = _link,
+                                  game](const beast::error_code& p_ec) {
+            if (!p_ec && link == self->_link) {
+                const std::string what = kind + (game ? ": no answer within 4 s" : ": no answer within 10 s");
+                // Past the game's patience: an error even though the game would try again.
+                if (game) {
+                    self->_run.figures.Error(what);
                 }
-            });
+                self->Fail(what);
+            }
+        });
     }
 
     // The last write's handler may come after the answer to it: one write at a time.
@@ -405,19 +448,19 @@ private:
         const Json answer = Json::parse(text, nullptr, false);
         const std::string response =
             answer.is_object() ? answer.value("response", std::string()) : std::string();
-        // A resent reload that the server had answered before the connection went.
+        // A reload sent again that the server had answered before the connection went.
         const bool answeredBefore =
-            _run.settings.resend && _kind == "user_reload" && response == "already_processed";
+            _run.settings.retry && _kind == "user_reload" && response == "already_processed";
         if (response != _kind && !answeredBefore) {
             const std::string error =
                 answer.is_object() ? answer.value("error", std::string()) : std::string();
-            const std::string what = _kind + " answered " +
-                                     (response.empty() ? "with no response" : response) +
-                                     (error.empty() ? "" : " " + error);
-            if (_run.settings.resend && error == "server_busy") {
-                return Fail(what);
+            // The game does not know "server_busy": it connects again and repeats itself.
+            if (_run.settings.retry && response == "error" && error == "server_busy") {
+                _run.figures.Add("server_busy", Clock::now() - _sent);
+                return Again(_kind + " answered server_busy");
             }
-            _run.figures.Error(what);
+            _run.figures.Error(_kind + " answered " + (response.empty() ? "with no response" : response) +
+                               (error.empty() ? "" : " " + error));
             return Close();
         }
         _run.figures.Add(_kind, Clock::now() - _sent);
@@ -433,8 +476,14 @@ private:
             Read();
             return Authenticate();
         }
+        if (_kind == "user_auth" && _final) {
+            _final = false;
+            ++_run.finalLogins;
+            return Close();
+        }
         if (_kind == "user_auth") {
             Read();
+            // Made once per round: sent again, it is the same text, as from the game's queue.
             if (_reload.empty()) {
                 _reload = Envelope(_run.settings.secret, "user_reload", Json::object(), NextId());
             }
@@ -492,6 +541,31 @@ private:
     }
 
 public:
+    // After the run, from any thread: a login on a new connection (a registration first when
+    // none was answered), for players that began.
+    void FinalLogin() {
+        asio::post(_strand, [self = shared_from_this()] {
+            if (!self->_started) {
+                return;
+            }
+            self->_timer.cancel();
+            if (self->_answerTimer) {
+                self->_answerTimer->cancel();
+            }
+            if (self->_link) {
+                beast::error_code ignored;
+                beast::get_lowest_layer(self->_link->ws).socket().close(ignored);
+                self->_link.reset();
+            }
+            if (self->_connected) {
+                --self->_run.open;
+                self->_connected = false;
+            }
+            self->_final = true;
+            self->Connect();
+        });
+    }
+
     // At the end of the run, from any thread.
     void Finish() {
         asio::post(_strand, [self = shared_from_this()] {
@@ -506,10 +580,39 @@ public:
     }
 
 private:
+    // Drops the connection and connects again after a moment, as the game does.
+    void Again(const std::string& p_what) {
+        _run.figures.Retried(p_what);
+        _closing = true;
+        if (_answerTimer) {
+            _answerTimer->cancel();
+        }
+        if (_connected) {
+            --_run.open;
+            _connected = false;
+        }
+        if (_link) {
+            beast::error_code ignored;
+            beast::get_lowest_layer(_link->ws).socket().close(ignored);
+        }
+        std::uniform_int_distribution<int> pause(250, 750);
+        _timer.expires_after(std::chrono::milliseconds(pause(_random)));
+        _timer.async_wait([self = shared_from_this()](const beast::error_code& p_ec) {
+            if (!p_ec) {
+                self->_link.reset();
+                self->Connect();
+            }
+        });
+    }
+
     void Fail(const std::string& p_what) {
         if (_closing) {
             return;
         }
+        if (_run.settings.retry) {
+            return Again(p_what.substr(0, p_what.find(':')));
+        }
+        _run.figures.Error(p_what);
         _closing = true;
         if (_answerTimer) {
             _answerTimer->cancel();
@@ -519,25 +622,8 @@ private:
             --_run.open;
             _connected = false;
         }
-        if (_link) {
-            beast::error_code ignored;
-            beast::get_lowest_layer(_link->ws).socket().close(ignored);
-        }
-        if (!_run.settings.resend || Clock::now() >= _run.end) {
-            _run.figures.Error(p_what);
-            return;
-        }
-        // As the game would: connect again soon and send what is unanswered.
-        ++_run.lost;
-        _link.reset();
-        std::uniform_int_distribution<int> pause(100, 300);
-        _timer.expires_after(std::chrono::milliseconds(pause(_random)));
-        _timer.async_wait([self = shared_from_this()](const beast::error_code& p_ec) {
-            if (!p_ec) {
-                self->_closing = false;
-                self->Connect();
-            }
-        });
+        beast::error_code ignored;
+        beast::get_lowest_layer(_link->ws).socket().close(ignored);
     }
 
     Run& _run;
@@ -558,8 +644,6 @@ private:
     std::string _outgoing;
     std::string _written;
     bool _writing = false;
-    std::string _registration;
-    std::string _reload;
     std::string _token;
     std::int64_t _userId = 0;
     int _nextId = 1;
@@ -568,6 +652,10 @@ private:
     bool _connected = false;
     bool _closing = false;
     bool _reloaded = false;
+    bool _started = false;
+    bool _final = false;
+    std::string _registration;
+    std::string _reload;
 };
 
 std::int64_t ResidentKiB(int p_pid) {
@@ -626,8 +714,6 @@ int main(int argc, char** argv) {
                 settings.ports = Ports(value());
             } else if (option == "--ports-file") {
                 settings.portsFile = value();
-            } else if (option == "--resend") {
-                settings.resend = true;
             } else if (option == "--end-when-in") {
                 settings.endWhenIn = true;
             } else if (option == "--ca") {
@@ -659,6 +745,10 @@ int main(int argc, char** argv) {
                 settings.pids = Pids(value());
             } else if (option == "--hold-s") {
                 settings.hold = std::chrono::seconds(devserver::WholeNumber(option, value(), 0, 3600));
+            } else if (option == "--retry") {
+                settings.retry = true;
+            } else if (option == "--final-login") {
+                settings.finalLogin = true;
             } else {
                 throw std::runtime_error("unknown option " + option + " (see --help)");
             }
@@ -675,6 +765,7 @@ int main(int argc, char** argv) {
             files.rlim_cur = files.rlim_max;
             setrlimit(RLIMIT_NOFILE, &files);
         }
+        std::signal(SIGTERM, [](int) { g_stop = 1; });
         run.tls.load_verify_file(settings.ca);
         run.tls.set_verify_mode(ssl::verify_peer);
 
@@ -699,7 +790,8 @@ int main(int argc, char** argv) {
         // Memory once every player is in and has settled.
         std::vector<std::int64_t> rssAfter;
         int openAtMeasure = 0;
-        while (Clock::now() < run.end && !(settings.endWhenIn && run.firstReloads >= settings.players)) {
+        while (Clock::now() < run.end && g_stop == 0 &&
+               !(settings.endWhenIn && run.firstReloads >= settings.players)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             if (rssAfter.empty() && !settings.pids.empty() &&
                 run.firstReloads + run.figures.Errors() >= settings.players) {
@@ -711,6 +803,17 @@ int main(int argc, char** argv) {
             }
         }
         const double seconds = std::chrono::duration<double>(Clock::now() - run.start).count();
+        if (settings.finalLogin) {
+            run.finalEnd = Clock::now() + FINAL_LOGIN_TIME;
+            run.stopped = true;
+            for (const auto& player : players) {
+                player->FinalLogin();
+            }
+            while (run.finalLogins < run.started && Clock::now() < run.finalEnd) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+        run.stopped = true;
         for (const auto& player : players) {
             player->Finish();
         }
@@ -737,13 +840,17 @@ int main(int argc, char** argv) {
         std::cout << "  connections: " << run.connections << " ("
                   << static_cast<double>(run.connections) / seconds << "/s)\n";
         run.figures.Report(std::cout);
-        if (settings.resend) {
-            std::cout << "  connections lost and requests sent again: " << run.lost << "\n";
-        }
-        bool ok = run.figures.Errors() == 0 && run.doubledIds == 0 && run.firstReloads == settings.players;
-        if (run.firstReloads != settings.players) {
-            std::cout << "  only " << run.firstReloads << " of " << settings.players
-                      << " players got through\n";
+        // Stopped early, the players that had not begun yet do not count.
+        const int expected = g_stop != 0 ? run.started.load() : settings.players;
+        bool ok = run.figures.Errors() == 0 && run.doubledIds == 0;
+        if (settings.finalLogin) {
+            std::cout << "  final logins: " << run.finalLogins << " of " << run.started << " players\n";
+            ok = ok && run.finalLogins == run.started && run.started == expected;
+        } else {
+            ok = ok && run.firstReloads == expected;
+            if (run.firstReloads != expected) {
+                std::cout << "  only " << run.firstReloads << " of " << expected << " players got through\n";
+            }
         }
         for (std::size_t i = 0; i < rssAfter.size(); ++i) {
             const double perServer =
@@ -766,13 +873,21 @@ int main(int argc, char** argv) {
             for (int i = 0; i < settings.players; ++i) {
                 doubledDevices += accounts[DeviceId(i)] > 1 ? 1 : 0;
             }
-            const bool exact = matched == run.registered.size() && users.size() == run.registered.size() &&
-                               doubledDevices == 0;
+            const bool answeredOnce = matched == run.registered.size() && doubledDevices == 0;
+            const bool exact = answeredOnce && users.size() == run.registered.size();
             std::cout << "  store: " << users.size() << " users for " << run.registered.size()
                       << " registrations, doubled ids " << run.doubledIds
                       << ", players with more than one account " << doubledDevices << ": "
-                      << (exact ? "each registered player once" : "MISMATCH") << "\n";
-            ok = ok && exact;
+                      << (exact          ? "each registered player once"
+                          : answeredOnce ? "each answered player once"
+                                         : "MISMATCH");
+            // A registration stored whose answer was lost, and not sent again before the end:
+            // the player has that one account but never learnt it.
+            if (answeredOnce && !exact) {
+                std::cout << ", " << users.size() - matched << " stored whose answer never arrived";
+            }
+            std::cout << "\n";
+            ok = ok && (settings.retry ? answeredOnce : exact);
         }
         return ok ? 0 : 1;
     } catch (const std::exception& p_error) {
