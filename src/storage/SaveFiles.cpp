@@ -150,7 +150,7 @@ bool SaveFiles::LoadFromFile(ISaveFile& p_object) {
         return false;
     }
     try {
-        std::string text = engine::FileIO::ReadAll(path, MAX_FILE_BYTES);
+        std::string text = engine::FileIO::ReadAll(path, p_object.MaxFileBytes());
         if (s_encryptType == E_EncryptType::Encrypt) {
             text = EncryptionUtility::DecryptString(text);
         }

@@ -19,8 +19,8 @@ public:
     static constexpr const char* DATA_FOLDER = "Data";
     static constexpr const char* FILE_EXTENSION = ".qdat";
     static constexpr const char* PLAIN_SUFFIX = ".dev";
-    // A save file larger than this is damage, not progress.
-    static constexpr std::size_t MAX_FILE_BYTES = 64u << 20;
+    // A save file larger than this is damage, not progress (ISaveFile::MaxFileBytes).
+    static constexpr std::size_t MAX_FILE_BYTES = ISaveFile::MAX_FILE_BYTES;
 
     static E_EncryptType EncryptType() { return s_encryptType; }
     static void SetEncryptType(E_EncryptType p_type) { s_encryptType = p_type; }
