@@ -34,12 +34,14 @@ void Settle(DailyPuzzleSO::Extras& p_daily) {
 void KeepNewestResults(std::vector<DailyResult>& p_results) {
     std::stable_sort(p_results.begin(), p_results.end(),
                      [](const DailyResult& p_a, const DailyResult& p_b) { return p_a.number < p_b.number; });
-    p_results.erase(std::unique(p_results.begin(), p_results.end(),
-                                [](const DailyResult& p_a, const DailyResult& p_b) { return p_a.number == p_b.number; }),
-                    p_results.end());
+    p_results.erase(
+        std::unique(p_results.begin(), p_results.end(),
+                    [](const DailyResult& p_a, const DailyResult& p_b) { return p_a.number == p_b.number; }),
+        p_results.end());
     if (p_results.size() > DailyPuzzleSO::MAX_RESULTS) {
         p_results.erase(p_results.begin(),
-                        p_results.begin() + static_cast<std::ptrdiff_t>(p_results.size() - DailyPuzzleSO::MAX_RESULTS));
+                        p_results.begin() +
+                            static_cast<std::ptrdiff_t>(p_results.size() - DailyPuzzleSO::MAX_RESULTS));
     }
 }
 
@@ -164,7 +166,8 @@ void DailyPuzzleSO::ReadJson(const nlohmann::ordered_json& p_json) {
             }
         }
         if (stats.currentStreak > 0 && stats.lastWonNumber > 0) {
-            wonDays.push_back({std::max(stats.lastWonNumber - stats.currentStreak + 1, 1), stats.lastWonNumber});
+            wonDays.push_back(
+                {std::max(stats.lastWonNumber - stats.currentStreak + 1, 1), stats.lastWonNumber});
         }
         const auto oldest = std::min_element(
             read.results.begin(), read.results.end(),

@@ -6,8 +6,8 @@ namespace Tessory::Data {
 
 bool DayRanges::Contains(int p_day) const {
     // The first run that starts after p_day; the one before it is the only candidate.
-    const auto after =
-        std::upper_bound(_runs.begin(), _runs.end(), p_day, [](int p_d, const Run& p_run) { return p_d < p_run.first; });
+    const auto after = std::upper_bound(_runs.begin(), _runs.end(), p_day,
+                                        [](int p_d, const Run& p_run) { return p_d < p_run.first; });
     return after != _runs.begin() && std::prev(after)->last >= p_day;
 }
 
@@ -112,7 +112,8 @@ std::size_t DayRanges::FromPairs(const std::vector<std::vector<int>>& p_pairs) {
         _runs.push_back(Run{pair[0], pair[1]});
     }
     // Sorted once and joined once: a long list costs its sort, never a pass per pair.
-    std::sort(_runs.begin(), _runs.end(), [](const Run& p_a, const Run& p_b) { return p_a.first < p_b.first; });
+    std::sort(_runs.begin(), _runs.end(),
+              [](const Run& p_a, const Run& p_b) { return p_a.first < p_b.first; });
     JoinTouching();
     return skipped;
 }

@@ -49,8 +49,10 @@ public:
     // The path of p_object's file under the current encryption mode; creates the folder when
     // it can and never throws.
     static std::string FilePathOf(const ISaveFile& p_object);
-    // Deletes what saves of p_object killed half-way left behind.
-    static void RemoveStaleTemporaries(const ISaveFile& p_object);
+    // Deletes what writes killed half-way left behind, for every file the game writes
+    // crash-safely: each save file in the "Data" folder (both forms, whatever record), the
+    // preferences and the device identifier. Writes under way in this process are left alone.
+    static void RemoveStaleTemporaries();
 
 private:
     static inline E_EncryptType s_encryptType = E_EncryptType::NoEncrypt;

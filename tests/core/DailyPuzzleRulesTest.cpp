@@ -122,7 +122,11 @@ TEST_F(DailyPuzzleSOTest, TheStreakComesFromTheDaysNotTheOrderTheyWerePlayed) {
     };
     const Case cases[] = {
         {"an earlier day won after a later one", {{10, true}, {12, true}, {11, true}}, 12, 3, 3},
-        {"the gap filled in joins two runs", {{1, true}, {2, true}, {4, true}, {5, true}, {3, true}}, 6, 5, 5},
+        {"the gap filled in joins two runs",
+         {{1, true}, {2, true}, {4, true}, {5, true}, {3, true}},
+         6,
+         5,
+         5},
         {"a later day first, then back to today", {{20, true}, {21, true}, {19, true}}, 19, 3, 3},
         {"a loss filled in keeps the runs apart", {{1, true}, {3, true}, {2, false}}, 3, 1, 1},
         {"today not played: yesterday's run stands", {{7, true}, {8, true}}, 9, 2, 2},
@@ -174,7 +178,12 @@ TEST_F(DailyPuzzleSOTest, AnOlderRecordHasItsFinishedDaysMadeFromItsResultsAndSt
     };
     // Results for days 31 to 90, won but the lost day; the last win is day 90.
     const Case cases[] = {
-        {"results were dropped: the days before the oldest count as finished", 75, 40, {1, 30, 31, 50, 90}, {91}, 50},
+        {"results were dropped: the days before the oldest count as finished",
+         75,
+         40,
+         {1, 30, 31, 50, 90},
+         {91},
+         50},
         {"nothing dropped: the days before are open", 60, 40, {31, 50, 90}, {30, 1, 91}, 50},
         {"a streak longer than the results kept reaches back", 95, 75, {1, 16, 30, 90}, {91}, 0},
     };
@@ -182,19 +191,21 @@ TEST_F(DailyPuzzleSOTest, AnOlderRecordHasItsFinishedDaysMadeFromItsResultsAndSt
         SCOPED_TRACE(c.why);
         nlohmann::ordered_json results = nlohmann::ordered_json::array();
         for (int day = 31; day <= 90; ++day) {
-            results.push_back({{"number", day}, {"word", "ADIEU"}, {"guesses", {"CRANE", "ADIEU"}}, {"won", day != c.lostDay}});
+            results.push_back({{"number", day},
+                               {"word", "ADIEU"},
+                               {"guesses", {"CRANE", "ADIEU"}},
+                               {"won", day != c.lostDay}});
         }
-        const nlohmann::ordered_json old = {
-            {"puzzleNumber", 90},
-            {"results", results},
-            {"statistics",
-             {{"played", c.played},
-              {"wins", c.played - 1},
-              {"currentStreak", c.streak},
-              {"maxStreak", c.streak},
-              {"lastWonNumber", 90},
-              {"hardModeWins", 0},
-              {"distribution", {0, c.played - 1, 0, 0, 0, 0}}}}};
+        const nlohmann::ordered_json old = {{"puzzleNumber", 90},
+                                            {"results", results},
+                                            {"statistics",
+                                             {{"played", c.played},
+                                              {"wins", c.played - 1},
+                                              {"currentStreak", c.streak},
+                                              {"maxStreak", c.streak},
+                                              {"lastWonNumber", 90},
+                                              {"hardModeWins", 0},
+                                              {"distribution", {0, c.played - 1, 0, 0, 0, 0}}}}};
         engine::FileIO::WriteAtomic(data / "Data" / "DailyPuzzleSO.qdat.dev", engine::JsonText::Compact(old));
         DailyPuzzleSO read;
         ASSERT_TRUE(Tessory::Data::SaveFiles::LoadFromFile(read));

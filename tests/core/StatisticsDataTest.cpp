@@ -191,7 +191,8 @@ TEST(StatisticsDataTest, CountsStopTogetherAtTheirBoundAndReadBack) {
         json["_bestStreak"] = c.best;
         json["_guessDistribution"] = {0, c.won, 0, 0, 0, 0};
         json["_lastCountedLevel"] = 8;
-        engine::FileIO::WriteAtomic(data / "Data" / "StatisticsData.qdat.dev", engine::JsonText::Compact(json));
+        engine::FileIO::WriteAtomic(data / "Data" / "StatisticsData.qdat.dev",
+                                    engine::JsonText::Compact(json));
         StatisticsData playing;
         ASSERT_TRUE(DataManager::LoadFromFile(playing));
         playing.RecordAndSave(c.game);
