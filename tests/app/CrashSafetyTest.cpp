@@ -57,6 +57,7 @@ protected:
         std::size_t rows = 0;
         // The statistics: games played, and whether its figures add up.
         int gamesPlayed = 0;
+        int lastCountedLevel = 0;
         bool statisticsAddUp = true;
         // The daily record: days counted, days finished, the last of them, figures adding up.
         int dailyPlayed = 0;
@@ -101,6 +102,7 @@ protected:
                 disk.rows = json["boardStatus"].value("rowsData", Json::array()).size();
             } else if (name == "StatisticsData.qdat.dev") {
                 disk.gamesPlayed = json.value("_gamesPlayed", 0);
+                disk.lastCountedLevel = json.value("_lastCountedLevel", 0);
                 const int won = json.value("_gamesWon", 0);
                 int rows = 0;
                 for (const Json& count : json.value("_guessDistribution", Json::array())) {
@@ -224,6 +226,7 @@ TEST_F(CrashSafetyTest, KilledAtAnyMomentTheSavesAreWholeAndNothingIsLost) {
     after = Read();
     ASSERT_EQ(after.level, before.level + 1);
     ASSERT_EQ(after.gamesPlayed, before.gamesPlayed + 1);
+    ASSERT_EQ(after.lastCountedLevel, before.level);
     ASSERT_EQ(after.dailyFinished, before.dailyFinished + 1);
 
     std::mt19937 random(std::random_device{}());
@@ -253,7 +256,8 @@ TEST_F(CrashSafetyTest, KilledAtAnyMomentTheSavesAreWholeAndNothingIsLost) {
         } else {
             ASSERT_EQ(code, 0) << Script(before);
             ASSERT_EQ(after.level, before.level + 1) << "a finished visit records its win";
-            ASSERT_EQ(after.gamesPlayed, before.gamesPlayed + 1) << "and counts it";
+            // Counted once: by this visit, or by a killed one that saved it before the level.
+            ASSERT_EQ(after.lastCountedLevel, before.level) << "and counts it";
             ASSERT_EQ(after.dailyFinished, before.dailyFinished + (before.tutorialShown ? 1 : 0))
                 << "and finishes its daily puzzle";
             ++completed;
