@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "platform/scene/Singleton.h"
 #include "screens/ScreenBase.h"
 
@@ -15,6 +17,8 @@ class MeaningScreen : public ScreenBase, public engine::Singleton<MeaningScreen>
 public:
     static constexpr int SORT_ORDER = 43;
     static constexpr const char* BUTTON_NAME = "MeaningButton";
+    // Characters a line of the meanings holds.
+    static constexpr std::size_t DEFINITION_WIDTH = 34;
 
     static void Open();
 

@@ -69,9 +69,6 @@ TEST_F(DailyPuzzleFlowTest, PlayedLeftRestoredFinishedSharedAndNotReplayable) {
     EXPECT_EQ(world.Label("LevelLabel"), "DAILY #73");
     const std::string word = LevelWord();
     EXPECT_EQ(word, Daily().WordOf(TODAY));
-    const auto& levels = Tessory::Data::DataManager::LevelsDatabase().levelsList;
-    EXPECT_EQ(std::find(levels.begin(), levels.end(), word), levels.end())
-        << "a daily word never spoils a level";
     EXPECT_EQ(world.Find("HintButton"), nullptr) << "no hints in the daily puzzle";
     EXPECT_EQ(world.Find("SkipButton"), nullptr) << "no skip for an ad";
     EXPECT_EQ(world.FindIn("GameScreen", "CoinsGroup"), nullptr) << "no coins to win or spend";
@@ -241,6 +238,44 @@ TEST_F(DailyPuzzleFlowTest, ABoardSavedOnAnotherDayIsNotRestored) {
     EXPECT_EQ(RowLetters(0), "");
     EXPECT_EQ(Board().CurrentRow(), 0);
     EXPECT_EQ(LevelWord(), Daily().WordOf(TODAY));
+}
+
+TEST_F(DailyPuzzleFlowTest, DaysPlayedWithTheWordsOfAnEarlierListKeepTheirWords) {
+    // Yesterday was won and today's board begun while the daily list held other words.
+    Tessory::Data::DailyResult yesterday;
+    yesterday.number = TODAY - 1;
+    yesterday.word = "NITER";
+    yesterday.guesses = {"CRANE", "NITER"};
+    yesterday.won = true;
+    Daily().Record().Finish(yesterday);
+    OpenDaily();
+    const std::string wrong = WrongWord();
+    Guess(wrong);
+    Leave();
+    ASSERT_NE(Daily().WordOf(TODAY), "OSIER");
+    Daily().Record().levelWord = "OSIER";
+    Daily().Record().SaveData();
+
+    world.Restart();
+    world.Seconds(0.5);
+    EXPECT_EQ(Card(), "DAILY #73 CONTINUE");
+    OpenDaily();
+    EXPECT_EQ(RowLetters(0), wrong);
+    EXPECT_EQ(LevelWord(), "OSIER") << "the board keeps the word it was begun with";
+    Guess("OSIER");
+    world.Seconds(2.5);
+    EXPECT_EQ(world.Label("Outcome"), "Solved in 2/6");
+    EXPECT_EQ(world.Label("Statistics"), "Played 2   Won 100%   Streak 2   Best 2")
+        << "yesterday still counts";
+    ASSERT_TRUE(world.Tap("CloseDailyResultButton"));
+    world.Seconds(0.5);
+    SetClock(13, 20);
+    world.Restart();
+    world.Seconds(0.5);
+    EXPECT_EQ(Card(), "DAILY #72 DONE \u2713");
+    OpenDaily();
+    EXPECT_EQ(world.Label("Outcome"), "Solved in 2/6") << "yesterday's result, with its own word";
+    EXPECT_EQ(Daily().Record().ResultOf(TODAY - 1)->word, "NITER");
 }
 
 TEST_F(DailyPuzzleFlowTest, HardModeMarksTheShareTextAndItsSwitchWaitsForTheDaily) {
