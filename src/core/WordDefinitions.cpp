@@ -123,7 +123,10 @@ std::string WordDefinitions::Wrap(const std::string& p_text, std::size_t p_width
     std::string line;
     std::string word;
     const auto endLine = [&out, &line] {
-        out += (out.empty() ? "" : "\n") + line;
+        if (!out.empty()) {
+            out += '\n';
+        }
+        out += line;
         line.clear();
     };
     while (words >> word) {
@@ -144,7 +147,10 @@ std::string WordDefinitions::Wrap(const std::string& p_text, std::size_t p_width
                 rest.remove_prefix(head);
             }
         }
-        line += (line.empty() ? "" : " ") + std::string(rest);
+        if (!line.empty()) {
+            line += ' ';
+        }
+        line.append(rest);
     }
     if (!line.empty()) {
         endLine();
