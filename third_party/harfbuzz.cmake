@@ -17,7 +17,13 @@ target_compile_definitions(fivefold_harfbuzz PRIVATE
   HAVE_FT_DONE_MM_VAR HAVE_FT_GET_TRANSFORM HAVE_PTHREAD
   HAVE_UNISTD_H HAVE_SYS_MMAN_H HAVE_STDBOOL_H
   HAVE_ATEXIT HAVE_MPROTECT HAVE_SYSCONF HAVE_GETPAGESIZE HAVE_MMAP HAVE_ISATTY
-  HAVE_USELOCALE HAVE_NEWLOCALE)
+  HAVE_USELOCALE HAVE_NEWLOCALE
+  # Parts no label reaches: fonts of other formats (CFF, AAT, colour, bitmaps, MATH, META),
+  # vertical text, glyph drawing and the buffer's debugging aids. OpenType layout, the
+  # shapers and the Unicode tables are all kept.
+  HB_NO_CFF HB_NO_AAT HB_NO_COLOR HB_NO_BITMAP HB_NO_MATH HB_NO_META HB_NO_VERTICAL HB_NO_DRAW
+  HB_NO_BUFFER_SERIALIZE HB_NO_BUFFER_VERIFY HB_NO_BUFFER_MESSAGE HB_NO_SUBSET_LAYOUT
+  HB_NO_LAYOUT_COLLECT_GLYPHS HB_NO_FACE_COLLECT_UNICODES HB_NO_NAME HB_NO_STYLE)
 target_link_libraries(fivefold_harfbuzz PUBLIC fivefold_freetype Threads::Threads)
 fivefold_third_party_target(fivefold_harfbuzz)
 # Its build's language settings: C++11, no exceptions or run-time type information.
