@@ -26,12 +26,9 @@ void MeaningScreen::OnDestroy() {
 }
 
 void MeaningScreen::Open() {
-    ScreensManager* screens = ScreensManager::Instance();
-    if (screens == nullptr || Instance() == nullptr) {
-        return;
+    if (ScreensManager* screens = ScreensManager::Instance()) {
+        screens->ShowScreen(E_ScreenName::Meaning);
     }
-    screens->SetCurrentScreen(Instance());
-    screens->OpenScreenAction();
 }
 
 void MeaningScreen::ShowScreen(bool p_Open) {
@@ -55,8 +52,7 @@ void MeaningScreen::CloseButton() {
 MeaningScreen& BuildMeaningScreen(GameObject& p_parent) {
     constexpr Vec2 TOP{0.5f, 1};
     constexpr Vec2 TOP_RIGHT{1, 1};
-    MeaningScreen& screen =
-        Theme::Popup<MeaningScreen>("MeaningScreen", E_ScreenName::None, MeaningScreen::SORT_ORDER, p_parent);
+    MeaningScreen& screen = Theme::Popup<MeaningScreen>(E_ScreenName::Meaning, p_parent);
     // Room for three meanings of up to three lines each (the definitions tool keeps each to
     // about two).
     GameObject& card = Theme::Card(*screen.screenObject, "Card", {920, 910}, 80);
