@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "DevServer.h"
 #include "Protocol.h"
 #include "Store.h"
 
@@ -768,6 +769,10 @@ int main(int argc, char** argv) {
         std::signal(SIGTERM, [](int) { g_stop = 1; });
         run.tls.load_verify_file(settings.ca);
         run.tls.set_verify_mode(ssl::verify_peer);
+        // Offered as the game offers them.
+        if (SSL_CTX_set1_groups_list(run.tls.native_handle(), devserver::TLS_KEY_EXCHANGE_GROUPS) != 1) {
+            throw std::runtime_error("cannot set the TLS key exchange groups");
+        }
 
         std::vector<std::int64_t> rssBefore;
         for (const int pid : settings.pids) {
