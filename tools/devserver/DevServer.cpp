@@ -698,6 +698,8 @@ void DevServer::Start() {
     if (SSL_CTX_set1_groups_list(impl.tls.native_handle(), TLS_KEY_EXCHANGE_GROUPS) != 1) {
         throw std::runtime_error("DevServer::Start(): cannot set the TLS key exchange groups");
     }
+    // A returning player resumes with a session ticket; one per connection is all a client keeps.
+    SSL_CTX_set_num_tickets(impl.tls.native_handle(), 1);
     try {
         impl.tls.use_certificate_chain_file(impl.files.certificate.string());
         impl.tls.use_private_key_file(impl.files.key.string(), ssl::context::pem);
