@@ -3,7 +3,7 @@
 # (a throw-away cluster that flushes every commit, as in production).
 #
 #   bench/server-core.sh [runs] [build-dir]   (default 3 runs, build/release, built first)
-#   CASES="new crowd" bench/server-core.sh      only those cases
+#   CASES="new crowd" KINDS=postgresql bench/server-core.sh   only those cases, that store
 #
 # Cases, each from an empty store:
 #   new     one instance, --threads 1, pinned to core 2 with its store threads; 7,200 new players
@@ -116,7 +116,7 @@ resume=no
 if "$loadtest" --help 2>&1 | grep -q -- --resume; then resume=yes; fi
 echo "server-core: $runs runs per case, $server, $(nproc) cores, $(date -u '+%Y-%m-%d %H:%M UTC')"
 for run in $(seq "$runs"); do
-  for kind in sqlite postgresql; do
+  for kind in ${KINDS:-sqlite postgresql}; do
     run_case "$kind" new 1 2 --players 7200 --connect-rate 1200 --mode idle --duration 10 --hold-s 0
     run_case "$kind" logins 1 2 --players 3000 --connect-rate 1000 --mode reconnect --reconnect-ms 1000 --duration 12
     if [ "$resume" = yes ]; then
@@ -136,7 +136,7 @@ rate() { # file request
 }
 echo
 echo "== medians of $runs runs =="
-for kind in sqlite postgresql; do
+for kind in ${KINDS:-sqlite postgresql}; do
   f="$work/all-$kind-new.txt"
   [ -f "$f" ] && echo "$kind new players: $(rate "$f" user_register)/s; p99 connect $(field "$f" connect p99)," \
     "register $(field "$f" user_register p99), auth $(field "$f" user_auth p99), reload $(field "$f" user_reload p99) ms;" \
