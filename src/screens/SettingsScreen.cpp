@@ -4,7 +4,6 @@
 
 #include "assets/DataManager.h"
 #include "audio/AudioManager.h"
-#include "core/BoardManager.h"
 #include "core/DailyPuzzleManager.h"
 #include "core/GameSettings.h"
 #include "core/SavedGameSO.h"
@@ -12,6 +11,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "screens/BoardManager.h"
 #include "screens/ScreenTheme.h"
 #include "screens/ScreensManager.h"
 #include "screens/Toast.h"

@@ -1,4 +1,4 @@
-#include "core/BoardManager.h"
+#include "screens/BoardManager.h"
 
 #include <algorithm>
 
@@ -15,7 +15,6 @@
 #include "core/GuessEvaluation.h"
 #include "core/HardModeRules.h"
 #include "core/KeyboardManager.h"
-#include "core/LetterBox.h"
 #include "core/LevelsDatabaseSO.h"
 #include "core/SavedGameSO.h"
 #include "core/WordListFile.h"
@@ -23,6 +22,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Tween.h"
 #include "platform/sdk/Haptics.h"
+#include "screens/LetterBox.h"
 #include "screens/MultiTargetButton.h"
 #include "screens/ScreensManager.h"
 #include "screens/Toast.h"

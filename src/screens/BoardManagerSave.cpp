@@ -2,13 +2,13 @@
 #include <spdlog/spdlog.h>
 
 #include "assets/DataManager.h"
-#include "core/BoardManager.h"
 #include "core/DailyPuzzleManager.h"
 #include "core/GameplayData.h"
-#include "core/LetterBox.h"
 #include "core/SavedGameSO.h"
 #include "core/StatisticsData.h"
 #include "platform/scene/GameObject.h"
+#include "screens/BoardManager.h"
+#include "screens/LetterBox.h"
 #include "screens/MultiTargetButton.h"
 #include "screens/ScreenBase.h"
 #include "screens/ScreensManager.h"

@@ -13,7 +13,6 @@
 #include "core/HintStatus.h"
 #include "core/LetterCounter.h"
 #include "core/StatisticsData.h"
-#include "core/WordBoxes.h"
 #include "core/WordIndex.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Event.h"
@@ -21,6 +20,7 @@
 #include "platform/scene/Task.h"
 #include "platform/scene/TaskHandle.h"
 #include "platform/sdk/Haptics.h"
+#include "screens/WordBoxes.h"
 
 class MultiTargetButton;
 
