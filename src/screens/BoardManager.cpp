@@ -6,7 +6,6 @@
 
 #include "ads/AdmobManager.h"
 #include "ads/FirebaseManager.h"
-#include "app/SoftCloseManager.h"
 #include "assets/DataManager.h"
 #include "audio/AudioManager.h"
 #include "core/DailyPuzzleManager.h"
@@ -17,6 +16,7 @@
 #include "core/KeyboardManager.h"
 #include "core/LevelsDatabaseSO.h"
 #include "core/SavedGameSO.h"
+#include "core/SoftCloseEvents.h"
 #include "core/WordListFile.h"
 #include "core/WordsDictionarySO.h"
 #include "platform/scene/GameObject.h"
@@ -44,7 +44,7 @@ void BoardManager::Awake() {
     _rewardedAdLoadedSubscription =
         AdmobManager::OnRewardedAdLoaded.Join([this] { UpdateSkipButtonStatusHandle(); });
     _beforeSoftCloseSubscription =
-        SoftCloseManager::OnBeforeSoftClose.Join([this] { BeforeSoftCloseHandle(); });
+        SoftCloseEvents::OnBeforeSoftClose.Join([this] { BeforeSoftCloseHandle(); });
 
     const std::size_t positions = BoardSize::WORD_LENGTH;
     bool boxesComplete = wordBoxesList.size() == BoardSize::ROWS;
