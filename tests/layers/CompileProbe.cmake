@@ -1,7 +1,8 @@
-# cmake -DCOMPILER=... -DINCLUDES=a;b -DSOURCE=... -DEXPECT=fail|pass -P CompileProbe.cmake
+# cmake -DCOMPILER=... -DINCLUDES=a|b -DSOURCE=... -DEXPECT=fail|pass -P CompileProbe.cmake
 # Compiles SOURCE for syntax only with nothing but INCLUDES on the include path.
 set(flags -std=c++20 -fsyntax-only)
-foreach(dir ${INCLUDES})
+string(REPLACE "|" ";" includes "${INCLUDES}")
+foreach(dir ${includes})
   list(APPEND flags -I${dir})
 endforeach()
 execute_process(COMMAND ${COMPILER} ${flags} ${SOURCE}
