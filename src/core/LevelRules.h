@@ -79,6 +79,8 @@ public:
 
     // A row has been judged (or p_judging: is being judged) and the board is not won.
     bool HasJudgedRow(bool p_judging) const { return !isWon && (currentRow > 0 || p_judging); }
+    // Every saved row but the last has been judged.
+    static bool HasJudgedSavedRow(const BoardStatus& p_board) { return p_board.rowsData.size() > 1; }
 
     static std::string RowWord(const RowStatus& p_row);
     std::string CurrentWord(const BoardStatus& p_board) const;

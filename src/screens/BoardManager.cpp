@@ -12,7 +12,6 @@
 #include "core/GameSettings.h"
 #include "core/GameplayData.h"
 #include "core/GuessEvaluation.h"
-#include "core/HardModeRules.h"
 #include "core/KeyboardManager.h"
 #include "core/LevelsDatabaseSO.h"
 #include "core/SavedGameSO.h"
@@ -24,6 +23,7 @@
 #include "platform/sdk/Haptics.h"
 #include "screens/LetterBox.h"
 #include "screens/MultiTargetButton.h"
+#include "screens/ScreenBase.h"
 #include "screens/ScreensManager.h"
 #include "screens/Toast.h"
 
@@ -77,6 +77,23 @@ bool BoardManager::IsInputHeldBack() const {
 
 bool BoardManager::HasJudgedRow() const {
     return _rules.HasJudgedRow(_submitWordHandle.IsRunning());
+}
+
+bool BoardManager::IsAnyRowJudged() {
+    const ScreensManager* screens = ScreensManager::Instance();
+    const bool gameOpen =
+        screens != nullptr && screens->gameScreen != nullptr && screens->gameScreen->IsOpenOrOpening();
+    if (gameOpen && Instance() != nullptr && Instance()->HasJudgedRow()) {
+        return true;
+    }
+    if (Data::DataManager::Instance() != nullptr) {
+        const Data::SavedGameSO& saved = Data::DataManager::SavedGame();
+        if (saved.Exists() && saved.boardStatus && LevelRules::HasJudgedSavedRow(*saved.boardStatus)) {
+            return true;
+        }
+    }
+    const DailyPuzzleManager* daily = DailyPuzzleManager::Instance();
+    return daily != nullptr && daily->HasJudgedRowToday();
 }
 
 void BoardManager::PlayHaptic(HapticPreset p_preset) {

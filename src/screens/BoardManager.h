@@ -131,6 +131,9 @@ public:
     bool IsLevelLost() const { return _rules.isLost; }
     // A row of this board has been judged (or is being judged) and the board is not won.
     bool HasJudgedRow() const;
+    // A row of a level in progress has been judged: on this board while the game screen is
+    // open or opening, on the saved board, or on today's daily board.
+    static bool IsAnyRowJudged();
     // The first hard-mode rule the current row breaks, empty when it keeps them all (or
     // hard mode is off).
     std::string HardModeProblem() const;
