@@ -17,8 +17,8 @@ std::string ShareButton::ShareLastGame() {
         return {};
     }
     const bool contrast = Data::GameSettings::HighContrast();
-    const std::string text = ShareText::Build(game, contrast ? ShareText::E_Palette::HighContrast
-                                                             : ShareText::E_Palette::Standard);
+    std::string text = ShareText::Build(game, contrast ? ShareText::E_Palette::HighContrast
+                                                       : ShareText::E_Palette::Standard);
     engine::Clipboard::SetText(text);
     return text;
 }
