@@ -245,7 +245,7 @@ private:
         Lowest().expires_at(_deadline);
         _resolver.async_resolve(_url.host, _url.port,
                                 [self = shared_from_this()](const boost::system::error_code& p_ec,
-                                                            tcp::resolver::results_type p_results) {
+                                                            const tcp::resolver::results_type& p_results) {
                                     self->OnResolve(p_ec, p_results);
                                 });
     }

@@ -214,7 +214,7 @@ private:
         beast::get_lowest_layer(*_ws).expires_after(_options.connectTimeout);
         _resolver.async_resolve(_uri.host, _uri.port,
                                 [self = shared_from_this()](const boost::system::error_code& p_ec,
-                                                            tcp::resolver::results_type p_results) {
+                                                            const tcp::resolver::results_type& p_results) {
                                     self->OnResolve(p_ec, p_results);
                                 });
     }
