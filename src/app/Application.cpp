@@ -8,6 +8,7 @@
 
 #include "app/Scenes.h"
 #include "assets/DataManager.h"
+#include "core/BoardManager.h"
 #include "net/WebSocketsManager.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/AudioBackend.h"
@@ -65,8 +66,14 @@ engine::KeyboardConvention Application::Keyboard() {
     engine::KeyboardConvention keys;
     keys.letterKeyPrefix = "Key";
     keys.backspaceKeyName = "KeyBackspace";
-    // The red not-a-word button takes the submit button's place after a rejected row.
+    // Return acts on the board wherever its submit button, or the red not-a-word button that
+    // takes its place after a rejected row, can be reached; a row it cannot submit stays.
     keys.submitButtonNames = {"SubmitButton", "NotAWordButton"};
+    keys.submitKey = [] {
+        if (auto* board = Tessory::Managers::BoardManager::Instance()) {
+            board->SubmitKeyPressed();
+        }
+    };
     // What back does on each screen is the screen registry's to say.
     keys.back = [] {
         auto* screens = Tessory::Managers::ScreensManager::Instance();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/DailyPuzzleSO.h"
+#include "core/ShareText.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Singleton.h"
 
@@ -26,7 +27,7 @@ public:
     // The word of that day's puzzle; empty when the daily list cannot be read.
     std::string WordOf(int p_number);
     bool IsAvailable();
-    bool IsDone(int p_number) const { return _record->ResultOf(p_number) != nullptr; }
+    bool IsDone(int p_number) const { return _record->IsFinished(p_number); }
 
     // A board of that day that is not finished yet. A board saved on another day, earlier
     // or later (a clock set back), is not that day's.
@@ -49,10 +50,10 @@ public:
     void Finish(int p_number, std::string p_word, std::vector<std::string> p_guesses, bool p_won,
                 bool p_hardMode);
 
-    // "Fivefold Daily 73 3/6" ("X/6" when lost, "*" after it in hard mode), then one line
-    // of squares per guess in the given squares (not in the word, elsewhere, right place).
-    std::string ShareText(int p_number, const std::string& p_absent, const std::string& p_present,
-                          const std::string& p_correct);
+    // The share of that day's result, as a level's is written: "Fivefold Daily 73 3/6"
+    // ("X/6" when lost, "*" after it in hard mode), then a line of squares a guess. Empty
+    // before the day is finished.
+    std::string ShareText(int p_number, const Managers::ShareText::Squares& p_squares);
 
 private:
     void Awake() override;

@@ -1,27 +1,34 @@
 #include "core/StatisticsData.h"
 
 #include <algorithm>
-#include <limits>
 
+#include "core/GameplayData.h"
 #include "platform/io/JsonFields.h"
 #include "storage/SaveFiles.h"
 
 namespace Tessory::Data {
 
 namespace {
-// Counts stop at the largest int instead of wrapping.
-void Increment(int& p_count) {
-    if (p_count < std::numeric_limits<int>::max()) {
-        p_count += 1;
-    }
-}
+constexpr int MAX_COUNT = GameplayData::MAX_AMOUNT;
 } // namespace
+
+bool FinishedGame::IsLossOf(int p_level, const std::string& p_levelWord,
+                            const std::vector<std::string>& p_rowWords) const {
+    if (outcome != E_GameOutcome::Lost || level != p_level || levelWord != p_levelWord ||
+        rows.size() != p_rowWords.size()) {
+        return false;
+    }
+    return std::equal(
+        rows.begin(), rows.end(), p_rowWords.begin(),
+        [](const FinishedRow& p_row, const std::string& p_word) { return p_row.letters == p_word; });
+}
 
 int StatisticsData::WinPercent() const {
     if (_gamesPlayed <= 0) {
         return 0;
     }
-    return static_cast<int>(static_cast<long long>(_gamesWon) * 100 / _gamesPlayed);
+    const long long played = _gamesPlayed;
+    return static_cast<int>((static_cast<long long>(_gamesWon) * 200 + played) / (2 * played));
 }
 
 void StatisticsData::RecordGame(const FinishedGame& p_game) {
@@ -36,11 +43,16 @@ void StatisticsData::RecordGame(const FinishedGame& p_game) {
         return;
     }
     _lastCountedLevel = p_game.level;
-    Increment(_gamesPlayed);
+    // Games played bound every other count (wins, each row, the streaks): once it stands at
+    // the bound nothing more is counted, so no count passes it and the figures still agree.
+    if (_gamesPlayed >= MAX_COUNT) {
+        return;
+    }
+    _gamesPlayed += 1;
     if (p_game.IsWon() && p_game.winRow >= 1 && p_game.winRow <= MAX_ROWS) {
-        Increment(_gamesWon);
-        Increment(_guessDistribution[static_cast<std::size_t>(p_game.winRow - 1)]);
-        Increment(_currentStreak);
+        _gamesWon += 1;
+        _guessDistribution[static_cast<std::size_t>(p_game.winRow - 1)] += 1;
+        _currentStreak += 1;
         _bestStreak = std::max(_bestStreak, _currentStreak);
     } else {
         _currentStreak = 0;
@@ -90,6 +102,9 @@ std::string StatisticsData::Problem() const {
     if (_gamesPlayed < 0 || _gamesWon < 0 || _currentStreak < 0 || _bestStreak < 0 || _lastCountedLevel < 0) {
         return "a count is negative";
     }
+    if (_gamesPlayed > MAX_COUNT || _lastCountedLevel > MAX_COUNT) {
+        return "a count is above " + std::to_string(MAX_COUNT);
+    }
     if (_gamesWon > _gamesPlayed || _currentStreak > _bestStreak || _bestStreak > _gamesWon) {
         return "the counts do not add up";
     }
@@ -107,8 +122,8 @@ std::string StatisticsData::Problem() const {
         return "the distribution does not add up to the wins";
     }
     const FinishedGame& last = _lastGame;
-    if (last.rows.size() > MAX_ROWS || last.winRow < 0 || last.winRow > MAX_ROWS ||
-        last.outcome < E_GameOutcome::Won || last.outcome > E_GameOutcome::Skipped ||
+    if (last.rows.size() > MAX_ROWS || last.winRow < 0 || last.winRow > MAX_ROWS || last.hints < 0 ||
+        last.hints > 5 || last.outcome < E_GameOutcome::Won || last.outcome > E_GameOutcome::Skipped ||
         (last.IsWon() != (last.winRow > 0))) {
         return "the last game is not a game";
     }

@@ -23,6 +23,9 @@ struct KeyboardConvention {
     std::string letterKeyPrefix = "Key"; // + "A".."Z"
     std::string backspaceKeyName = "KeyBackspace";
     std::vector<std::string> submitButtonNames = {"SubmitButton"};
+    // When set, Return calls it instead of tapping, whenever one of the submit buttons is
+    // active and on top, pressable or not: the game says why a row cannot be submitted.
+    std::function<void()> submitKey;
     // The phone's back button (Escape): the game closes a pop-up or leaves a screen. True when
     // the game took the key, also when it ignored it on purpose (a screen mid-transition).
     std::function<bool()> back;
@@ -77,6 +80,8 @@ private:
     void HandleSignals();
     // Taps the first pressable, reachable button of those names.
     static bool TapFirst(const std::vector<std::string>& p_names);
+    // Whether an object of those names is active and on top.
+    static bool AnyReachable(const std::vector<std::string>& p_names);
 
     KeyboardConvention _keys;
     Window* _window = nullptr;
