@@ -6,6 +6,7 @@
 
 // NOTE: SDL's desktop integration leaves a buffer of the system's D-Bus library behind at
 // exit; the leak checker of sanitised builds would fail every windowed run on it.
+// NOLINTNEXTLINE(bugprone-reserved-identifier,readability-identifier-naming): the sanitizer's name
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libdbus-1.so\n";
 }

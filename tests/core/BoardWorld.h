@@ -78,6 +78,7 @@ public:
         return ScreenBuilder::Create<NotingGameScreen>("GameScreen", p_layout, p_parent);
     }
     void ShowScreen(bool p_Open) override {
+        // NOLINTNEXTLINE(bugprone-parent-virtual-call): the game screen's own would start a level.
         ScreenBase::ShowScreen(p_Open);
         if (note) {
             note(p_Open ? "Game" : "CloseGame");

@@ -135,22 +135,22 @@ std::map<std::string, std::string> ReadFile(const std::filesystem::path& p_path,
         std::string text;
         if (value.is_string()) {
             if (known != nullptr && known->kind == Kind::Integer) {
-                throw SettingsError("Settings::Load(): " + name + " must be a number, not a string (" +
-                                    source + ")");
+                throw SettingsError(
+                    fmt::format("Settings::Load(): {} must be a number, not a string ({})", name, source));
             }
             text = value.get<std::string>();
         } else if (value.is_number() || value.is_boolean()) {
             if (known != nullptr && known->kind == Kind::Text) {
-                throw SettingsError("Settings::Load(): " + name + " must be a string, not a " +
-                                    JsonText::KindName(value) + " (" + source + ")");
+                throw SettingsError(fmt::format("Settings::Load(): {} must be a string, not a {} ({})", name,
+                                                JsonText::KindName(value), source));
             }
             text = value.dump();
         } else if (value.is_null()) {
             continue; // the same as leaving it out
         } else {
-            throw SettingsError("Settings::Load(): " + name +
-                                " must be a string, number or boolean, not an " + JsonText::KindName(value) +
-                                " (" + source + ")");
+            throw SettingsError(
+                fmt::format("Settings::Load(): {} must be a string, number or boolean, not an {} ({})", name,
+                            JsonText::KindName(value), source));
         }
         Validate("Settings::Load()", name, text, source);
         values[name] = std::move(text);

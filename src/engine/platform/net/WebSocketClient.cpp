@@ -206,12 +206,12 @@ private:
         beast::get_lowest_layer(*_ws).expires_after(_options.connectTimeout);
         _resolver.async_resolve(_uri.host, _uri.port,
                                 [self = shared_from_this()](const boost::system::error_code& p_ec,
-                                                            tcp::resolver::results_type p_results) {
-                                    self->OnResolve(p_ec, std::move(p_results));
+                                                            const tcp::resolver::results_type& p_results) {
+                                    self->OnResolve(p_ec, p_results);
                                 });
     }
 
-    void OnResolve(const boost::system::error_code& p_ec, tcp::resolver::results_type p_results) {
+    void OnResolve(const boost::system::error_code& p_ec, const tcp::resolver::results_type& p_results) {
         if (_closeRequested) {
             return Finish(ABNORMAL_CLOSURE, {}, {});
         }

@@ -56,7 +56,7 @@ void LocalAnalyticsSdk::LogEvent(const std::string& p_name,
                                  const std::vector<AnalyticsParameter>& p_parameters) {
     nlohmann::ordered_json parameters = nlohmann::ordered_json::object();
     for (const AnalyticsParameter& parameter : p_parameters) {
-        std::visit([&](const auto& value) { parameters[parameter.name] = value; }, parameter.value);
+        std::visit([&](const auto& p_value) { parameters[parameter.name] = p_value; }, parameter.value);
     }
     _journal->Append(SERVICE, p_name, parameters);
 }
