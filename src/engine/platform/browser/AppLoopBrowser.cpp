@@ -1,0 +1,110 @@
+#include <SDL2/SDL.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/io/DurableStore.h"
+#include "platform/io/MainThread.h"
+#include "platform/io/WorkQueue.h"
+#include "platform/loop/AppLoop.h"
+#include "platform/loop/Engine.h"
+#include "platform/loop/SignalFlags.h"
+#include "platform/scene/Time.h"
+
+namespace engine {
+namespace {
+
+AppLoop* s_loop = nullptr;
+
+double FramePeriod() {
+    const int rate = Engine::targetFrameRate > 0 ? Engine::targetFrameRate : 60;
+    return 1.0 / static_cast<double>(rate);
+}
+
+// An animation frame that comes this much early still counts as the next frame's.
+constexpr double FRAME_SLACK = 0.002;
+
+// Hidden or closed, the page runs no more animation frames: the pause, and the saves it
+// makes, happen inside the event itself, with everything owed written and flushed.
+void DeliverPause(bool p_paused) {
+    if (s_loop == nullptr) {
+        return;
+    }
+    s_loop->Events().Pause(p_paused);
+    if (p_paused) {
+        while (WorkQueue::RunSlice(std::numeric_limits<double>::infinity())) {
+        }
+        DurableStore::Changed();
+    }
+}
+
+EM_BOOL OnVisibilityChange(int /*p_type*/, const EmscriptenVisibilityChangeEvent* p_event, void* /*p_user*/) {
+    DeliverPause(p_event->hidden != 0);
+    return EM_FALSE;
+}
+
+EM_JS(void, fivefold_listen_page_hide, (), {
+    addEventListener(
+        'pagehide', function() { _fivefold_page_hidden(1); });
+    addEventListener(
+        'pageshow', function(event) {
+            if (event.persisted) {
+                _fivefold_page_hidden(0);
+            }
+        });
+});
+
+} // namespace
+} // namespace engine
+
+extern "C" EMSCRIPTEN_KEEPALIVE void fivefold_page_hidden(int p_hidden) {
+    engine::DeliverPause(p_hidden != 0);
+}
+
+namespace engine {
+
+void AppLoop::AnimationFrame() {
+    if (QuitRequested()) {
+        emscripten_cancel_main_loop();
+        Close();
+        return;
+    }
+    // Background work first, so what it finished shows in this frame.
+    WorkQueue::RunSlice();
+    const double now = _realClock.Now();
+    if (_framesRun > 0 && _firstShown) {
+        // A display faster than the target rate: never two frames within one period.
+        if (now + FRAME_SLACK < _lastFrame + FramePeriod()) {
+            return;
+        }
+        SDL_PumpEvents();
+        const bool woken = SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE ||
+                           MainThread::PendingCount() > 0 || SignalFlags::AnyPending() ||
+                           WorkQueue::SlicedPending();
+        if (!woken && now < _sleepUntil) {
+            return; // nothing moves: nothing is drawn
+        }
+        if (_sleepUntil > _lastFrame) {
+            _sleptOnPurpose = std::max(0.0, now - _lastFrame);
+        }
+    }
+    Tick();
+    _sleepUntil =
+        SleepDeadline(Busy(), NextWake(), _lastFrame, Time::time(), std::numeric_limits<double>::infinity());
+}
+
+// The browser owns the frame: each animation frame it calls a step, which runs the frame the
+// desktop loop would run at that moment. The stack of the caller stays (the browser's loop
+// never returns here), so the loop and everything its caller holds live on.
+void AppLoop::RunUntilQuit() {
+    _paced = false;
+    s_loop = this;
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibilityChange);
+    fivefold_listen_page_hide();
+    emscripten_set_main_loop_arg([](void* p_loop) { static_cast<AppLoop*>(p_loop)->AnimationFrame(); }, this,
+                                 0, EM_TRUE);
+}
+
+} // namespace engine
