@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -75,6 +76,29 @@ TEST_P(WorkQueueTest, DroppingTheQueueFinishesWhatWasPosted) {
     }
     EXPECT_EQ(written.load(), 5);
     EXPECT_TRUE(inJob);
+}
+
+TEST_P(WorkQueueTest, AQueueDroppedByItsOwnJobFinishesTheRestAlone) {
+    // The last owner of an SDK may let go from inside one of its callbacks.
+    std::unique_ptr<WorkQueue> queue = Make(GetParam());
+    std::promise<std::string> finished;
+    auto done = finished.get_future();
+    auto order = std::make_shared<std::string>();
+    queue->Post([&queue, order] {
+        *order += "a";
+        queue.reset();
+    });
+    queue->Post([order, &finished] {
+        *order += "b";
+        finished.set_value(*order);
+    });
+    if (GetParam() == Runner::Sliced) {
+        while (WorkQueue::RunSlice()) {
+        }
+    }
+    EXPECT_EQ(done.get(), "ab");
+    EXPECT_EQ(queue, nullptr);
+    EXPECT_FALSE(WorkQueue::SlicedPending());
 }
 
 INSTANTIATE_TEST_SUITE_P(BothRunners, WorkQueueTest, ::testing::Values(Runner::Threaded, Runner::Sliced),

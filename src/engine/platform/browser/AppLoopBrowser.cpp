@@ -45,6 +45,7 @@ EM_BOOL OnVisibilityChange(int /*p_type*/, const EmscriptenVisibilityChangeEvent
     return EM_FALSE;
 }
 
+// clang-format off
 EM_JS(void, fivefold_listen_page_hide, (), {
     addEventListener(
         'pagehide', function() { _fivefold_page_hidden(1); });
@@ -55,6 +56,7 @@ EM_JS(void, fivefold_listen_page_hide, (), {
             }
         });
 });
+// clang-format on
 
 } // namespace
 } // namespace engine
@@ -96,15 +98,18 @@ void AppLoop::AnimationFrame() {
 }
 
 // The browser owns the frame: each animation frame it calls a step, which runs the frame the
-// desktop loop would run at that moment. The stack of the caller stays (the browser's loop
-// never returns here), so the loop and everything its caller holds live on.
-void AppLoop::RunUntilQuit() {
-    _paced = false;
-    s_loop = this;
+// desktop loop would run at that moment. main() returns; the loop lives on here.
+bool AppLoop::RunUntilQuit(std::unique_ptr<AppLoop>& p_loop) {
+    static std::unique_ptr<AppLoop> kept;
+    kept = std::move(p_loop);
+    AppLoop* loop = kept.get();
+    loop->_paced = false;
+    s_loop = loop;
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibilityChange);
     fivefold_listen_page_hide();
-    emscripten_set_main_loop_arg([](void* p_loop) { static_cast<AppLoop*>(p_loop)->AnimationFrame(); }, this,
-                                 0, EM_TRUE);
+    emscripten_set_main_loop_arg([](void* p_loop) { static_cast<AppLoop*>(p_loop)->AnimationFrame(); }, loop,
+                                 0, EM_FALSE);
+    return false;
 }
 
 } // namespace engine

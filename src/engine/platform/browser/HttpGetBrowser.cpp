@@ -12,6 +12,7 @@
 // The browser's fetch: its TLS, trust, redirects and cache rules. The game only asks whether
 // an address answers, so the request is made without CORS (an opaque answer counts as an
 // answer; its status is not visible and reads 0) and the body is never read.
+// clang-format off
 EM_JS(void, fivefold_http_fetch, (int p_id, const char* p_url, int p_timeoutMs, int p_maxRedirects), {
     var url = UTF8ToString(p_url);
     var options = {mode : 'no-cors', cache : 'no-store', credentials : 'omit'};
@@ -19,7 +20,7 @@ EM_JS(void, fivefold_http_fetch, (int p_id, const char* p_url, int p_timeoutMs, 
         options.redirect = 'error';
     }
     var timer = null;
-    if (typeof AbortController != = 'undefined') {
+    if (typeof AbortController != 'undefined') {
         var controller = new AbortController();
         options.signal = controller.signal;
         timer = setTimeout(
@@ -28,12 +29,12 @@ EM_JS(void, fivefold_http_fetch, (int p_id, const char* p_url, int p_timeoutMs, 
     fetch(url, options)
         .then(function(response) {
             clearTimeout(timer);
-            _fivefold_http_done(p_id, response.type == = 'opaque' || response.status < 400 ? 1 : 0,
+            _fivefold_http_done(p_id, response.type == 'opaque' || response.status < 400 ? 1 : 0,
                                 response.status, 0);
         })
         .catch(function(error) {
             clearTimeout(timer);
-            var text = String(error&& error.name == = 'AbortError' ? 'timed out' : error);
+            var text = String(error && error.name == 'AbortError' ? 'timed out' : error);
             var length = lengthBytesUTF8(text) + 1;
             var buffer = _malloc(length);
             stringToUTF8(text, buffer, length);
@@ -41,6 +42,7 @@ EM_JS(void, fivefold_http_fetch, (int p_id, const char* p_url, int p_timeoutMs, 
             _free(buffer);
         });
 });
+// clang-format on
 
 namespace engine {
 

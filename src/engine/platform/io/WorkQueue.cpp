@@ -15,6 +15,17 @@ namespace {
 
 using Step = std::function<bool()>;
 
+} // namespace
+
+// The queues' shared step runner, for the state outside the class.
+struct WorkQueueAccess {
+    static bool Step(const std::function<bool()>& p_step, const std::string& p_name) {
+        return WorkQueue::RunStep(p_step, p_name);
+    }
+};
+
+namespace {
+
 double SteadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -97,68 +108,91 @@ private:
     std::thread _thread;
 };
 
-class SlicedQueue;
-std::mutex s_slicedMutex;
-std::vector<SlicedQueue*> s_sliced; // live sliced queues, in creation order
-std::size_t s_nextQueue = 0;        // where the next slice starts, so no queue starves
+// A sliced queue's jobs; the registry holds it too, so a queue dropped from inside one of
+// its own steps leaves the rest to the slices and goes when they are done.
+struct SlicedState {
+    mutable std::mutex mutex;
+    std::deque<Step> jobs;
+    std::string name = "WorkQueue";
+    bool inJob = false;
+    bool orphaned = false;
 
-// Steps on the main thread: RunSlice between frames, Flush at once.
-class SlicedQueue final : public WorkQueue {
-public:
-    SlicedQueue() {
-        std::lock_guard lock(s_slicedMutex);
-        s_sliced.push_back(this);
-    }
-
-    ~SlicedQueue() override {
-        Flush();
-        std::lock_guard lock(s_slicedMutex);
-        s_sliced.erase(std::find(s_sliced.begin(), s_sliced.end(), this));
-    }
-
-    void PostSteps(Step p_step) override {
-        std::lock_guard lock(_mutex);
-        _jobs.push_back(std::move(p_step));
-    }
-
-    void Flush() override {
-        while (StepOnce()) {
-        }
-    }
-
-    bool InJob() const override { return _inJob; }
-
-    bool Pending() const override {
-        std::lock_guard lock(_mutex);
-        return !_jobs.empty();
+    bool Pending() const {
+        std::lock_guard lock(mutex);
+        return !jobs.empty();
     }
 
     // One step of the front job; false when nothing was pending.
     bool StepOnce() {
         Step step;
         {
-            std::lock_guard lock(_mutex);
-            if (_jobs.empty()) {
+            std::lock_guard lock(mutex);
+            if (jobs.empty()) {
                 return false;
             }
             // The job leaves the deque while it runs: a step may post to this queue.
-            step = std::move(_jobs.front());
-            _jobs.pop_front();
+            step = std::move(jobs.front());
+            jobs.pop_front();
         }
-        _inJob = true;
-        const bool more = RunStep(step, _name);
-        _inJob = false;
+        inJob = true;
+        const bool more = WorkQueueAccess::Step(step, name);
+        inJob = false;
         if (more) {
-            std::lock_guard lock(_mutex);
-            _jobs.push_front(std::move(step));
+            std::lock_guard lock(mutex);
+            jobs.push_front(std::move(step));
         }
         return true;
     }
+};
+
+std::mutex s_slicedMutex;
+std::vector<std::shared_ptr<SlicedState>> s_sliced; // live sliced queues, in creation order
+std::size_t s_nextQueue = 0;                        // where the next slice starts, so no queue starves
+
+void Unregister(const SlicedState* p_state) {
+    std::lock_guard lock(s_slicedMutex);
+    std::erase_if(s_sliced, [&](const auto& p_entry) { return p_entry.get() == p_state; });
+}
+
+// Steps on the main thread: RunSlice between frames, Flush at once.
+class SlicedQueue final : public WorkQueue {
+public:
+    SlicedQueue() {
+        std::lock_guard lock(s_slicedMutex);
+        s_sliced.push_back(_state);
+    }
+
+    ~SlicedQueue() override {
+        if (_state->inJob) {
+            _state->orphaned = true; // the slices finish it
+            return;
+        }
+        Flush();
+        Unregister(_state.get());
+    }
+
+    void PostSteps(Step p_step) override {
+        std::lock_guard lock(_state->mutex);
+        _state->jobs.push_back(std::move(p_step));
+    }
+
+    void SetName(std::string_view p_name) override {
+        WorkQueue::SetName(p_name);
+        std::lock_guard lock(_state->mutex);
+        _state->name = p_name;
+    }
+
+    void Flush() override {
+        while (_state->StepOnce()) {
+        }
+    }
+
+    bool InJob() const override { return _state->inJob; }
+
+    bool Pending() const override { return _state->Pending(); }
 
 private:
-    mutable std::mutex _mutex;
-    std::deque<Step> _jobs;
-    bool _inJob = false;
+    std::shared_ptr<SlicedState> _state = std::make_shared<SlicedState>();
 };
 
 } // namespace
@@ -204,29 +238,33 @@ bool WorkQueue::RunSlice(double p_seconds, const std::function<double()>& p_now)
         if (elapsed > 0 && elapsed + longest > p_seconds) {
             return SlicedPending();
         }
-        SlicedQueue* queue = nullptr;
+        std::shared_ptr<SlicedState> queue;
         {
             std::lock_guard lock(s_slicedMutex);
-            for (std::size_t i = 0; i < s_sliced.size() && queue == nullptr; ++i) {
-                SlicedQueue* candidate = s_sliced[(s_nextQueue + i) % s_sliced.size()];
+            for (std::size_t i = 0; i < s_sliced.size() && !queue; ++i) {
+                const std::shared_ptr<SlicedState>& candidate = s_sliced[(s_nextQueue + i) % s_sliced.size()];
                 if (candidate->Pending()) {
                     queue = candidate;
                     s_nextQueue = (s_nextQueue + i + 1) % s_sliced.size();
                 }
             }
         }
-        if (queue == nullptr) {
+        if (!queue) {
             return false;
         }
         const double before = now();
         queue->StepOnce();
         longest = std::max(longest, now() - before);
+        if (queue->orphaned && !queue->Pending()) {
+            Unregister(queue.get());
+        }
     }
 }
 
 bool WorkQueue::SlicedPending() {
     std::lock_guard lock(s_slicedMutex);
-    return std::any_of(s_sliced.begin(), s_sliced.end(), [](const SlicedQueue* q) { return q->Pending(); });
+    return std::any_of(s_sliced.begin(), s_sliced.end(),
+                       [](const auto& p_queue) { return p_queue->Pending(); });
 }
 
 } // namespace engine

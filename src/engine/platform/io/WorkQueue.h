@@ -45,7 +45,7 @@ public:
     virtual bool Pending() const = 0;
 
     // Names the queue in its error lines.
-    void SetName(std::string_view p_name);
+    virtual void SetName(std::string_view p_name);
 
     // The sliced queues' share of a frame: runs steps of every sliced queue, in turn, until
     // p_seconds have passed on p_now (at least one step when any is pending). Main thread.
@@ -55,6 +55,7 @@ public:
     static bool SlicedPending();
 
 protected:
+    friend struct WorkQueueAccess;
     // One step, its error logged: true while the job has more steps.
     static bool RunStep(const std::function<bool()>& p_step, const std::string& p_name);
     std::string _name = "WorkQueue";

@@ -76,9 +76,10 @@ public:
     // That much real time at 60 frames a second, headless too: threads (network, ads) get
     // the time to answer that a headless run, faster than real time, never gives them.
     void RunRealTime(double p_seconds);
-    // Frames until the quit. In the browser the page owns the frame: this hands the loop to
-    // the browser's animation frames and does not return.
-    void RunUntilQuit();
+    // Frames until the quit, then true. In the browser the page owns the frame: the loop goes
+    // to the browser's animation frames, which keep p_loop for the page's life, and this
+    // returns false at once; the caller then returns without closing anything.
+    static bool RunUntilQuit(std::unique_ptr<AppLoop>& p_loop);
     bool QuitRequested() const;
 
     // Moves the wall clock forward without running frames.

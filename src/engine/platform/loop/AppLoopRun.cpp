@@ -8,19 +8,21 @@
 namespace engine {
 
 // The desktop's loop owns the thread: frames until the quit, sleeping in between.
-void AppLoop::RunUntilQuit() {
-    while (!QuitRequested()) {
-        Tick();
-        if (_options.headless) {
+bool AppLoop::RunUntilQuit(std::unique_ptr<AppLoop>& p_loop) {
+    AppLoop& loop = *p_loop;
+    while (!loop.QuitRequested()) {
+        loop.Tick();
+        if (loop._options.headless) {
             // Nothing will ever happen without input: do not spin a core on it.
             const Wake wake = NextWake();
-            if (!Busy() && !wake.nextFrame && !wake.polls && !std::isfinite(wake.at)) {
+            if (!loop.Busy() && !wake.nextFrame && !wake.polls && !std::isfinite(wake.at)) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
         } else {
-            Idle(std::numeric_limits<double>::infinity());
+            loop.Idle(std::numeric_limits<double>::infinity());
         }
     }
+    return true;
 }
 
 } // namespace engine
