@@ -8,7 +8,9 @@ var Module = {
     ENV.FIVEFOLD_DATA_DIR = '/save';
     // SDL's software frame on a canvas ignores the device pixel ratio; WebGL draws at full size.
     ENV.SDL_RENDER_DRIVER = 'opengles2';
-    if (window.__debug) { ENV.FIVEFOLD_LOG_LEVEL = 'debug'; }
+    if (window.fivefoldLogLevel) {
+      ENV.FIVEFOLD_LOG_LEVEL = window.fivefoldLogLevel;
+    }
     // The save folder lives in IndexedDB: loaded before the game starts, flushed by the
     // game after every write. A store that cannot be read starts the game fresh.
     FS.mkdir('/save');
