@@ -32,3 +32,13 @@ var Module = {
     });
   },
 };
+
+// A second visit plays with the network off (sw.js); a plain http page other than the
+// machine's own cannot have one, and the game plays without it.
+if ('serviceWorker' in navigator) {
+  addEventListener('load', function () {
+    navigator.serviceWorker.register('sw.js').catch(function (error) {
+      console.warn('[Web] no offline copy: ' + error);
+    });
+  });
+}

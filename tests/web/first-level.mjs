@@ -1,7 +1,10 @@
 // The browser build in a real browser: Debian's Chromium, headless, driven through the
 // DevTools protocol (playwright-core) with a phone's viewport, density and touch. A first
 // start shows the tutorial; its button and then the on-screen keys are tapped, level 1 is
-// won, and the saves reach IndexedDB. Every wait is for a state, each with a generous bound.
+// won and the saves reach IndexedDB; a reload finds the progress, and so does a reload with
+// the network off, from the service worker's copy. The page's interface is read with its
+// own dump (the desktop script's "dump"), and must lie where the desktop build lays it out
+// at the same pixel size. Every wait is for a state, each with a generous bound.
 //   node first-level.mjs WEB_DIR DESKTOP_GAME
 // Exits 77 (skipped) when the web build, Chromium or playwright-core is not there.
 import { spawnSync } from 'node:child_process';
@@ -10,7 +13,6 @@ import http from 'node:http';
 import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
-import zlib from 'node:zlib';
 
 const SKIP = 77;
 const [webDir, desktopGame] = process.argv.slice(2);
@@ -42,77 +44,39 @@ try {
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'fivefold-web-'));
 let failed = false;
 
-// Where each object lies on a phone's screen, from the desktop build at the same pixel size:
-// the browser must lay them out the same.
-function layout() {
+// Where each object lies on a phone's screen in the desktop build at the same pixel size,
+// once the tutorial is closed and nothing moves.
+function desktopLayout() {
   const script = path.join(scratch, 'layout.txt');
   const dump = path.join(scratch, 'layout.json');
-  const shot = path.join(scratch, 'playing.png');
-  fs.writeFileSync(script, `await 30 CloseTutorialScreenButton\ndump ${dump}\n`
-    + `click CloseTutorialScreenButton\nsettle 30\nscreenshot ${shot}\n`);
+  fs.writeFileSync(script, 'await 30 CloseTutorialScreenButton\nclick CloseTutorialScreenButton\n'
+    + `settle 30\ndump ${dump}\n`);
   const run = spawnSync(desktopGame, ['--headless', '--size', `${VIEW.width * DPR}x${VIEW.height * DPR}`,
     '--data-dir', path.join(scratch, 'desktop'), '--script', script],
   { env: { ...process.env, SDL_AUDIODRIVER: 'dummy' }, encoding: 'utf8', timeout: BOUND_MS });
   if (run.status !== 0) {
     throw new Error(`the desktop layout run failed (${run.status}): ${run.stderr}`);
   }
+  return byName(JSON.parse(fs.readFileSync(dump, 'utf8')));
+}
+
+// The objects of a dump by their last name.
+function byName(dump) {
   const objects = new Map();
-  for (const object of JSON.parse(fs.readFileSync(dump, 'utf8')).objects) {
-    objects.set(object.path.split('/').pop(), object.rect);
+  for (const object of dump.objects || []) {
+    objects.set(object.path.split('/').pop(), object);
   }
-  return { objects, playing: decodePng(fs.readFileSync(shot)) };
+  return objects;
 }
 
 // The centre of an object, in the page's points.
-function centre(objects, name) {
-  const rect = objects.get(name);
-  if (!rect) {
-    throw new Error(`no ${name} in the layout`);
-  }
-  return { x: (rect[0] + rect[2] / 2) / DPR, y: (rect[1] + rect[3] / 2) / DPR };
+function centre(object) {
+  return { x: (object.rect[0] + object.rect[2] / 2) / DPR, y: (object.rect[1] + object.rect[3] / 2) / DPR };
 }
 
-// The pixels of a PNG (8-bit RGB or RGBA, not interlaced), as a colour reader.
-function decodePng(png) {
-  const width = png.readUInt32BE(16);
-  const height = png.readUInt32BE(20);
-  const channels = png[25] === 6 ? 4 : 3;
-  const chunks = [];
-  for (let at = 8; at < png.length;) {
-    const length = png.readUInt32BE(at);
-    if (png.toString('ascii', at + 4, at + 8) === 'IDAT') {
-      chunks.push(png.subarray(at + 8, at + 8 + length));
-    }
-    at += 12 + length;
-  }
-  const raw = zlib.inflateSync(Buffer.concat(chunks));
-  const stride = width * channels;
-  const out = Buffer.alloc(stride * height);
-  for (let y = 0; y < height; ++y) {
-    const filter = raw[y * (stride + 1)];
-    for (let i = 0; i < stride; ++i) {
-      const at = y * stride + i;
-      const a = i >= channels ? out[at - channels] : 0;
-      const b = y > 0 ? out[at - stride] : 0;
-      const c = i >= channels && y > 0 ? out[at - stride - channels] : 0;
-      let predicted = 0;
-      if (filter === 1) predicted = a;
-      else if (filter === 2) predicted = b;
-      else if (filter === 3) predicted = (a + b) >> 1;
-      else if (filter === 4) {
-        const p = a + b - c;
-        const pa = Math.abs(p - a);
-        const pb = Math.abs(p - b);
-        const pc = Math.abs(p - c);
-        predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-      }
-      out[at] = (raw[y * (stride + 1) + 1 + i] + predicted) & 0xff;
-    }
-  }
-  return (x, y) => {
-    const at = (Math.round(y) * width + Math.round(x)) * channels;
-    return { r: out[at], g: out[at + 1], b: out[at + 2] };
-  };
+// Fully faded in (no "alpha" below 1 in the dump), and pressable when it is a button.
+function ready(object) {
+  return object !== undefined && (object.alpha === undefined || object.alpha >= 1) && object.interactable !== false;
 }
 
 async function until(what, check) {
@@ -146,7 +110,7 @@ function serve(root) {
 }
 
 const lines = [];
-const { objects, playing } = layout();
+const desktop = desktopLayout();
 const server = await serve(path.resolve(webDir));
 const browser = await chromium.launch({ executablePath: CHROMIUM, args: ['--no-sandbox'] });
 try {
@@ -157,36 +121,52 @@ try {
   // The game's debug lines name each key press and the win.
   await page.addInitScript(() => { window.fivefoldLogLevel = 'debug'; });
   const count = (text) => lines.filter((line) => line.endsWith(text)).length;
-  // One pixel of the page, at a point given in the page's points.
-  const colourAt = async (point) => decodePng(await page.screenshot({
-    clip: { x: Math.floor(point.x), y: Math.floor(point.y), width: 1, height: 1 } }))(0, 0);
-  const green = (c) => c.g > c.r + 40 && c.g > c.b + 20;
-  const near = (c, d) => Math.abs(c.r - d.r) + Math.abs(c.g - d.g) + Math.abs(c.b - d.b) <= 12;
+  const dump = () => page.evaluate(() => {
+    const game = window.Module;
+    return game && game.calledRun ? JSON.parse(game.UTF8ToString(game._fivefold_dump())) : { objects: [] };
+  });
+  const shows = async (screens) => {
+    const now = await dump();
+    return JSON.stringify(now.screens) === JSON.stringify(screens) ? byName(now) : null;
+  };
+  const tap = async (object) => {
+    const point = centre(object);
+    await page.touchscreen.tap(point.x, point.y);
+  };
 
   await page.goto(`http://127.0.0.1:${server.address().port}/`);
-  // First start: the tutorial's green button.
-  const gotIt = centre(objects, 'CloseTutorialScreenButton');
-  await until('the tutorial', async () => green(await colourAt(gotIt)));
-  await page.touchscreen.tap(gotIt.x, gotIt.y);
-  // Closed when the keyboard looks as on the desktop once the tutorial has gone: a key's
-  // corner, clear of its letter, no longer under the tutorial's shade.
-  const keyRect = objects.get('KeyQ');
-  const corner = { x: Math.floor(keyRect[0] / DPR) + 3, y: Math.floor(keyRect[1] / DPR) + 3 };
-  const expected = playing(corner.x * DPR, corner.y * DPR);
-  await until('the tutorial to close', async () => near(await colourAt(corner), expected));
+  // First start: the tutorial over the game screen.
+  let shown = await until('the tutorial', async () => {
+    const objects = await shows(['GameScreen', 'TutorialScreen']);
+    return objects && ready(objects.get('CloseTutorialScreenButton')) ? objects : null;
+  });
+  await tap(shown.get('CloseTutorialScreenButton'));
+  // Gone from the screen, not only from the list of open screens: its fade-out still
+  // takes the taps.
+  shown = await until('the game screen without the tutorial', async () => {
+    const objects = await shows(['GameScreen']);
+    return objects && ![...objects.values()].some((o) => o.path.includes('/TutorialScreen/'))
+      && ready(objects.get('KeyQ')) && ready(objects.get('KeyM')) ? objects : null;
+  });
+  // The same layout as the desktop's, to the pixel.
+  for (const name of ['KeyQ', 'KeyM', 'KeyBackspace', 'SubmitButton', 'LevelLabel']) {
+    const [web, ours] = [shown.get(name), desktop.get(name)];
+    if (!web || !ours || web.rect.some((value, i) => Math.abs(value - ours.rect[i]) > 1)) {
+      throw new Error(`${name} lies at ${JSON.stringify(web?.rect)} in the browser, `
+        + `${JSON.stringify(ours?.rect)} on the desktop`);
+    }
+  }
 
   // Level 1's word, typed by taps on the game's own keys; each press answers with a haptic.
   const word = fs.readFileSync(new URL('../../data/LevelsDatabase/English.txt', import.meta.url), 'utf8')
     .split('\n')[0].trim();
   for (const letter of word) {
     const before = count('[Haptics] LightImpact');
-    const key = centre(objects, `Key${letter}`);
-    await page.touchscreen.tap(key.x, key.y);
+    await tap(shown.get(`Key${letter}`));
     await until(`the press of ${letter}`, () => count('[Haptics] LightImpact') > before);
   }
-  const submit = centre(objects, 'SubmitButton');
-  await page.touchscreen.tap(submit.x, submit.y);
-  await until('the win', () => count('[Haptics] Success') > 0);
+  await tap(shown.get('SubmitButton'));
+  await until('the win', async () => count('[Haptics] Success') > 0 && (await dump()).screens.includes('ResultScreen'));
 
   // The progress is in IndexedDB, where a reload will find it.
   await until('the saves in IndexedDB', () => page.evaluate(() => new Promise((resolve) => {
@@ -203,11 +183,25 @@ try {
       keys.onerror = () => resolve(false);
     };
   })));
+  const levelTwo = async () => {
+    const objects = await shows(['DashboardScreen']);
+    return objects !== null && objects.get('LevelLabel')?.text === 'LEVEL 2';
+  };
+  await page.reload();
+  await until('the dashboard at level 2 after a reload', levelTwo);
+
+  // Offline: the service worker's copy of the page and the game.
+  await until('the service worker', () => page.evaluate(() => navigator.serviceWorker.ready.then((r) => !!r.active)));
+  await context.setOffline(true);
+  await page.reload();
+  await until('the dashboard at level 2 after a reload offline', levelTwo);
+  await context.setOffline(false);
+
   const errors = lines.filter((line) => line.startsWith('pageerror:') || line.includes('[error]'));
   if (errors.length > 0) {
     throw new Error(`errors on the page:\n${errors.join('\n')}`);
   }
-  console.log('level 1 won in the browser, its progress saved in IndexedDB');
+  console.log('level 1 won in the browser; the progress survived a reload, online and offline');
 } catch (error) {
   failed = true;
   await browser.contexts()[0]?.pages()[0]?.screenshot({ path: path.join(scratch, 'failed.png') }).catch(() => {});

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 
 #include "platform/io/DurableStore.h"
 #include "platform/io/MainThread.h"
@@ -12,6 +13,7 @@
 #include "platform/loop/Engine.h"
 #include "platform/loop/SignalFlags.h"
 #include "platform/scene/Time.h"
+#include "platform/ui/UiDump.h"
 
 namespace engine {
 namespace {
@@ -63,6 +65,16 @@ EM_JS(void, fivefold_listen_page_hide, (), {
 
 extern "C" EMSCRIPTEN_KEEPALIVE void fivefold_page_hidden(int p_hidden) {
     engine::DeliverPause(p_hidden != 0);
+}
+
+// The visible interface as the desktop's "dump" script command writes it, for tests and
+// for looking into a running page from the console: Module._fivefold_dump() gives a pointer
+// to the JSON text (UTF8ToString reads it), valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* fivefold_dump() {
+    static std::string text;
+    text = engine::s_loop == nullptr ? std::string("{}")
+                                     : engine::UiDump::Build(engine::s_loop->OutputBox()).dump();
+    return text.c_str();
 }
 
 namespace engine {
