@@ -129,6 +129,12 @@ try {
     const now = await dump();
     return JSON.stringify(now.screens) === JSON.stringify(screens) ? byName(now) : null;
   };
+  // FIVEFOLD_WEB_SCREENSHOTS=DIR keeps pictures of the page (the README's come from here).
+  const keep = async (name) => {
+    if (process.env.FIVEFOLD_WEB_SCREENSHOTS) {
+      await page.screenshot({ path: path.join(process.env.FIVEFOLD_WEB_SCREENSHOTS, name) });
+    }
+  };
   const tap = async (object) => {
     const point = centre(object);
     await page.touchscreen.tap(point.x, point.y);
@@ -140,6 +146,7 @@ try {
     const objects = await shows(['GameScreen', 'TutorialScreen']);
     return objects && ready(objects.get('CloseTutorialScreenButton')) ? objects : null;
   });
+  await keep('browser-tutorial.png');
   await tap(shown.get('CloseTutorialScreenButton'));
   // Gone from the screen, not only from the list of open screens: its fade-out still
   // takes the taps.
@@ -167,6 +174,7 @@ try {
   }
   await tap(shown.get('SubmitButton'));
   await until('the win', async () => count('[Haptics] Success') > 0 && (await dump()).screens.includes('ResultScreen'));
+  await keep('browser-result.png');
 
   // The progress is in IndexedDB, where a reload will find it.
   await until('the saves in IndexedDB', () => page.evaluate(() => new Promise((resolve) => {
