@@ -93,7 +93,9 @@ public:
         // The game screen as the play scene builds it; a bare result screen to finish on.
         GameObject& root = GameObject::Create("Screens");
         root.Rect().Stretch();
-        board = BuildGameScreen(screens, root).boardManager;
+        GameScreen& game = BuildGameScreen(root);
+        screens.Register(game);
+        board = game.boardManager;
         ScreenLayout layout;
         layout.name = E_ScreenName::Result;
         layout.type = E_ScreenType::Full;

@@ -8,6 +8,8 @@
 
 #include "app/Scenes.h"
 #include "assets/DataManager.h"
+#include "core/BoardManager.h"
+#include "net/WebSocketsManager.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/AudioBackend.h"
 #include "platform/io/Log.h"
@@ -24,15 +26,18 @@
 #include "platform/sdk/SocialSdk.h"
 #include "platform/ui/UiDump.h"
 #include "screens/ScreenBase.h"
+#include "screens/ScreenRegistry.h"
 #include "screens/ScreensManager.h"
 
 namespace {
-// Dumps name the open screens, bottom to top, by their objects' names ("DashboardScreen").
+// Dumps name the open screens, bottom to top, by their registered class names
+// ("DashboardScreen").
 std::vector<std::string> OpenScreenNames() {
     std::vector<std::string> names;
     if (auto* manager = Tessory::Managers::ScreensManager::Instance()) {
         for (const Tessory::Managers::ScreenBase* screen : manager->_queuedScreensList) {
-            names.push_back(screen->gameObject().Name());
+            const auto* entry = Tessory::Managers::ScreenRegistry::Find(screen->cachedScreenName);
+            names.push_back(entry != nullptr ? entry->className : screen->gameObject().Name());
         }
     }
     return names;
@@ -61,27 +66,18 @@ engine::KeyboardConvention Application::Keyboard() {
     engine::KeyboardConvention keys;
     keys.letterKeyPrefix = "Key";
     keys.backspaceKeyName = "KeyBackspace";
-    // The red not-a-word button takes the submit button's place after a rejected row.
+    // Return acts on the board wherever its submit button, or the red not-a-word button that
+    // takes its place after a rejected row, can be reached; a row it cannot submit stays.
     keys.submitButtonNames = {"SubmitButton", "NotAWordButton"};
-    // Pop-ups that can be dismissed, then the game screen's own back button. A pop-up
-    // covers the buttons below it, so only the top one is reachable.
-    keys.backButtonNames = {"CloseTutorialScreenButton", "NoButton", "CloseSettingsButton",
-                            "CloseDailyResultButton", "BackButton"};
-    // As the on-screen back button, Escape waits while a screen fades in or out.
-    keys.backIgnored = [] {
-        const auto* screens = Tessory::Managers::ScreensManager::Instance();
-        if (screens == nullptr) {
-            return false;
+    keys.submitKey = [] {
+        if (auto* board = Tessory::Managers::BoardManager::Instance()) {
+            board->SubmitKeyPressed();
         }
-        for (const Tessory::Managers::ScreenBase* screen :
-             {screens->dashboardScreen, screens->gameScreen, screens->resultScreen, screens->gameOverScreen,
-              screens->noCoinsScreen, screens->tutorialScreen, screens->settingsScreen,
-              screens->dailyResultScreen}) {
-            if (screen != nullptr && screen->IsFading()) {
-                return true;
-            }
-        }
-        return false;
+    };
+    // What back does on each screen is the screen registry's to say.
+    keys.back = [] {
+        auto* screens = Tessory::Managers::ScreensManager::Instance();
+        return screens != nullptr && screens->Back();
     };
     return keys;
 }
@@ -244,6 +240,14 @@ int Application::Run(const Options& p_options) {
         return EXIT_SCRIPT_ERROR;
     }
     engine::Log::ApplyLevelSetting();
+    // A release build names no server: the player or an operator names one in their settings.
+    if (const std::string host = engine::Settings::Text(Tessory::Managers::WebSocketsManager::HOST_SETTING);
+        host.empty()) {
+        spdlog::info("Settings: no game server is named ({}); the game plays offline",
+                     Tessory::Managers::WebSocketsManager::HOST_SETTING);
+    } else {
+        spdlog::info("Settings: game server {}", Tessory::Managers::WebSocketsManager::LIVE_URI());
+    }
     s_headless = p_options.headless;
     if (p_options.headless) {
         setenv("SDL_AUDIODRIVER", "dummy", 1);

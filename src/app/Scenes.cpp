@@ -14,21 +14,11 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/CanvasScaler.h"
-#include "screens/AnalysisScreen.h"
-#include "screens/DailyResultScreenBuilder.h"
-#include "screens/DashboardScreenBuilder.h"
-#include "screens/GameOverScreenBuilder.h"
-#include "screens/GameScreenBuilder.h"
-#include "screens/MeaningScreen.h"
-#include "screens/NoCoinsScreenBuilder.h"
 #include "screens/NotchSafeArea.h"
 #include "screens/NotchSafeAreaBuilder.h"
-#include "screens/ResultScreenBuilder.h"
+#include "screens/ScreenRegistry.h"
 #include "screens/ScreensManager.h"
-#include "screens/SettingsScreenBuilder.h"
-#include "screens/StatisticsScreen.h"
 #include "screens/Toast.h"
-#include "screens/TutorialScreenBuilder.h"
 
 namespace {
 using engine::GameObject;
@@ -86,17 +76,7 @@ void BuildGameScene() {
     screensRoot.Rect().Stretch();
     screensRoot.AddComponent<engine::CanvasScaler>();
     GameObject& safeArea = Tessory::Utility::BuildNotchSafeArea(screensRoot).gameObject();
-    Tessory::Managers::BuildDashboardScreen(screens, safeArea);
-    Tessory::Managers::BuildGameScreen(screens, safeArea);
-    Tessory::Managers::BuildResultScreen(screens, safeArea);
-    Tessory::Managers::BuildGameOverScreen(screens, safeArea);
-    Tessory::Managers::BuildNoCoinsScreen(screens, safeArea);
-    Tessory::Managers::BuildTutorialScreen(screens, safeArea);
-    Tessory::Managers::BuildDailyResultScreen(screens, safeArea);
-    Tessory::Managers::BuildSettingsScreen(screens, safeArea);
-    Tessory::Managers::BuildStatisticsScreen(safeArea);
-    Tessory::Managers::BuildMeaningScreen(safeArea);
-    Tessory::Managers::BuildAnalysisScreen(safeArea);
+    Tessory::Managers::ScreenRegistry::BuildAll(screens, safeArea);
     Tessory::Managers::BuildToast(safeArea);
 }
 

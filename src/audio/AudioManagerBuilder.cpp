@@ -30,9 +30,9 @@ AudioManager& BuildAudioManager(engine::GameObject& p_parent, const std::filesys
 
     MusicData background;
     background.clipType = E_MusicClipType::Background;
-    // The loop is minutes long: it plays from its file instead of sitting decoded in memory.
+    // The loop is long: Ogg Vorbis, played from its file instead of sitting decoded in memory.
     background.clip = engine::AudioClip::LoadStreamed(
-        p_assetsDir / "sounds" / (std::string(ToString(E_MusicClipType::Background)) + ".wav"));
+        p_assetsDir / "sounds" / (std::string(ToString(E_MusicClipType::Background)) + ".ogg"));
     background.loop = true;
     background.volume = MUSIC_VOLUME;
     manager.musicList.push_back(std::move(background));

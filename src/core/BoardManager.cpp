@@ -37,7 +37,7 @@ void BoardManager::Awake() {
     // Only the player's presses arrive through the keyboard; hints and the reveal type by
     // calling KeyPressedHandle themselves, so holding back this path leaves them alone.
     _keyPressedSubscription = KeyboardManager::OnKeyPressed.Join([this](E_KeyCode p_KeyCode) {
-        if (!IsInputHeldBack()) {
+        if (!IsPlayerInputRefused()) {
             KeyPressedHandle(p_KeyCode);
         }
     });
@@ -172,6 +172,8 @@ void BoardManager::RecordFinishedGame(Data::E_GameOutcome p_outcome) {
     game.levelWord = _levelWord;
     game.outcome = p_outcome;
     game.isHardMode = Data::GameSettings::HardMode();
+    game.hints = static_cast<int>(std::count_if(hintStatus->begin(), hintStatus->end(),
+                                                [](const HintStatus& p_hint) { return p_hint.isHint; }));
     // A skip's last row is the revealed word, not a guess.
     const int playedRows = p_outcome == Data::E_GameOutcome::Skipped ? _currentRow : _currentRow + 1;
     for (int r = 0; r < playedRows && static_cast<std::size_t>(r) < boardStatus->rowsData.size(); ++r) {
@@ -204,6 +206,7 @@ void BoardManager::StartLevel() {
     // Whatever the last level still had running belongs to it.
     KillLevelTasks();
     _isLevelWon = false;
+    _isLevelLost = false;
     ResetBoard();
 
     DailyPuzzleManager* daily = DailyPuzzleManager::Instance();
@@ -365,7 +368,7 @@ void BoardManager::KeyPressedHandle(E_KeyCode p_KeyCode) {
 void BoardManager::SubmitButton() {
     // The button is the player's: it cannot submit twice, a row that is not full, or a
     // word the dictionary refused (the Enter key reaches it even while it is hidden).
-    if (IsInputHeldBack() || !IsWordComplete() || !IsAcceptedGuess(CurrentWord())) {
+    if (IsPlayerInputRefused() || !IsWordComplete() || !IsAcceptedGuess(CurrentWord())) {
         return;
     }
     // A guess that breaks a hard-mode rule is not judged and costs nothing: the row stays
@@ -376,6 +379,21 @@ void BoardManager::SubmitButton() {
         return;
     }
     SubmitWord(E_SubmitType::Normal);
+}
+
+void BoardManager::SubmitKeyPressed() {
+    if (IsPlayerInputRefused() || CurrentRowStatus() == nullptr) {
+        return;
+    }
+    if (!IsWordComplete()) {
+        Toast::Show(NOT_ENOUGH_LETTERS);
+        ShakeRow(_currentRow);
+    } else if (!IsAcceptedGuess(CurrentWord())) {
+        Toast::Show(NOT_IN_WORD_LIST);
+        ShakeRow(_currentRow);
+    } else {
+        SubmitButton();
+    }
 }
 
 void BoardManager::SubmitWord(E_SubmitType p_SubmitType) {
@@ -423,6 +441,7 @@ engine::Task BoardManager::C_SubmitWord(E_SubmitType p_SubmitType) {
         _isLevelWon = true;
         FinishDaily(false);
     } else {
+        _isLevelLost = true;
         RecordFinishedGame(Data::E_GameOutcome::Lost);
     }
     co_await engine::WaitForSeconds{GAME_OVER_DELAY};

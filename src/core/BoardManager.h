@@ -89,6 +89,9 @@ public:
     void NewRowData();
     void KeyPressedHandle(E_KeyCode p_KeyCode);
     void SubmitButton();
+    // Return on a physical keyboard: submits as the button does; a row that is not full or
+    // not a word shakes, says why and keeps its letters for mending.
+    void SubmitKeyPressed();
     void SubmitWord(E_SubmitType p_SubmitType);
     engine::Task C_SetWordBoxesState(float p_BoxesRevealDelay);
     void WordCharCounter(const std::string& p_Word);
@@ -123,12 +126,16 @@ public:
     // win until the next level starts, the player's letters, Backspace and button presses
     // are held back: they would change a row that is being evaluated or is already done.
     bool IsInputHeldBack() const;
+    // The sixth row was judged wrong: the level waits for try again or the reveal, and the
+    // player's letters and buttons cannot change its rows. Saved so, it comes back lost.
+    bool IsLevelLost() const { return _isLevelLost; }
     // A row of this board has been judged (or is being judged) and the board is not won.
     bool HasJudgedRow() const;
     // The first hard-mode rule the current row breaks, empty when it keeps them all (or
     // hard mode is off).
     std::string HardModeProblem() const;
     static constexpr const char* NOT_IN_WORD_LIST = "Not in word list";
+    static constexpr const char* NOT_ENOUGH_LETTERS = "Not enough letters";
     LetterBox* Box(int p_row, int p_column) const;
 
 private:
@@ -156,6 +163,10 @@ private:
     Data::SavedGameSO& ActiveSavedGame() const;
     // The guesses of every row up to the current one.
     std::vector<std::string> RowWords() const;
+    // The player's own presses do nothing: held back, or the level is lost.
+    bool IsPlayerInputRefused() const { return IsInputHeldBack() || _isLevelLost; }
+    // The record holds a level lost in its sixth row.
+    bool IsSavedBoardALoss(const Data::SavedGameSO& p_saved) const;
     void FinishDaily(bool p_won);
     void ShowDailyResult();
     // A refused row shakes from side to side, as a head shakes no.
@@ -164,6 +175,7 @@ private:
 
     // Also set when a daily puzzle is lost: the board is finished either way.
     bool _isLevelWon = false;
+    bool _isLevelLost = false;
     bool _isDaily = false;
     int _dailyNumber = 0;
     engine::TaskHandle _submitWordHandle;

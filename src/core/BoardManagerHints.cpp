@@ -17,7 +17,7 @@ namespace Tessory::Managers {
 void BoardManager::HintButton() {
     // A hint on a full row would take the coins and type nothing. The daily puzzle is the
     // same for everyone and has no hints.
-    if (IsInputHeldBack() || _letterIndex.Index >= MAX_WORD_LENGHT || _isDaily) {
+    if (IsPlayerInputRefused() || _letterIndex.Index >= MAX_WORD_LENGHT || _isDaily) {
         return;
     }
     if (Data::DataManager::GameplayData().Coins() >= Data::GameplayData::HINT_COST) {
@@ -142,7 +142,7 @@ engine::Task BoardManager::C_RevealWord() {
 }
 
 void BoardManager::NotAWordButton() {
-    if (IsInputHeldBack()) {
+    if (IsPlayerInputRefused()) {
         return;
     }
     RowStatus* row = CurrentRowStatus();

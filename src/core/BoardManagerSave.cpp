@@ -4,8 +4,10 @@
 #include "assets/DataManager.h"
 #include "core/BoardManager.h"
 #include "core/DailyPuzzleManager.h"
+#include "core/GameplayData.h"
 #include "core/LetterBox.h"
 #include "core/SavedGameSO.h"
+#include "core/StatisticsData.h"
 #include "platform/scene/GameObject.h"
 #include "screens/MultiTargetButton.h"
 #include "screens/ScreenBase.h"
@@ -24,7 +26,7 @@ void BoardManager::SaveBoardData() {
         }
         return;
     }
-    Data::DataManager::SavedGame().SaveBoardData(boardStatus, _levelWord, hintStatus);
+    Data::DataManager::SavedGame().SaveBoardData(boardStatus, _levelWord, hintStatus, _isLevelLost);
 }
 
 void BoardManager::BeforeSoftCloseHandle() {
@@ -32,6 +34,27 @@ void BoardManager::BeforeSoftCloseHandle() {
     if (screens != nullptr && screens->gameScreen != nullptr && screens->gameScreen->IsScreenOpen()) {
         SaveBoardData();
     }
+}
+
+bool BoardManager::IsSavedBoardALoss(const Data::SavedGameSO& p_saved) const {
+    if (_isDaily || !p_saved.boardStatus || p_saved.boardStatus->rowsData.size() != BoardSize::ROWS) {
+        return false;
+    }
+    if (p_saved.isLost) {
+        return *p_saved.isLost;
+    }
+    // NOTE: earlier versions wrote a judged sixth row just as one typed and left unsubmitted.
+    // Their statistics tell them apart: they keep the rows of the loss they counted.
+    std::vector<std::string> words;
+    for (const RowStatus& row : p_saved.boardStatus->rowsData) {
+        std::string word;
+        for (const WordLetterData& letter : row.wordData) {
+            word += letter.letterString;
+        }
+        words.push_back(std::move(word));
+    }
+    return Data::DataManager::StatisticsData().LastGame().IsLossOf(
+        Data::DataManager::GameplayData().CurrentLevel(), p_saved.levelWord, words);
 }
 
 void BoardManager::LoadSavedGame() {
@@ -44,6 +67,7 @@ engine::Task BoardManager::C_LoadSavedGame() {
     if (!saved->Exists() || !saved->hintStatus) {
         co_return;
     }
+    const bool lost = IsSavedBoardALoss(*saved);
     _levelWord = saved->levelWord;
     WordCharCounter(_levelWord);
     // From here on the board and the record share these objects.
@@ -61,7 +85,8 @@ engine::Task BoardManager::C_LoadSavedGame() {
             }
         }
         const bool last = r + 1 == rowCount;
-        if (letters.size() == BoardSize::WORD_LENGTH && !last) {
+        // A lost board's last row was judged too.
+        if (letters.size() == BoardSize::WORD_LENGTH && (!last || lost)) {
             co_await C_SetWordBoxesState(0);
         }
         for (std::size_t p = 0; p < hintStatus->size(); ++p) {
@@ -78,8 +103,20 @@ engine::Task BoardManager::C_LoadSavedGame() {
     if (IsWordComplete()) {
         ShowFullRowButtons();
     }
-    submitButton->SetInteractable(IsWordComplete());
+    submitButton->SetInteractable(IsWordComplete() && !lost);
     hintButton->SetInteractable(_letterIndex.Index < MAX_WORD_LENGHT);
+    if (!lost) {
+        co_return;
+    }
+    // As at the loss itself: the board waits under the game-over pop-up for try again or
+    // the reveal.
+    _isLevelLost = true;
+    co_await engine::WaitForSeconds{GAME_OVER_DELAY};
+    if (ScreensManager* screens = ScreensManager::Instance();
+        screens != nullptr && screens->gameScreen != nullptr &&
+        screens->CurrentScreen() == screens->gameScreen) {
+        screens->ShowScreen(E_ScreenName::GameOver);
+    }
 }
 
 } // namespace Tessory::Managers

@@ -19,9 +19,17 @@ public:
     static long long SecondsUntilNext(std::chrono::system_clock::time_point p_utc);
     // "HH:MM:SS".
     static std::string Countdown(long long p_seconds);
-    // The puzzle's word: the list in order, from its start again after its end. Empty for
-    // an empty list.
-    static std::string WordOf(int p_number, const std::vector<std::string>& p_words);
+    // Five years of days, two leap days included: no word comes back sooner.
+    static constexpr int MIN_REPEAT_DAYS = 5 * 365 + 2;
+
+    // The puzzle's word. Puzzle 1 starts the first pass through the list, in the list's
+    // order; each later pass shuffles the list within windows small enough that no word
+    // comes back within p_minRepeatDays (a word moves at most half the list's spare days,
+    // so two passes never bring it closer). A list no longer than that keeps its order.
+    // Depends on nothing but its arguments: every player gets the same word. Empty for an
+    // empty list.
+    static std::string WordOf(int p_number, const std::vector<std::string>& p_words,
+                              int p_minRepeatDays = MIN_REPEAT_DAYS);
 };
 
 } // namespace Tessory::Data

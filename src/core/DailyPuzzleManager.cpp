@@ -91,24 +91,26 @@ void DailyPuzzleManager::Finish(int p_number, std::string p_word, std::vector<st
                   result.guesses.size());
 }
 
-std::string DailyPuzzleManager::ShareText(int p_number, const std::string& p_absent,
-                                          const std::string& p_present, const std::string& p_correct) {
+std::string DailyPuzzleManager::ShareText(int p_number, const Managers::ShareText::Squares& p_squares) {
     const Data::DailyResult* result = _record->ResultOf(p_number);
     if (result == nullptr || result->guesses.empty()) {
         return {};
     }
-    std::string text = "Fivefold Daily " + std::to_string(p_number) + " " +
-                       (result->won ? std::to_string(result->guesses.size()) : std::string("X")) + "/6" +
-                       (result->hardMode ? "*" : "") + "\n";
+    std::vector<std::string> rows;
     for (const std::string& guess : result->guesses) {
-        text += "\n";
+        std::string states;
         for (const E_LetterState state : GuessEvaluation::Evaluate(result->word, guess)) {
-            text += state == E_LetterState::CorrectSpot     ? p_correct
-                    : state == E_LetterState::IncorrectSpot ? p_present
-                                                            : p_absent;
+            states += state == E_LetterState::CorrectSpot     ? 'C'
+                      : state == E_LetterState::IncorrectSpot ? 'I'
+                                                              : 'N';
         }
+        rows.push_back(std::move(states));
     }
-    return text;
+    // The daily puzzle gives no hints.
+    const std::string title = Managers::ShareText::TitleLine(
+        "Daily " + std::to_string(p_number), result->won ? static_cast<int>(result->guesses.size()) : 0,
+        result->hardMode, 0);
+    return Managers::ShareText::Build(title, rows, p_squares);
 }
 
 } // namespace Tessory::Managers

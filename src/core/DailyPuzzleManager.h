@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/DailyPuzzleSO.h"
+#include "core/ShareText.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Singleton.h"
 
@@ -49,10 +50,10 @@ public:
     void Finish(int p_number, std::string p_word, std::vector<std::string> p_guesses, bool p_won,
                 bool p_hardMode);
 
-    // "Fivefold Daily 73 3/6" ("X/6" when lost, "*" after it in hard mode), then one line
-    // of squares per guess in the given squares (not in the word, elsewhere, right place).
-    std::string ShareText(int p_number, const std::string& p_absent, const std::string& p_present,
-                          const std::string& p_correct);
+    // The share of that day's result, as a level's is written: "Fivefold Daily 73 3/6"
+    // ("X/6" when lost, "*" after it in hard mode), then a line of squares a guess. Empty
+    // before the day is finished.
+    std::string ShareText(int p_number, const Managers::ShareText::Squares& p_squares);
 
 private:
     void Awake() override;

@@ -117,10 +117,11 @@ bool SavedGameSO::Exists() const {
 }
 
 void SavedGameSO::SaveBoardData(std::shared_ptr<BoardStatus> p_BoardStatus, std::string p_LevelWord,
-                                std::shared_ptr<std::vector<HintStatus>> p_HintStatus) {
+                                std::shared_ptr<std::vector<HintStatus>> p_HintStatus, bool p_isLost) {
     boardStatus = std::move(p_BoardStatus);
     levelWord = std::move(p_LevelWord);
     hintStatus = std::move(p_HintStatus);
+    isLost = p_isLost;
     SaveData();
 }
 
@@ -128,6 +129,7 @@ void SavedGameSO::DeleteSavedGame() {
     if (boardStatus) {
         boardStatus->Clear();
     }
+    isLost.reset();
     SaveData();
 }
 
@@ -143,6 +145,7 @@ void SavedGameSO::ResetData() {
         boardStatus = std::make_shared<BoardStatus>();
     }
     boardStatus->Clear();
+    isLost.reset();
 }
 
 void SavedGameSO::SaveData() {
@@ -179,7 +182,12 @@ json SavedGameSO::WriteJson() const {
     json out = json::object();
     out["levelWord"] = levelWord;
     out["hintStatus"] = std::move(hints);
+    const bool sixRows = boardStatus && boardStatus->rowsData.size() == MAX_ROW_COUNT;
     out["boardStatus"] = json{{"rowsData", std::move(rows)}};
+    // Only where it tells something: other boards keep the form earlier versions wrote.
+    if (sixRows) {
+        out["isLost"] = isLost.value_or(false);
+    }
     return out;
 }
 
@@ -201,6 +209,13 @@ void SavedGameSO::ReadJson(const json& p_json) {
     if (const json* b = Field(p_json, "boardStatus")) {
         board = ReadBoard(*b);
     }
+    std::optional<bool> lost;
+    if (const json* l = Field(p_json, "isLost")) {
+        if (!l->is_boolean()) {
+            Fail("isLost is not true or false");
+        }
+        lost = l->get<bool>();
+    }
     if (word) {
         levelWord = std::move(*word);
     }
@@ -210,6 +225,9 @@ void SavedGameSO::ReadJson(const json& p_json) {
     }
     if (board) {
         boardStatus = std::make_shared<BoardStatus>(std::move(*board));
+    }
+    if (lost) {
+        isLost = lost;
     }
 }
 
@@ -255,6 +273,10 @@ std::string SavedGameSO::LimitsProblem() const {
                                    letter.letterString, static_cast<int>(letter.letterCode));
             }
         }
+    }
+    if (isLost.value_or(false) &&
+        (rowCount != MAX_ROW_COUNT || boardStatus->rowsData.back().wordData.size() != ROW_LENGTH)) {
+        return "a lost board without six full rows";
     }
     return {};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,13 +30,18 @@ public:
     std::string levelWord;
     std::shared_ptr<std::vector<Managers::HintStatus>> hintStatus;
     std::shared_ptr<Managers::BoardStatus> boardStatus;
+    // Six full rows read the same whether the sixth was judged or only typed, so a board of
+    // six rows also says which: true when its sixth row was judged wrong and the level waits
+    // for try again or the reveal. Empty for fewer rows, and in files of earlier versions.
+    std::optional<bool> isLost;
 
     // A saved board with at least one row; a cleared record is no saved game.
     bool Exists() const;
 
-    // Takes the three values as the record's own and writes the file.
+    // Takes the values as the record's own and writes the file.
     void SaveBoardData(std::shared_ptr<Managers::BoardStatus> p_BoardStatus, std::string p_LevelWord,
-                       std::shared_ptr<std::vector<Managers::HintStatus>> p_HintStatus);
+                       std::shared_ptr<std::vector<Managers::HintStatus>> p_HintStatus,
+                       bool p_isLost = false);
     // Clears the rows and writes the file; the word and hint flags stay in it.
     void DeleteSavedGame();
     // Defaults, nothing written.
@@ -45,7 +51,7 @@ public:
     void LoadData() override;
     void DeleteData() override;
 
-    // The file's JSON: the three fields in declaration order.
+    // The file's JSON: the fields in declaration order; "isLost" only with six rows.
     std::string TypeName() const override { return "SavedGameSO"; }
     nlohmann::ordered_json WriteJson() const override;
     // Replaces the fields present in p_json and keeps the others. Throws engine::JsonError
@@ -56,7 +62,8 @@ public:
 
     // The limits every existing record keeps: one to six rows, at most five letters a row
     // and five in every row but the last, five hint entries, a level word of five letters A
-    // to Z, and letters whose name and code agree. Empty when they hold, else what broke.
+    // to Z, letters whose name and code agree, and six full rows on a lost board. Empty
+    // when they hold, else what broke.
     std::string LimitsProblem() const;
     // A saved board (Exists) outside those limits; a cleared record has none.
     std::string ContentProblem() const override;

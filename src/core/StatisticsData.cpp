@@ -17,11 +17,23 @@ void Increment(int& p_count) {
 }
 } // namespace
 
+bool FinishedGame::IsLossOf(int p_level, const std::string& p_levelWord,
+                            const std::vector<std::string>& p_rowWords) const {
+    if (outcome != E_GameOutcome::Lost || level != p_level || levelWord != p_levelWord ||
+        rows.size() != p_rowWords.size()) {
+        return false;
+    }
+    return std::equal(
+        rows.begin(), rows.end(), p_rowWords.begin(),
+        [](const FinishedRow& p_row, const std::string& p_word) { return p_row.letters == p_word; });
+}
+
 int StatisticsData::WinPercent() const {
     if (_gamesPlayed <= 0) {
         return 0;
     }
-    return static_cast<int>(static_cast<long long>(_gamesWon) * 100 / _gamesPlayed);
+    const long long played = _gamesPlayed;
+    return static_cast<int>((static_cast<long long>(_gamesWon) * 200 + played) / (2 * played));
 }
 
 void StatisticsData::RecordGame(const FinishedGame& p_game) {
@@ -107,8 +119,8 @@ std::string StatisticsData::Problem() const {
         return "the distribution does not add up to the wins";
     }
     const FinishedGame& last = _lastGame;
-    if (last.rows.size() > MAX_ROWS || last.winRow < 0 || last.winRow > MAX_ROWS ||
-        last.outcome < E_GameOutcome::Won || last.outcome > E_GameOutcome::Skipped ||
+    if (last.rows.size() > MAX_ROWS || last.winRow < 0 || last.winRow > MAX_ROWS || last.hints < 0 ||
+        last.hints > 5 || last.outcome < E_GameOutcome::Won || last.outcome > E_GameOutcome::Skipped ||
         (last.IsWon() != (last.winRow > 0))) {
         return "the last game is not a game";
     }

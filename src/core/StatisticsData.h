@@ -33,9 +33,15 @@ struct FinishedGame {
     // 1 to 6 for a win, 0 otherwise.
     int winRow = 0;
     bool isHardMode = false;
+    // Letters given by hints, one a position (0 to 5).
+    int hints = 0;
 
     bool IsWon() const { return outcome == E_GameOutcome::Won; }
     bool IsEmpty() const { return level == 0; }
+    // This game is the loss of that level's word on exactly those rows: a saved board that
+    // holds them has ended, although its last row reads as typed.
+    bool IsLossOf(int p_level, const std::string& p_levelWord,
+                  const std::vector<std::string>& p_rowWords) const;
 
     template <typename Self, typename Visitor>
     static void Fields(Self& p_self, Visitor& p_visit) {
@@ -45,6 +51,7 @@ struct FinishedGame {
         p_visit("outcome", p_self.outcome);
         p_visit("winRow", p_self.winRow);
         p_visit("isHardMode", p_self.isHardMode);
+        p_visit("hints", p_self.hints);
     }
     friend bool operator==(const FinishedGame&, const FinishedGame&) = default;
 };
@@ -65,7 +72,7 @@ public:
     // Wins in row 1 to 6, at index 0 to 5.
     const std::vector<int>& GuessDistribution() const { return _guessDistribution; }
     const FinishedGame& LastGame() const { return _lastGame; }
-    // Whole percent of games won, rounded down; 0 before the first game.
+    // Whole percent of games won, to the nearest (a half up); 0 before the first game.
     int WinPercent() const;
 
     // Counts the game under the rules above and keeps it as the last game. Changes memory

@@ -30,7 +30,7 @@ std::size_t WordDefinitions::Load(const std::filesystem::path& p_streamingAssets
 }
 
 std::size_t WordDefinitions::Parse(std::string_view p_text) {
-    std::unordered_map<std::string, Entry> entries;
+    std::unordered_map<std::string, std::vector<Entry>> entries;
     std::size_t skipped = 0;
     std::size_t start = 0;
     while (start < p_text.size()) {
@@ -60,20 +60,39 @@ std::size_t WordDefinitions::Parse(std::string_view p_text) {
             ++skipped;
             continue;
         }
-        entries[word] = Entry{std::string(pos), std::string(definition)};
+        std::vector<Entry>& senses = entries[word];
+        if (senses.size() == MAX_SENSES) {
+            ++skipped;
+            continue;
+        }
+        senses.push_back(Entry{std::string(pos), std::string(definition)});
     }
     _entries = std::move(entries);
     return skipped;
 }
 
 const WordDefinitions::Entry* WordDefinitions::Find(std::string_view p_word) const {
+    const std::vector<Entry>& senses = Senses(p_word);
+    return senses.empty() ? nullptr : &senses.front();
+}
+
+const std::vector<WordDefinitions::Entry>& WordDefinitions::Senses(std::string_view p_word) const {
+    static const std::vector<Entry> NONE;
     const auto it = _entries.find(std::string(p_word));
-    return it == _entries.end() ? nullptr : &it->second;
+    return it == _entries.end() ? NONE : it->second;
 }
 
 std::string WordDefinitions::Describe(std::string_view p_word) const {
     const Entry* entry = Find(p_word);
     return entry == nullptr ? std::string() : entry->partOfSpeech + ": " + entry->definition;
+}
+
+std::string WordDefinitions::DescribeAll(std::string_view p_word, std::size_t p_width) const {
+    std::string out;
+    for (const Entry& entry : Senses(p_word)) {
+        out += (out.empty() ? "" : "\n\n") + Wrap(entry.partOfSpeech + ": " + entry.definition, p_width);
+    }
+    return out;
 }
 
 std::string WordDefinitions::Wrap(const std::string& p_text, std::size_t p_width) {

@@ -88,12 +88,9 @@ void AnalysisScreen::OnDestroy() {
 }
 
 void AnalysisScreen::Open() {
-    ScreensManager* screens = ScreensManager::Instance();
-    if (screens == nullptr || Instance() == nullptr) {
-        return;
+    if (ScreensManager* screens = ScreensManager::Instance()) {
+        screens->ShowScreen(E_ScreenName::Analysis);
     }
-    screens->SetCurrentScreen(Instance());
-    screens->OpenScreenAction();
 }
 
 void AnalysisScreen::ShowScreen(bool p_Open) {
@@ -220,8 +217,7 @@ AnalysisScreen& BuildAnalysisScreen(GameObject& p_parent) {
     constexpr Vec2 TOP{0.5f, 1};
     constexpr Vec2 TOP_LEFT{0, 1};
     constexpr Vec2 TOP_RIGHT{1, 1};
-    AnalysisScreen& screen = Theme::Popup<AnalysisScreen>("AnalysisScreen", E_ScreenName::None,
-                                                          AnalysisScreen::SORT_ORDER, p_parent);
+    AnalysisScreen& screen = Theme::Popup<AnalysisScreen>(E_ScreenName::Analysis, p_parent);
     GameObject& card = Theme::Card(*screen.screenObject, "Card", {1000, 1560}, 40);
     Theme::PlacedLabel(card, "Title", "LOOK BACK", Theme::HEADING_SIZE, TOP, {0, -90}, {700, 100});
     const Theme::ThemedButton close = Theme::Button(card, "CloseButton", "\u2715", TOP_RIGHT, {-90, -90},

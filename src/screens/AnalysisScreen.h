@@ -26,7 +26,6 @@ class AnalysisJob;
 // a lost level waits for its reveal, the word, its meaning and the best guesses stay hidden.
 class AnalysisScreen : public ScreenBase, public engine::Singleton<AnalysisScreen> {
 public:
-    static constexpr int SORT_ORDER = 44;
     static constexpr const char* BUTTON_NAME = "AnalysisButton";
     static constexpr float POLL_SECONDS = 0.1f;
 

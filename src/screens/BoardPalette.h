@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/E_LetterState.h"
+#include "core/ShareText.h"
 
 namespace Tessory::Managers {
 
@@ -32,6 +33,8 @@ struct BoardPalette {
     std::uint32_t Fill(E_LetterState p_state) const;
     std::uint32_t Letter(E_LetterState p_state) const;
     const char* Square(E_LetterState p_state) const;
+    // The squares a share text is drawn with.
+    ShareText::Squares ShareSquares() const { return {absentSquare, presentSquare, correctSquare}; }
 
     static const BoardPalette& Default();
     static const BoardPalette& HighContrast();

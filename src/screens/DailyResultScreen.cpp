@@ -111,9 +111,7 @@ void DailyResultScreen::ShareButton() {
     if (daily == nullptr) {
         return;
     }
-    const BoardPalette& palette = BoardPalette::Current();
-    const std::string text =
-        daily->ShareText(_number, palette.absentSquare, palette.presentSquare, palette.correctSquare);
+    const std::string text = daily->ShareText(_number, BoardPalette::Current().ShareSquares());
     if (text.empty()) {
         return;
     }

@@ -20,9 +20,8 @@ constexpr Vec2 TOP{0.5f, 1};
 constexpr Vec2 BOTTOM{0.5f, 0};
 } // namespace
 
-DailyResultScreen& BuildDailyResultScreen(ScreensManager& p_screens, GameObject& p_parent) {
-    DailyResultScreen& screen = Theme::Popup<DailyResultScreen>(
-        "DailyResultScreen", E_ScreenName::DailyResult, Theme::SORT_DAILY_RESULT, p_parent);
+DailyResultScreen& BuildDailyResultScreen(GameObject& p_parent) {
+    DailyResultScreen& screen = Theme::Popup<DailyResultScreen>(E_ScreenName::DailyResult, p_parent);
 
     GameObject& card = Theme::Card(*screen.screenObject, "Card", {960, 1500}, 40);
     screen.titleLabel =
@@ -47,7 +46,6 @@ DailyResultScreen& BuildDailyResultScreen(ScreensManager& p_screens, GameObject&
                                                     buttonSize, Theme::BUTTON_NEUTRAL);
     close.button->AddListener([&screen] { screen.CloseDailyResultButton(); });
 
-    p_screens.dailyResultScreen = &screen;
     return screen;
 }
 
@@ -60,11 +58,18 @@ DailyCard& BuildDailyCard(GameObject& p_parent, float p_bottom) {
     card.button = button.button;
     // A small tile of the board's colours marks it as a puzzle of its own.
     Theme::Tiles(*button.object, "Badge", "D", "C", {0, 0.5f}, {90, 0}, 96, 0);
-    card.titleLabel =
-        &Theme::PlacedLabel(*button.object, "DailyTitle", "DAILY", Theme::BODY_SIZE * 1.1f, {0, 0.5f},
-                            {170 + 200, 0}, {400, 90}, Theme::TEXT, TextAlignment::MiddleLeft);
+    // Left: the number over its date; right: the state, over the time to the next one once done.
+    card.titleLabel = &Theme::PlacedLabel(*button.object, "DailyTitle", "DAILY", Theme::BODY_SIZE * 1.1f,
+                                          {0, 0.5f}, {170 + 200, DailyCard::UPPER_LINE_Y}, {400, 64},
+                                          Theme::TEXT, TextAlignment::MiddleLeft);
+    card.dateLabel = &Theme::PlacedLabel(*button.object, "DailyDate", "", Theme::CAPTION_SIZE * 0.9f,
+                                         {0, 0.5f}, {170 + 200, DailyCard::LOWER_LINE_Y}, {400, 44},
+                                         Theme::TEXT_MUTED, TextAlignment::MiddleLeft);
     card.stateLabel = &Theme::PlacedLabel(*button.object, "DailyState", "PLAY", Theme::BODY_SIZE, {1, 0.5f},
-                                          {-40 - 160, 0}, {320, 90}, Theme::TEXT, TextAlignment::MiddleRight);
+                                          {-40 - 160, 0}, {320, 64}, Theme::TEXT, TextAlignment::MiddleRight);
+    card.countdownLabel = &Theme::PlacedLabel(
+        *button.object, "DailyCountdown", "", Theme::CAPTION_SIZE * 0.9f, {1, 0.5f},
+        {-40 - 160, DailyCard::LOWER_LINE_Y}, {320, 44}, Theme::TEXT_MUTED, TextAlignment::MiddleRight);
     button.button->AddListener([&card] { card.DailyButton(); });
     return card;
 }

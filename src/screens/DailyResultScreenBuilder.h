@@ -8,9 +8,8 @@ namespace Tessory::Managers {
 
 class DailyCard;
 class DailyResultScreen;
-class ScreensManager;
 
-DailyResultScreen& BuildDailyResultScreen(ScreensManager& p_screens, engine::GameObject& p_parent);
+DailyResultScreen& BuildDailyResultScreen(engine::GameObject& p_parent);
 
 // The dashboard's daily card, "DailyButton", its bottom edge p_bottom above the canvas's.
 DailyCard& BuildDailyCard(engine::GameObject& p_parent, float p_bottom);

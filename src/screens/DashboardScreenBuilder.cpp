@@ -24,12 +24,8 @@ constexpr Vec2 TOP_LEFT{0, 1};
 constexpr Vec2 CENTRE{0.5f, 0.5f};
 } // namespace
 
-DashboardScreen& BuildDashboardScreen(ScreensManager& p_screens, GameObject& p_parent) {
-    ScreenLayout layout;
-    layout.name = E_ScreenName::Dashboard;
-    layout.type = E_ScreenType::Full;
-    layout.sortOrder = Theme::SORT_DASHBOARD;
-    DashboardScreen& screen = ScreenBuilder::Create<DashboardScreen>("DashboardScreen", layout, &p_parent);
+DashboardScreen& BuildDashboardScreen(GameObject& p_parent) {
+    DashboardScreen& screen = ScreenBuilder::Create<DashboardScreen>(E_ScreenName::Dashboard, &p_parent);
     GameObject& content = *screen.screenObject;
     Theme::Background(content);
 
@@ -90,7 +86,6 @@ DashboardScreen& BuildDashboardScreen(ScreensManager& p_screens, GameObject& p_p
     // The daily puzzle, between the level card and the banner.
     screen.dailyCard = &BuildDailyCard(content, Theme::BANNER_HEIGHT + 16);
 
-    p_screens.dashboardScreen = &screen;
     return screen;
 }
 

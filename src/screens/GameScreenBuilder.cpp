@@ -64,14 +64,10 @@ void Reposition(GameObject* p_object, float p_x, float p_width) {
 
 } // namespace
 
-GameScreen& BuildGameScreen(ScreensManager& p_screens, GameObject& p_parent, GameScreenFactory p_create) {
-    ScreenLayout layout;
-    layout.name = E_ScreenName::Game;
-    layout.type = E_ScreenType::Full;
-    layout.sortOrder = Theme::SORT_GAME;
-    GameScreen& screen = p_create != nullptr
-                             ? p_create(layout, &p_parent)
-                             : ScreenBuilder::Create<GameScreen>("GameScreen", layout, &p_parent);
+GameScreen& BuildGameScreen(GameObject& p_parent, GameScreenFactory p_create) {
+    const ScreenEntry& entry = ScreenRegistry::Get(E_ScreenName::Game);
+    GameScreen& screen = p_create != nullptr ? p_create(ScreenBuilder::LayoutOf(entry), &p_parent)
+                                             : ScreenBuilder::Create<GameScreen>(entry.name, &p_parent);
     GameObject& content = *screen.screenObject;
     screen.screenRectTransform = &content.Rect();
     Theme::Background(content);
@@ -159,7 +155,6 @@ GameScreen& BuildGameScreen(ScreensManager& p_screens, GameObject& p_parent, Gam
     GameObject& managerObject = GameObject::Create("BoardManager", &screen.gameObject());
     screen.boardManager = &BoardWidgets::BuildBoardManager(managerObject, std::move(boxes), buttons);
 
-    p_screens.gameScreen = &screen;
     return screen;
 }
 

@@ -7,7 +7,6 @@ class GameObject;
 namespace Tessory::Managers {
 
 class GameScreen;
-class ScreensManager;
 struct ScreenLayout;
 
 // Makes the screen object of a layout under a parent: ScreenBuilder::Create<GameScreen> unless
@@ -16,8 +15,7 @@ using GameScreenFactory = GameScreen& (*)(const ScreenLayout& p_layout, engine::
 
 // The play screen: the level label and coins at the top, the board of letter boxes, the
 // keyboard, and the bottom group (back, hint, submit or not-a-word, skip, help), with the
-// board manager wired to all of them. Sets the manager's game-screen field.
-GameScreen& BuildGameScreen(ScreensManager& p_screens, engine::GameObject& p_parent,
-                            GameScreenFactory p_create = nullptr);
+// board manager wired to all of them.
+GameScreen& BuildGameScreen(engine::GameObject& p_parent, GameScreenFactory p_create = nullptr);
 
 } // namespace Tessory::Managers

@@ -26,12 +26,9 @@ void MeaningScreen::OnDestroy() {
 }
 
 void MeaningScreen::Open() {
-    ScreensManager* screens = ScreensManager::Instance();
-    if (screens == nullptr || Instance() == nullptr) {
-        return;
+    if (ScreensManager* screens = ScreensManager::Instance()) {
+        screens->ShowScreen(E_ScreenName::Meaning);
     }
-    screens->SetCurrentScreen(Instance());
-    screens->OpenScreenAction();
 }
 
 void MeaningScreen::ShowScreen(bool p_Open) {
@@ -42,8 +39,7 @@ void MeaningScreen::ShowScreen(bool p_Open) {
     const std::string& word = Data::DataManager::StatisticsData().LastGame().levelWord;
     PaintTiles(wordTiles, word, "CCCCC");
     if (definitionLabel != nullptr) {
-        const std::string meaning = Data::DataManager::Definitions().Describe(word);
-        definitionLabel->text = meaning.empty() ? std::string() : Data::WordDefinitions::Wrap(meaning, 34);
+        definitionLabel->text = Data::DataManager::Definitions().DescribeAll(word, DEFINITION_WIDTH);
     }
 }
 
@@ -56,16 +52,17 @@ void MeaningScreen::CloseButton() {
 MeaningScreen& BuildMeaningScreen(GameObject& p_parent) {
     constexpr Vec2 TOP{0.5f, 1};
     constexpr Vec2 TOP_RIGHT{1, 1};
-    MeaningScreen& screen =
-        Theme::Popup<MeaningScreen>("MeaningScreen", E_ScreenName::None, MeaningScreen::SORT_ORDER, p_parent);
-    GameObject& card = Theme::Card(*screen.screenObject, "Card", {920, 640}, 80);
+    MeaningScreen& screen = Theme::Popup<MeaningScreen>(E_ScreenName::Meaning, p_parent);
+    // Room for three meanings of up to three lines each (the definitions tool keeps each to
+    // about two).
+    GameObject& card = Theme::Card(*screen.screenObject, "Card", {920, 910}, 80);
     Theme::PlacedLabel(card, "Title", "MEANING", Theme::HEADING_SIZE, TOP, {0, -100}, {600, 100});
     const Theme::ThemedButton close = Theme::Button(card, "CloseButton", "\u2715", TOP_RIGHT, {-90, -90},
                                                     {100, 100}, Theme::BUTTON_NEUTRAL);
     close.button->AddListener([&screen] { screen.CloseButton(); });
     screen.wordTiles = &Theme::Tiles(card, "Word", "?????", "CCCCC", TOP, {0, -250}, 110, 12);
-    screen.definitionLabel = &Theme::PlacedLabel(card, "DefinitionLabel", "", Theme::BODY_SIZE * 0.9f, TOP,
-                                                 {0, -460}, {840, 240}, Theme::TEXT);
+    screen.definitionLabel = &Theme::PlacedLabel(card, "DefinitionLabel", "", Theme::BODY_SIZE * 0.8f, TOP,
+                                                 {0, -590}, {860, 500}, Theme::TEXT);
     return screen;
 }
 

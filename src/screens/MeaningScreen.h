@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "platform/scene/Singleton.h"
 #include "screens/ScreenBase.h"
 
@@ -13,8 +15,9 @@ namespace Tessory::Managers {
 // The word just found and its meaning, as a small pop-up over the result screen.
 class MeaningScreen : public ScreenBase, public engine::Singleton<MeaningScreen> {
 public:
-    static constexpr int SORT_ORDER = 43;
     static constexpr const char* BUTTON_NAME = "MeaningButton";
+    // Characters a line of the meanings holds.
+    static constexpr std::size_t DEFINITION_WIDTH = 34;
 
     static void Open();
 

@@ -13,11 +13,10 @@ using engine::GameObject;
 using engine::Vec2;
 using Theme = ScreenTheme;
 
-NoCoinsScreen& BuildNoCoinsScreen(ScreensManager& p_screens, GameObject& p_parent) {
+NoCoinsScreen& BuildNoCoinsScreen(GameObject& p_parent) {
     constexpr Vec2 TOP{0.5f, 1};
     constexpr Vec2 BOTTOM{0.5f, 0};
-    NoCoinsScreen& screen =
-        Theme::Popup<NoCoinsScreen>("NoCoinsScreen", E_ScreenName::NoCoins, Theme::SORT_NO_COINS, p_parent);
+    NoCoinsScreen& screen = Theme::Popup<NoCoinsScreen>(E_ScreenName::NoCoins, p_parent);
 
     GameObject& card = Theme::Card(*screen.screenObject, "Card", {920, 960}, 80);
     Theme::Coin(card, "Coin", TOP, {0, -170}, 180);
@@ -38,7 +37,6 @@ NoCoinsScreen& BuildNoCoinsScreen(ScreensManager& p_screens, GameObject& p_paren
         Theme::Button(card, "NoButton", "NO, THANKS", BOTTOM, {0, 120}, buttonSize, Theme::BUTTON_NEUTRAL);
     no.button->AddListener([&screen] { screen.NoButton(); });
 
-    p_screens.noCoinsScreen = &screen;
     return screen;
 }
 

@@ -38,6 +38,8 @@ constexpr Vec2 CENTRE{0.5f, 0.5f};
 
 // The column, in canvas units.
 constexpr float TOP_PADDING = 190;
+// The result tools' captions: one size that their buttons have room for.
+constexpr float TOOL_TEXT_SIZE = 26;
 constexpr float BOTTOM_PADDING = 210;
 constexpr float TITLE_HEIGHT = 140;
 constexpr float SUN_GROUP_HEIGHT = 520;
@@ -252,31 +254,38 @@ void BuildAdOffer(ResultScreen& p_screen, GameObject& p_column) {
     p_screen.claimAdLoaderObject = &loader;
 }
 
-// Top left, opposite the coins: the record, sharing, the word's meaning and the look back.
+// Top left, opposite the coins: the record, sharing, the word's meaning and the look back,
+// their captions in one size, each button as wide as its caption needs.
 void BuildTools(ResultScreen& p_screen, GameObject& p_content) {
-    constexpr float WIDTH = 150;
+    constexpr float HEIGHT = 96;
     constexpr float GAP = 10;
-    GameObject& tools = GameObject::Create("ResultTools", &p_content);
-    tools.Rect().Place({0, 1}, {40 + 2 * WIDTH + 1.5f * GAP, -100}, {4 * WIDTH + 3 * GAP, 96});
-    p_screen.toolsRectTransform = &tools.Rect();
     struct Tool {
         const char* name;
         const char* caption;
+        float width;
         std::function<void()> action;
     };
     const Tool list[] = {
-        {"StatisticsButton", "STATS", [] { StatisticsScreen::Open(); }},
-        {ShareButton::OBJECT_NAME, "SHARE", [] { ShareButton::Share(); }},
-        {MeaningScreen::BUTTON_NAME, "MEANING", [] { MeaningScreen::Open(); }},
-        {AnalysisScreen::BUTTON_NAME, "LOOK BACK", [] { AnalysisScreen::Open(); }},
+        {"StatisticsButton", "STATS", 132, [] { StatisticsScreen::Open(); }},
+        {ShareButton::OBJECT_NAME, "SHARE", 136, [] { ShareButton::Share(); }},
+        {MeaningScreen::BUTTON_NAME, "MEANING", 176, [] { MeaningScreen::Open(); }},
+        {AnalysisScreen::BUTTON_NAME, "LOOK BACK", 208, [] { AnalysisScreen::Open(); }},
     };
-    for (int i = 0; i < 4; ++i) {
-        const Tool& tool = list[i];
+    float width = -GAP;
+    for (const Tool& tool : list) {
+        width += tool.width + GAP;
+    }
+    GameObject& tools = GameObject::Create("ResultTools", &p_content);
+    tools.Rect().Place({0, 1}, {40 + width / 2, -100}, {width, HEIGHT});
+    p_screen.toolsRectTransform = &tools.Rect();
+    float left = -width / 2;
+    for (const Tool& tool : list) {
         const Theme::ThemedButton button = Theme::Button(
-            tools, tool.name, tool.caption, CENTRE, {(static_cast<float>(i) - 1.5f) * (WIDTH + GAP), 0},
-            {WIDTH, 96}, Theme::BUTTON_NEUTRAL, MultiTargetButtonConfigs::E_ButtonEffects::Pressed,
-            E_AudioClipType::Click, 0.5f, 28);
+            tools, tool.name, tool.caption, CENTRE, {left + tool.width / 2, 0}, {tool.width, HEIGHT},
+            Theme::BUTTON_NEUTRAL, MultiTargetButtonConfigs::E_ButtonEffects::Pressed, E_AudioClipType::Click,
+            0.5f, TOOL_TEXT_SIZE);
         button.button->AddListener(tool.action);
+        left += tool.width + GAP;
     }
 }
 
@@ -290,13 +299,8 @@ void BuildCoinsCounter(ResultScreen& p_screen, GameObject& p_root) {
 }
 } // namespace
 
-ResultScreen& BuildResultScreen(ScreensManager& p_screens, GameObject& p_parent) {
-    ScreenLayout layout;
-    layout.name = E_ScreenName::Result;
-    layout.type = E_ScreenType::Full;
-    layout.sortOrder = Theme::SORT_RESULT;
-    ResultScreen& screen = ScreenBuilder::Create<ResultScreen>("ResultScreen", layout, &p_parent);
-    p_screens.resultScreen = &screen;
+ResultScreen& BuildResultScreen(GameObject& p_parent) {
+    ResultScreen& screen = ScreenBuilder::Create<ResultScreen>(E_ScreenName::Result, &p_parent);
     screen.bounceCurve = BounceCurve();
     GameObject& content = *screen.screenObject;
 

@@ -9,6 +9,7 @@
 #include "screens/E_ScreenName.h"
 #include "screens/E_ScreenType.h"
 #include "screens/ScreenBase.h"
+#include "screens/ScreenRegistry.h"
 
 namespace Tessory::Managers {
 
@@ -41,6 +42,18 @@ public:
         Configure(screen, p_layout);
         return screen;
     }
+
+    // The frame of the registered screen of that name, as its ScreenRegistry entry says
+    // (object name, type, sort order), with a backdrop of that colour for a pop-up.
+    template <typename TScreen>
+    static TScreen& Create(E_ScreenName p_name, engine::GameObject* p_parent,
+                           std::optional<engine::Color> p_darkUnderlayColor = std::nullopt) {
+        const ScreenEntry& entry = ScreenRegistry::Get(p_name);
+        return Create<TScreen>(entry.className, LayoutOf(entry, p_darkUnderlayColor), p_parent);
+    }
+
+    static ScreenLayout LayoutOf(const ScreenEntry& p_entry,
+                                 std::optional<engine::Color> p_darkUnderlayColor = std::nullopt);
 
 private:
     static engine::GameObject& CreateFrame(std::string p_className, const ScreenLayout& p_layout,

@@ -104,15 +104,7 @@ struct ScreenTheme {
     static constexpr float TOGGLE_HEIGHT = 90;
     static constexpr float TOGGLE_KNOB_X = 40;
 
-    // Canvas sort orders: pop-ups above the Full screens, the tutorial on top.
-    static constexpr int SORT_DASHBOARD = 0;
-    static constexpr int SORT_GAME = 10;
-    static constexpr int SORT_RESULT = 20;
-    static constexpr int SORT_GAME_OVER = 30;
-    static constexpr int SORT_NO_COINS = 40;
-    static constexpr int SORT_TUTORIAL = 50;
-    static constexpr int SORT_DAILY_RESULT = 55;
-    static constexpr int SORT_SETTINGS = 60;
+    // Canvas sort orders: each screen's is in ScreenRegistry.
     // Messages over everything, pop-ups included.
     static constexpr int SORT_TOAST = 90;
 
@@ -197,18 +189,14 @@ struct ScreenTheme {
     // The state colours of every themed button: tints over the face's own colour.
     static engine::ColorBlock ButtonColors();
 
-    // A pop-up screen over the one beneath: Overlay, with the theme's dark backdrop reaching
-    // past the safe area so that a notch never shows the game through it.
+    // A pop-up screen over the one beneath, as its ScreenRegistry entry says, with the theme's
+    // dark backdrop reaching past the safe area so that a notch never shows the game through it.
     template <typename TScreen>
-    static TScreen& Popup(const char* p_className, E_ScreenName p_name, int p_sortOrder,
-                          engine::GameObject& p_parent) {
-        ScreenLayout layout;
-        layout.name = p_name;
-        layout.type = E_ScreenType::Overlay;
-        layout.sortOrder = p_sortOrder;
-        layout.darkUnderlayColor = Of(UNDERLAY, UNDERLAY_ALPHA);
-        TScreen& screen = ScreenBuilder::Create<TScreen>(p_className, layout, &p_parent);
-        screen.darkUnderlayGameObject->Rect().Stretch(-SAFE_AREA_BLEED);
+    static TScreen& Popup(E_ScreenName p_name, engine::GameObject& p_parent) {
+        TScreen& screen = ScreenBuilder::Create<TScreen>(p_name, &p_parent, Of(UNDERLAY, UNDERLAY_ALPHA));
+        if (screen.darkUnderlayGameObject != nullptr) {
+            screen.darkUnderlayGameObject->Rect().Stretch(-SAFE_AREA_BLEED);
+        }
         return screen;
     }
 };

@@ -4,14 +4,29 @@
 
 #include <algorithm>
 
+#include "platform/loop/PlatformEvents.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/Button.h"
 #include "screens/ScreenBase.h"
+#include "screens/ScreenRegistry.h"
 
 namespace Tessory::Managers {
+
 namespace {
-bool IsNamedScreen(E_ScreenName p_screenName) {
-    const auto value = static_cast<int>(p_screenName);
-    return value >= static_cast<int>(E_ScreenName::Dashboard) &&
-           value <= static_cast<int>(E_ScreenName::DailyResult);
+// The first active object of that name inside p_root, depth first.
+engine::GameObject* FindActiveBelow(engine::GameObject& p_root, std::string_view p_name) {
+    for (const auto& child : p_root.Children()) {
+        if (!child->ActiveSelf()) {
+            continue;
+        }
+        if (child->Name() == p_name) {
+            return child.get();
+        }
+        if (engine::GameObject* found = FindActiveBelow(*child, p_name)) {
+            return found;
+        }
+    }
+    return nullptr;
 }
 } // namespace
 
@@ -34,33 +49,72 @@ void ScreensManager::SetCurrentScreen(ScreenBase* p_screen) {
 }
 
 ScreenBase* ScreensManager::ScreenByName(E_ScreenName p_screenName) const {
-    switch (p_screenName) {
-    case E_ScreenName::Dashboard:
-        return dashboardScreen;
-    case E_ScreenName::Game:
-        return gameScreen;
-    case E_ScreenName::Result:
-        return resultScreen;
-    case E_ScreenName::GameOver:
-        return gameOverScreen;
-    case E_ScreenName::NoCoins:
-        return noCoinsScreen;
-    case E_ScreenName::Tutorial:
-        return tutorialScreen;
-    case E_ScreenName::Settings:
-        return settingsScreen;
-    case E_ScreenName::DailyResult:
-        return dailyResultScreen;
-    case E_ScreenName::None:
-        break;
+    const ScreenEntry* entry = ScreenRegistry::Find(p_screenName);
+    if (entry == nullptr) {
+        return nullptr;
     }
-    return nullptr;
+    if (entry->field != nullptr) {
+        return this->*(entry->field);
+    }
+    const auto found = _screens.find(p_screenName);
+    return found != _screens.end() ? found->second : nullptr;
+}
+
+void ScreensManager::Register(ScreenBase& p_screen) {
+    const ScreenEntry* entry = ScreenRegistry::Find(p_screen.cachedScreenName);
+    if (entry == nullptr) {
+        spdlog::error("ScreensManager::Register(): {} has no entry in the screen registry",
+                      p_screen.gameObject().Name());
+        return;
+    }
+    if (entry->field != nullptr) {
+        this->*(entry->field) = &p_screen;
+    } else {
+        _screens[entry->name] = &p_screen;
+    }
+}
+
+void ScreensManager::ForgetScreens() {
+    for (const ScreenEntry& entry : ScreenRegistry::All()) {
+        if (entry.field != nullptr) {
+            this->*(entry.field) = nullptr;
+        }
+    }
+    _screens.clear();
+}
+
+bool ScreensManager::Back() {
+    // As the on-screen buttons, back waits while a screen fades in or out.
+    for (const ScreenEntry& entry : ScreenRegistry::All()) {
+        if (const ScreenBase* screen = ScreenByName(entry.name); screen != nullptr && screen->IsFading()) {
+            return true;
+        }
+    }
+    if (_queuedScreensList.empty()) {
+        return false;
+    }
+    ScreenBase& top = *_queuedScreensList.back();
+    const ScreenEntry* entry = ScreenRegistry::Find(top.cachedScreenName);
+    if (entry == nullptr || entry->backButton == nullptr || !top.IsScreenOpen()) {
+        return false;
+    }
+    engine::GameObject* button = FindActiveBelow(top.gameObject(), entry->backButton);
+    auto* control = button != nullptr ? button->GetComponent<engine::Button>() : nullptr;
+    return control != nullptr && control->IsInteractable() && engine::PlatformEvents::TapIfReachable(*button);
+}
+
+void ScreensManager::BackdropTapped(const ScreenBase& p_screen) {
+    const ScreenEntry* entry = ScreenRegistry::Find(p_screen.cachedScreenName);
+    if (entry != nullptr && entry->backdropGoesBack && !_queuedScreensList.empty() &&
+        _queuedScreensList.back() == &p_screen) {
+        Back();
+    }
 }
 
 void ScreensManager::ShowScreen(E_ScreenName p_screenName) {
     if (ScreenBase* screen = ScreenByName(p_screenName)) {
         SetCurrentScreen(screen);
-    } else if (IsNamedScreen(p_screenName)) {
+    } else if (ScreenRegistry::Find(p_screenName) != nullptr) {
         spdlog::error("ScreensManager::ShowScreen(): no screen is set for {}",
                       static_cast<int>(p_screenName));
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <vector>
 
 #include "platform/scene/Component.h"
@@ -14,7 +15,7 @@ class ScreenBase;
 // entry is the screen on top. The same screen may be queued more than once.
 class ScreensManager : public engine::Component, public engine::Singleton<ScreensManager> {
 public:
-    // NOTE: held as the base class; each screen's builder sets the one of its name.
+    // NOTE: held as the base class; registering a screen sets the one of its name.
     ScreenBase* dashboardScreen = nullptr;
     ScreenBase* gameScreen = nullptr;
     ScreenBase* resultScreen = nullptr;
@@ -49,14 +50,28 @@ public:
     void CloseAllScreens();
     bool IsScreenAtQueue(E_ScreenName p_ScreenName) const;
 
-    // The screen field that holds the named screen, or null for None and unknown values.
+    // The registered screen of that name (its field, for the screens that have one), or null
+    // for None and names without a screen.
     ScreenBase* ScreenByName(E_ScreenName p_screenName) const;
+    // Makes the screen the one of its name (ScreenRegistry's entry for its cachedScreenName).
+    void Register(ScreenBase& p_screen);
+    // Forgets every screen (a test that brings its own).
+    void ForgetScreens();
+
+    // The back key: does what the top screen's entry says (presses its back button when a
+    // finger could reach it). True when handled, also when ignored because a screen is still
+    // fading in or out; false when the top screen has no way back.
+    bool Back();
+    // A tap on a pop-up's dark backdrop: back, when that pop-up is on top and its entry says so.
+    void BackdropTapped(const ScreenBase& p_screen);
 
 private:
     void Awake() override;
     void OnDestroy() override;
 
     ScreenBase* _currentScreen = nullptr;
+    // Screens without a field of their own.
+    std::map<E_ScreenName, ScreenBase*> _screens;
 };
 
 } // namespace Tessory::Managers

@@ -20,25 +20,6 @@ namespace Tessory::Managers {
 
 using Data::GameSettings;
 
-namespace {
-bool Read(const char* p_key) {
-    const std::string_view key = p_key;
-    if (key == GameSettings::MUSIC_KEY) {
-        return GameSettings::Music();
-    }
-    if (key == GameSettings::SOUNDS_KEY) {
-        return GameSettings::Sounds();
-    }
-    if (key == GameSettings::HAPTICS_KEY) {
-        return GameSettings::Haptics();
-    }
-    if (key == GameSettings::HARD_MODE_KEY) {
-        return GameSettings::HardMode();
-    }
-    return GameSettings::HighContrast();
-}
-} // namespace
-
 void SettingsScreen::Start() {
     // The play scene has started the music on its first frame; a player who switched it off
     // must not hear it.
@@ -66,7 +47,7 @@ void SettingsScreen::Open() {
 
 void SettingsScreen::Refresh() {
     for (const Toggle& toggle : toggles) {
-        const bool on = Read(toggle.key);
+        const bool on = GameSettings::IsOn(toggle.key);
         if (toggle.track != nullptr) {
             toggle.track->color = ScreenTheme::Of(on ? ScreenTheme::TOGGLE_ON : ScreenTheme::TOGGLE_OFF);
         }
@@ -99,18 +80,26 @@ bool SettingsScreen::IsAnyRowJudged() {
 }
 
 void SettingsScreen::ToggleButton(const char* p_key) {
-    const bool on = !Read(p_key);
-    const std::string_view key = p_key;
-    if (key == GameSettings::HARD_MODE_KEY && IsAnyRowJudged()) {
+    const Data::SettingEntry& setting = GameSettings::Get(p_key);
+    const bool on = !GameSettings::IsOn(setting.key);
+    if (setting.effect == Data::E_SettingEffect::HardMode && IsAnyRowJudged()) {
         Toast::Show(HARD_MODE_REFUSED);
         return;
     }
-    GameSettings::Set(p_key, on);
-    spdlog::debug("[Settings] {} {}", p_key, on ? "on" : "off");
-    if (key == GameSettings::MUSIC_KEY) {
+    GameSettings::Set(setting.key, on);
+    spdlog::debug("[Settings] {} {}", setting.key, on ? "on" : "off");
+    switch (setting.effect) {
+    case Data::E_SettingEffect::Music:
         ApplyMusic(on);
-    } else if (key == GameSettings::SOUNDS_KEY) {
+        break;
+    case Data::E_SettingEffect::Sounds:
         ApplySounds(on);
+        break;
+    case Data::E_SettingEffect::None:
+    case Data::E_SettingEffect::HardMode:
+    case Data::E_SettingEffect::Palette:
+        // Read where they act; the palette's own event recolours the board.
+        break;
     }
     Refresh();
 }

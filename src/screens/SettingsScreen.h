@@ -15,11 +15,13 @@ class Text;
 
 namespace Tessory::Managers {
 
-// The settings pop-up: five switches that act at once and are remembered, the game's
-// version and the licences of its word lists and font. It also applies the remembered
+// The settings pop-up: the switches of GameSettings, which act at once and are remembered,
+// the game's version and the licences of its word lists and font. It also applies the remembered
 // music and sound switches when the play scene starts.
 class SettingsScreen : public ScreenBase {
 public:
+    // Every switch's subtitle, in one size that its row has room for.
+    static constexpr float SUBTITLE_SIZE = 27;
     static constexpr const char* HARD_MODE_REFUSED = "Hard mode can only change before the first guess";
 
     // One switch as the builder makes it: its button, the track that shows its colour and
@@ -34,7 +36,8 @@ public:
     std::vector<Toggle> toggles;
 
     void ShowScreen(bool p_Open) override;
-    // Flips the switch stored under the key (GameSettings' keys).
+    // Flips the switch stored under the key; throws std::invalid_argument for a key that is
+    // not one of GameSettings'.
     void ToggleButton(const char* p_key);
     void CloseSettingsButton();
 

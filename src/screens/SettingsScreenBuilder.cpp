@@ -1,6 +1,7 @@
 #include "screens/SettingsScreenBuilder.h"
 
 #include <string>
+#include <string_view>
 
 #include "core/GameSettings.h"
 #include "platform/io/Device.h"
@@ -27,36 +28,35 @@ constexpr Vec2 CENTRE{0.5f, 0.5f};
 constexpr float ROW_HEIGHT = 150;
 constexpr float ROW_WIDTH = 820;
 
-struct Row {
-    const char* name;
-    const char* key;
-    const char* title;
-    const char* detail;
-};
+// The card from its top: the title, then the rows, then the version and licence lines,
+// then DONE at its bottom.
+constexpr float FIRST_ROW_Y = -240;
+constexpr float ROW_STEP = ROW_HEIGHT + 10;
+constexpr float FOOTER_HEIGHT = 380;
 
-constexpr Row ROWS[] = {
-    {"MusicToggle", GameSettings::MUSIC_KEY, "Music", "Background music"},
-    {"SoundsToggle", GameSettings::SOUNDS_KEY, "Sounds", "Keys, coins and effects"},
-    {"HapticsToggle", GameSettings::HAPTICS_KEY, "Haptics", "Vibration on typing and results"},
-    {"HardModeToggle", GameSettings::HARD_MODE_KEY, "Hard mode", "Found letters must be used again"},
-    {"HighContrastToggle", GameSettings::HIGH_CONTRAST_KEY, "High contrast",
-     "Orange and blue for every colour"},
-};
+// "Settings.HardMode" -> "HardModeToggle".
+std::string ToggleName(std::string_view p_key) {
+    const std::size_t dot = p_key.rfind('.');
+    return std::string(dot == std::string_view::npos ? p_key : p_key.substr(dot + 1)) + "Toggle";
+}
 
-SettingsScreen::Toggle AddRow(SettingsScreen& p_screen, GameObject& p_card, const Row& p_row, float p_y) {
-    GameObject& row = GameObject::Create(std::string(p_row.name) + "Row", &p_card);
+SettingsScreen::Toggle AddRow(SettingsScreen& p_screen, GameObject& p_card,
+                              const Data::SettingEntry& p_setting, float p_y) {
+    const std::string name = ToggleName(p_setting.key);
+    GameObject& row = GameObject::Create(name + "Row", &p_card);
     row.Rect().Place(TOP, {0, p_y}, {ROW_WIDTH, ROW_HEIGHT});
-    Theme::PlacedLabel(row, "Title", p_row.title, Theme::BODY_SIZE, {0, 0.5f}, {260, 22}, {520, 64},
+    Theme::PlacedLabel(row, "Title", p_setting.title, Theme::BODY_SIZE, {0, 0.5f}, {260, 22}, {520, 64},
                        Theme::TEXT, TextAlignment::MiddleLeft);
-    Theme::PlacedLabel(row, "Detail", p_row.detail, Theme::CAPTION_SIZE * 0.85f, {0, 0.5f}, {260, -32},
-                       {520, 48}, Theme::TEXT_MUTED, TextAlignment::MiddleLeft);
+    // Wider than the title: it runs under the switch's ON/OFF, which sits higher.
+    Theme::PlacedLabel(row, "Detail", p_setting.subtitle, SettingsScreen::SUBTITLE_SIZE, {0, 0.5f},
+                       {280, -32}, {560, 48}, Theme::TEXT_MUTED, TextAlignment::MiddleLeft);
 
     // The switch: a track with a knob that slides to the side that is on, and the state
     // in words beside it, which the UI dump shows too.
     SettingsScreen::Toggle toggle;
-    toggle.key = p_row.key;
+    toggle.key = p_setting.key;
     const Theme::ThemedButton button =
-        Theme::Button(row, p_row.name, "", {1, 0.5f}, {-100, 0}, {Theme::TOGGLE_WIDTH, Theme::TOGGLE_HEIGHT},
+        Theme::Button(row, name, "", {1, 0.5f}, {-100, 0}, {Theme::TOGGLE_WIDTH, Theme::TOGGLE_HEIGHT},
                       Theme::TOGGLE_OFF, Effect::Pressed, E_AudioClipType::Click, 0);
     toggle.button = button.button;
     toggle.track = button.image;
@@ -68,23 +68,24 @@ SettingsScreen::Toggle AddRow(SettingsScreen& p_screen, GameObject& p_card, cons
     toggle.stateLabel =
         &Theme::PlacedLabel(*button.object, "State", "OFF", Theme::CAPTION_SIZE * 0.8f, {0, 0.5f}, {-60, 0},
                             {100, 50}, Theme::TEXT_MUTED, TextAlignment::MiddleRight);
-    const char* key = p_row.key;
+    const char* key = p_setting.key;
     button.button->AddListener([&p_screen, key] { p_screen.ToggleButton(key); });
     return toggle;
 }
 
 } // namespace
 
-SettingsScreen& BuildSettingsScreen(ScreensManager& p_screens, GameObject& p_parent) {
-    SettingsScreen& screen = Theme::Popup<SettingsScreen>("SettingsScreen", E_ScreenName::Settings,
-                                                          Theme::SORT_SETTINGS, p_parent);
+SettingsScreen& BuildSettingsScreen(GameObject& p_parent, std::span<const Data::SettingEntry> p_settings) {
+    SettingsScreen& screen = Theme::Popup<SettingsScreen>(E_ScreenName::Settings, p_parent);
 
-    GameObject& card = Theme::Card(*screen.screenObject, "Card", {960, 1420}, 20);
+    // As tall as its rows need, so that the lines under them stay clear of DONE.
+    const float height = -FIRST_ROW_Y + static_cast<float>(p_settings.size()) * ROW_STEP + FOOTER_HEIGHT;
+    GameObject& card = Theme::Card(*screen.screenObject, "Card", {960, height}, 20);
     Theme::PlacedLabel(card, "Title", "SETTINGS", Theme::HEADING_SIZE, TOP, {0, -100}, {860, 100});
-    float y = -240;
-    for (const Row& row : ROWS) {
-        screen.toggles.push_back(AddRow(screen, card, row, y));
-        y -= ROW_HEIGHT + 10;
+    float y = FIRST_ROW_Y;
+    for (const Data::SettingEntry& setting : p_settings) {
+        screen.toggles.push_back(AddRow(screen, card, setting, y));
+        y -= ROW_STEP;
     }
 
     Theme::PlacedLabel(card, "Version", "Fivefold " + engine::Device::AppVersion(), Theme::CAPTION_SIZE, TOP,
@@ -99,7 +100,6 @@ SettingsScreen& BuildSettingsScreen(ScreensManager& p_screens, GameObject& p_par
                                                     Theme::BUTTON_PRIMARY, Effect::Bounce);
     close.button->AddListener([&screen] { screen.CloseSettingsButton(); });
 
-    p_screens.settingsScreen = &screen;
     return screen;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <span>
 
+#include "core/GameSettings.h"
 #include "platform/scene/Vector.h"
 
 namespace engine {
@@ -10,10 +12,13 @@ class GameObject;
 
 namespace Tessory::Managers {
 
-class ScreensManager;
 class SettingsScreen;
 
-SettingsScreen& BuildSettingsScreen(ScreensManager& p_screens, engine::GameObject& p_parent);
+// The settings card: a row with a switch for each of p_settings, the version and licence lines
+// under them and DONE at the bottom; the card grows with the rows.
+SettingsScreen&
+BuildSettingsScreen(engine::GameObject& p_parent,
+                    std::span<const Data::SettingEntry> p_settings = Data::GameSettings::All());
 
 // The gear button, named "SettingsButton"; a tap runs p_action (by default it opens the
 // settings pop-up).

@@ -3,10 +3,10 @@
 #include <spdlog/spdlog.h>
 
 #include "assets/DataManager.h"
-#include "core/GameSettings.h"
 #include "core/ShareText.h"
 #include "core/StatisticsData.h"
 #include "platform/io/Clipboard.h"
+#include "screens/BoardPalette.h"
 #include "screens/Toast.h"
 
 namespace Tessory::Managers {
@@ -16,9 +16,7 @@ std::string ShareButton::ShareLastGame() {
     if (game.IsEmpty()) {
         return {};
     }
-    const bool contrast = Data::GameSettings::HighContrast();
-    const std::string text = ShareText::Build(game, contrast ? ShareText::E_Palette::HighContrast
-                                                             : ShareText::E_Palette::Standard);
+    const std::string text = ShareText::Build(game, BoardPalette::Current().ShareSquares());
     engine::Clipboard::SetText(text);
     return text;
 }

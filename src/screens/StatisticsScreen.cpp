@@ -31,12 +31,9 @@ void StatisticsScreen::OnDestroy() {
 }
 
 void StatisticsScreen::Open() {
-    ScreensManager* screens = ScreensManager::Instance();
-    if (screens == nullptr || Instance() == nullptr) {
-        return;
+    if (ScreensManager* screens = ScreensManager::Instance()) {
+        screens->ShowScreen(E_ScreenName::Statistics);
     }
-    screens->SetCurrentScreen(Instance());
-    screens->OpenScreenAction();
 }
 
 void StatisticsScreen::ShowScreen(bool p_Open) {
@@ -98,8 +95,7 @@ StatisticsScreen& BuildStatisticsScreen(GameObject& p_parent) {
     constexpr Vec2 TOP_RIGHT{1, 1};
     constexpr Vec2 BOTTOM{0.5f, 0};
     constexpr Vec2 LEFT{0, 0.5f};
-    StatisticsScreen& screen = Theme::Popup<StatisticsScreen>("StatisticsScreen", E_ScreenName::None,
-                                                              StatisticsScreen::SORT_ORDER, p_parent);
+    StatisticsScreen& screen = Theme::Popup<StatisticsScreen>(E_ScreenName::Statistics, p_parent);
     GameObject& card = Theme::Card(*screen.screenObject, "Card", {960, 1260}, 40);
     Theme::PlacedLabel(card, "Title", "STATISTICS", Theme::HEADING_SIZE, TOP, {0, -100}, {700, 100});
     const Theme::ThemedButton close = Theme::Button(card, "CloseButton", "\u2715", TOP_RIGHT, {-90, -90},

@@ -18,7 +18,6 @@ namespace Tessory::Managers {
 // streak, and a bar for each winning row, the last game's bar in green.
 class StatisticsScreen : public ScreenBase, public engine::Singleton<StatisticsScreen> {
 public:
-    static constexpr int SORT_ORDER = 42;
     // Canvas units of the longest bar; every bar is at least long enough for its count.
     static constexpr float BAR_FULL_WIDTH = 600;
     static constexpr float BAR_MIN_WIDTH = 70;

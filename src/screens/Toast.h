@@ -15,9 +15,9 @@ class Text;
 
 namespace Tessory::Managers {
 
-// A short message over the board that fades in, stays a moment and fades out. One at a
-// time: a new message replaces the one on screen and gets the whole time again. It never
-// takes a tap.
+// A short message that fades in, stays a moment and fades out, placed where it hides no label
+// a player reads (the highest such place; else where it hides least). One at a time: a new
+// message replaces the one on screen and gets the whole time again. It never takes a tap.
 class Toast : public engine::Component, public engine::Singleton<Toast> {
 public:
     static constexpr float FADE_IN = 0.15f;
@@ -26,6 +26,8 @@ public:
     // Shown to gone: about 1.5 s.
     static constexpr float DURATION = FADE_IN + HOLD + FADE_OUT;
     static constexpr const char* OBJECT_NAME = "Toast";
+    // The panel's centre below the top, where nothing better is found.
+    static constexpr float PREFERRED_FROM_TOP = -128;
 
     engine::CanvasGroup* canvasGroup = nullptr;
     engine::GameObject* panelObject = nullptr;
@@ -41,6 +43,7 @@ private:
     void Awake() override;
     void OnDestroy() override;
     void Display(const std::string& p_text);
+    void Place();
     engine::Task C_Display();
 
     engine::TaskHandle _displayHandle;

@@ -31,9 +31,8 @@ void Legend(GameObject& p_card, const std::string& p_name, char p_letter, char p
 
 } // namespace
 
-TutorialScreen& BuildTutorialScreen(ScreensManager& p_screens, GameObject& p_parent) {
-    TutorialScreen& screen = Theme::Popup<TutorialScreen>("TutorialScreen", E_ScreenName::Tutorial,
-                                                          Theme::SORT_TUTORIAL, p_parent);
+TutorialScreen& BuildTutorialScreen(GameObject& p_parent) {
+    TutorialScreen& screen = Theme::Popup<TutorialScreen>(E_ScreenName::Tutorial, p_parent);
 
     GameObject& card = Theme::Card(*screen.screenObject, "Card", {960, 1560}, 60);
     Theme::PlacedLabel(card, "Title", "HOW TO PLAY", Theme::HEADING_SIZE, TOP, {0, -100}, {860, 100});
@@ -61,7 +60,6 @@ TutorialScreen& BuildTutorialScreen(ScreensManager& p_screens, GameObject& p_par
                       MultiTargetButtonConfigs::E_ButtonEffects::Bounce);
     close.button->AddListener([&screen] { screen.CloseTutorialScreenButton(); });
 
-    p_screens.tutorialScreen = &screen;
     return screen;
 }
 

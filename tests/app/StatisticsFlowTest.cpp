@@ -140,7 +140,7 @@ TEST(StatisticsFlowTest, WonLostSkippedAndHardModeLevelsKeepTheRecordAndShareIt)
                 return states;
             }() +
             R"("},{"letters":")" + word1 +
-            R"(","states":"CCCCC"}],"outcome":0,"winRow":2,"isHardMode":true}})");
+            R"(","states":"CCCCC"}],"outcome":0,"winRow":2,"isHardMode":true,"hints":0}})");
     engine::PlayerPrefs::SetFloat("Settings.HardMode", 0);
 
     // The result screen's tools show with its next-level button, not before.
@@ -248,6 +248,28 @@ TEST(StatisticsFlowTest, WonLostSkippedAndHardModeLevelsKeepTheRecordAndShareIt)
     player.TapIn("StatisticsScreen", "CloseButton");
     world.Seconds(0.5);
     EXPECT_EQ(world.OpenScreens().back(), "DashboardScreen");
+}
+
+// A share owns up to the hints: the letters hinted in the level, on the first line.
+TEST(StatisticsFlowTest, AShareAfterHintsSaysSoOnItsFirstLine) {
+    GameWorld world;
+    Player player(world);
+    world.Start();
+    world.Seconds(0.5);
+    player.Tap("CloseTutorialScreenButton");
+    world.Seconds(0.5);
+    const std::string word = Player::LevelWord();
+    player.Tap("HintButton");
+    world.Seconds(0.5);
+    player.Tap("HintButton");
+    world.Seconds(0.5);
+    player.Guess(word.substr(2));
+    world.Seconds(8);
+    ASSERT_EQ(world.OpenScreens().back(), "ResultScreen");
+    EXPECT_NE(player.StatisticsFile().find(R"("hints":2}})"), std::string::npos) << player.StatisticsFile();
+    player.TapIn("ResultScreen", "ShareButton");
+    const std::string shared = engine::Clipboard::Text();
+    EXPECT_EQ(shared.substr(0, shared.find('\n')), "Fivefold 1 1/6 +2 hints") << shared;
 }
 
 } // namespace

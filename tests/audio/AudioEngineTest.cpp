@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -403,6 +405,8 @@ std::string MixedOutputProblems(const std::filesystem::path& p_dir) {
         const auto tone = backend.LoadClip(p_dir / "Long.wav", false);
         const auto shortTone = backend.LoadClip(p_dir / "Short.wav", false);
         const auto loop = backend.LoadClip(p_dir / "Loop.wav", true);
+        const auto shipped = backend.LoadClip(
+            std::filesystem::path(FIVEFOLD_SOURCE_DATA_DIR) / "sounds" / "Background.ogg", true);
         const int effect = backend.OpenChannel();
         const int music = backend.OpenChannel();
         // One device buffer: 16-bit stereo frames.
@@ -418,7 +422,8 @@ std::string MixedOutputProblems(const std::filesystem::path& p_dir) {
         struct Step {
             const char* what;
             std::function<void()> act;
-            double level; // of the tone's amplitude, in every buffer of the window
+            double level;       // of the tone's amplitude, in every buffer of the window
+            bool music = false; // the shipped music instead: heard at about its own level
         };
         const std::vector<Step> steps{
             {"nothing plays", [] {}, 0},
@@ -443,6 +448,13 @@ std::string MixedOutputProblems(const std::filesystem::path& p_dir) {
              },
              0.25},
             {"the music stopped", [&] { backend.Stop(music); }, 0},
+            {"the shipped Ogg Vorbis music",
+             [&] {
+                 backend.SetGain(music, 1);
+                 backend.Play(music, shipped.get(), true);
+             },
+             0, true},
+            {"the shipped music stopped", [&] { backend.Stop(music); }, 0},
         };
         for (const Step& step : steps) {
             step.act();
@@ -457,6 +469,20 @@ std::string MixedOutputProblems(const std::filesystem::path& p_dir) {
             in.seekg(static_cast<std::streamoff>(from));
             std::vector<std::int16_t> samples((to - from) / 2);
             in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(to - from));
+            if (step.music) {
+                // The music sits at about -14 dBFS over its length; any stretch of it is well
+                // above silence and below full scale.
+                double sum = 0;
+                for (const std::int16_t sample : samples) {
+                    sum += static_cast<double>(sample) * sample;
+                }
+                const double db = 10 * std::log10(std::max(sum / static_cast<double>(samples.size()), 1.0) /
+                                                  (32768.0 * 32768.0));
+                if (db < -26 || db > -6) {
+                    problems += std::string(step.what) + ": heard at " + std::to_string(db) + " dBFS; ";
+                }
+                continue;
+            }
             for (std::size_t b = 0; b < samples.size(); b += BUFFER / 2) {
                 int peak = 0;
                 for (std::size_t i = b; i < b + BUFFER / 2; ++i) {

@@ -439,7 +439,8 @@ TEST_F(AudioManagerTest, BuilderSetsOneEntryPerClipTypeFromItsFile) {
     fivefold_test::ScratchFolder assets;
     std::filesystem::create_directories(assets.Path() / "sounds");
     fivefold_test::WriteToneWav(assets.Path() / "sounds" / "Win.wav", 0.25);
-    fivefold_test::WriteToneWav(assets.Path() / "sounds" / "Background.wav", 0.5);
+    std::filesystem::copy_file(std::filesystem::path(FIVEFOLD_SOURCE_DATA_DIR) / "sounds" / "Background.ogg",
+                               assets.Path() / "sounds" / "Background.ogg");
 
     auto& parent = GameObject::Create("Scene");
     engine::LogCapture log;
@@ -453,7 +454,7 @@ TEST_F(AudioManagerTest, BuilderSetsOneEntryPerClipTypeFromItsFile) {
     ASSERT_EQ(built.musicList.size(), 1u);
     EXPECT_EQ(built.musicList[0].clipType, E_MusicClipType::Background);
     EXPECT_TRUE(built.musicList[0].loop);
-    EXPECT_NEAR(built.musicList[0].clip->Length(), 0.5f, 1e-4);
+    EXPECT_NEAR(built.musicList[0].clip->Length(), 12 * 4 * 60 / 84.0f, 1e-3); // 12 bars at 84 bpm
 
     ASSERT_EQ(built.soundsList.size(), 15u);
     for (std::size_t i = 0; i < built.soundsList.size(); ++i) {

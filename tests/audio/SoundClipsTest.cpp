@@ -1,5 +1,6 @@
 // The shipped sound clips, read back from data/sounds: format, levels, clean edges and the music's
-// loop seam. The files are made by tools/sounds; this guards what the game and a player get.
+// loop seam. The files are made by tools/sounds; this guards what the game and a player get: the
+// effects as WAV, the music as Ogg Vorbis decoded by the mixer's own decoder.
 
 #include <gtest/gtest.h>
 
@@ -10,10 +11,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "OggSamples.h"
 #include "audio/E_AudioClipType.h"
 
 namespace fs = std::filesystem;
@@ -27,7 +30,8 @@ const char* const MUSIC_NAME = "Background";
 constexpr int SAMPLE_RATE = 44100;
 constexpr double FULL_SCALE = 32768.0;
 constexpr double INTELLIGENCE_TICK_INTERVAL = 0.065; // seconds between restarts of the tick
-constexpr std::uintmax_t SOUNDS_BUDGET_BYTES = 8u * 1024u * 1024u;
+// The effects as WAV and the music as Ogg Vorbis: the music alone as WAV would be 6 MB.
+constexpr std::uintmax_t SOUNDS_BUDGET_BYTES = 5u * 1024u * 1024u / 2u;
 
 fs::path SoundsDir() {
     if (const char* dir = std::getenv("FIVEFOLD_ASSETS_DIR")) {
@@ -132,6 +136,28 @@ Wav Load(const std::string& p_name) {
     return *wav;
 }
 
+// The music as the game plays it: decoded by the decoder built into the mixer.
+Wav LoadMusic() {
+    const fs::path path = SoundsDir() / (std::string(MUSIC_NAME) + ".ogg");
+    Wav wav;
+    short* raw = nullptr;
+    const long frames = fivefold_ogg_samples(path.c_str(), &wav.channels, &wav.sampleRate, &raw);
+    const std::unique_ptr<short, decltype(&std::free)> samples(raw, &std::free);
+    if (frames <= 0 || wav.channels < 1) {
+        ADD_FAILURE() << path << ": not an Ogg Vorbis file the mixer decodes";
+        return {};
+    }
+    wav.bits = 16;
+    wav.samples.assign(static_cast<std::size_t>(wav.channels),
+                       std::vector<std::int16_t>(static_cast<std::size_t>(frames)));
+    for (std::size_t f = 0; f < static_cast<std::size_t>(frames); ++f) {
+        for (std::size_t c = 0; c < wav.samples.size(); ++c) {
+            wav.samples[c][f] = samples.get()[f * wav.samples.size() + c];
+        }
+    }
+    return wav;
+}
+
 double Db(double p_gain) {
     return 20.0 * std::log10(std::max(p_gain, 1e-12));
 }
@@ -209,22 +235,22 @@ std::string SeamProblem(const std::vector<std::int16_t>& p_channel) {
 } // namespace
 
 TEST(SoundClipsTest, EverySoundAndTheMusicHaveAClipInThePlayableFormat) {
-    std::vector<std::string> names = EFFECT_NAMES;
-    names.push_back(MUSIC_NAME);
-    for (const std::string& name : names) {
+    for (const std::string& name : EFFECT_NAMES) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(fs::is_regular_file(SoundsDir() / (name + ".wav")));
         const Wav wav = Load(name);
         EXPECT_EQ(wav.format, 1);
         EXPECT_EQ(wav.bits, 16);
         EXPECT_EQ(wav.sampleRate, SAMPLE_RATE);
-        if (name == MUSIC_NAME) {
-            EXPECT_TRUE(wav.channels == 1 || wav.channels == 2) << wav.channels;
-        } else {
-            EXPECT_EQ(wav.channels, 1);
-        }
+        EXPECT_EQ(wav.channels, 1);
         EXPECT_GT(wav.Frames(), 0u);
     }
+    const Wav music = LoadMusic();
+    EXPECT_EQ(music.sampleRate, SAMPLE_RATE);
+    EXPECT_TRUE(music.channels == 1 || music.channels == 2) << music.channels;
+    EXPECT_GT(music.Frames(), 0u);
+    EXPECT_FALSE(fs::exists(SoundsDir() / (std::string(MUSIC_NAME) + ".wav")))
+        << "the music ships once, as Ogg";
 }
 
 TEST(SoundClipsTest, ShippedSoundsStayWithinTheirSizeBudget) {
@@ -272,7 +298,7 @@ TEST(SoundClipsTest, IntelligenceTickIsOverBeforeItsNextRestart) {
 }
 
 TEST(SoundClipsTest, MusicIsAQuietSeamlessLoop) {
-    const Wav wav = Load(MUSIC_NAME);
+    const Wav wav = LoadMusic();
     ASSERT_GE(wav.channels, 1);
     EXPECT_GE(wav.Seconds(), 30.0);
 
@@ -301,7 +327,7 @@ TEST(SoundClipsTest, MusicIsAQuietSeamlessLoop) {
 
 // The seam check itself: the same music cut 5 ms short no longer joins.
 TEST(SoundClipsTest, SeamCheckCatchesALoopCutShort) {
-    const Wav wav = Load(MUSIC_NAME);
+    const Wav wav = LoadMusic();
     ASSERT_FALSE(wav.samples.empty());
     std::vector<std::int16_t> cut = wav.samples.front();
     ASSERT_GT(cut.size(), SamplesFor(1.0));

@@ -82,33 +82,58 @@ TEST_F(BoardSaveTest, LeavingMidRowRestoresRowsColoursKeysAndHintsAndTypingGoesO
     EXPECT_EQ(LastAward(), AwardOfRow(2));
 }
 
-TEST_F(BoardSaveTest, SixFullRowsComeBackWithTheLastOneReadyToSubmitAgain) {
-    board->StartLevel();
-    for (const char* word : {"STARE", "SLATE", "TRACE", "CRATE", "REACT", "PLUMB"}) {
-        Guess(word);
-    }
-    Seconds(0.6);
-    ASSERT_EQ(RequestCount("GameOver"), 1);
-    SoftCloseManager::OnBeforeSoftClose.Raise(); // paused with the game-over screen over the board
-    ASSERT_TRUE(SavedFile().has_value());
+// Six full rows are saved alike whether the last was judged or only typed; the loss that
+// the statistics counted tells them apart.
+TEST_F(BoardSaveTest, SixFullRowsComeBackLostWhenTheLastWasJudgedAndReadyToSubmitWhenNot) {
+    for (const bool judged : {true, false}) {
+        SCOPED_TRACE(judged ? "the sixth row was judged" : "the sixth row was only typed");
+        board->StartLevel();
+        for (const char* word : {"STARE", "SLATE", "TRACE", "CRATE", "REACT"}) {
+            Guess(word);
+        }
+        Type("PLUMB");
+        if (judged) {
+            Submit();
+            Seconds(2);
+            ASSERT_EQ(RequestCount("GameOver"), 1);
+        }
+        SoftCloseManager::OnBeforeSoftClose.Raise(); // paused, the game-over screen over the board
+        ASSERT_TRUE(SavedFile().has_value());
 
-    RestartAndStart();
-    requests.clear();
-    Seconds(1);
-    EXPECT_EQ(reports.size(), 25u);
-    for (int r = 0; r < 5; ++r) {
-        EXPECT_NE(RowStates(r), "BBBBB") << r;
+        RestartAndStart();
+        requests.clear();
+        const long long f0 = Frame();
+        Seconds(1);
+        EXPECT_EQ(reports.size(), judged ? 30u : 25u);
+        for (int r = 0; r < 5; ++r) {
+            EXPECT_NE(RowStates(r), "BBBBB") << r;
+        }
+        EXPECT_EQ(RowStates(5) == "BBBBB", !judged);
+        EXPECT_EQ(SavedWord(5), "PLUMB");
+        EXPECT_EQ(board->IsLevelLost(), judged);
+        EXPECT_EQ(SubmitAvailable(), !judged);
+        EXPECT_FALSE(HintAvailable());
+        if (judged) {
+            // After the replay of six rows, the game-over delay of a loss in play.
+            EXPECT_EQ(RequestCount("GameOver"), 1);
+            EXPECT_EQ(RequestFrame("GameOver"), f0 + 30 + 30);
+            Backspace();
+            Type("A");
+            EXPECT_EQ(SavedWord(5), "PLUMB") << "a lost row cannot be typed over";
+        } else {
+            EXPECT_EQ(RequestCount("GameOver"), 0);
+            const long long f1 = Frame();
+            Submit();
+            Seconds(2);
+            EXPECT_EQ(RequestFrame("GameOver"), f1 + 90);
+        }
+        EXPECT_EQ(Completions(), 0);
+        // The next round starts the level anew, as try again does.
+        ScreensManager::Instance()->CloseCurrentScreen();
+        Seconds(0.5);
+        SavedGame().DeleteSavedGame();
+        requests.clear();
     }
-    EXPECT_EQ(RowStates(5), "BBBBB");
-    EXPECT_EQ(RowLetters(5), "PLUMB");
-    EXPECT_TRUE(SubmitAvailable());
-    EXPECT_FALSE(HintAvailable());
-
-    const long long f0 = Frame();
-    Submit();
-    Seconds(2);
-    EXPECT_EQ(RequestFrame("GameOver"), f0 + 90);
-    EXPECT_EQ(Completions(), 0);
 }
 
 TEST_F(BoardSaveTest, ABoardSavedAfterAWrongGuessComesBackOnAnEmptyRow) {

@@ -216,7 +216,8 @@ public:
         };
         engine::GameObject& root = engine::GameObject::Create("Screens");
         root.Rect().Stretch();
-        auto& game = static_cast<NotingGameScreen&>(BuildGameScreen(screens, root, NotingGameScreen::Create));
+        auto& game = static_cast<NotingGameScreen&>(BuildGameScreen(root, NotingGameScreen::Create));
+        screens.Register(game);
         game.note = [this](const std::string& p_what) { Note(p_what); };
         screens.resultScreen = make(E_ScreenName::Result, "Result", E_ScreenType::Full, 20);
         screens.gameOverScreen = make(E_ScreenName::GameOver, "GameOver", E_ScreenType::Overlay, 30);

@@ -1,17 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/DailyCalendar.h"
 #include "core/DailyPuzzleSO.h"
+#include "core/WordListFile.h"
 #include "platform/io/JsonText.h"
+#include "platform/io/Paths.h"
 #include "support/ScratchFolder.h"
 
 using Tessory::Data::DailyCalendar;
 using Tessory::Data::DailyPuzzleSO;
 using Tessory::Data::DailyResult;
+using Tessory::Data::WordListFile;
 using namespace std::chrono;
 
 namespace {
@@ -46,13 +52,130 @@ TEST(DailyCalendarTest, NumbersCountUtcDaysFromTheFirstDay) {
     EXPECT_EQ(DailyCalendar::Countdown(0), "00:00:00");
 }
 
-TEST(DailyCalendarTest, WordsComeInListOrderAndStartAgainAfterTheEnd) {
+TEST(DailyCalendarTest, AListNoLongerThanTheRepeatGapComesInItsOwnOrderAgainAndAgain) {
     const std::vector<std::string> words{"ADIEU", "BRINE", "CHOMP"};
-    EXPECT_EQ(DailyCalendar::WordOf(1, words), "ADIEU");
-    EXPECT_EQ(DailyCalendar::WordOf(3, words), "CHOMP");
-    EXPECT_EQ(DailyCalendar::WordOf(4, words), "ADIEU");
-    EXPECT_EQ(DailyCalendar::WordOf(0, words), "ADIEU");
+    const std::pair<int, const char*> cases[] = {
+        {1, "ADIEU"}, {3, "CHOMP"}, {4, "ADIEU"}, {0, "ADIEU"}, {-5, "ADIEU"}, {3001, "ADIEU"},
+    };
+    for (const auto& [number, word] : cases) {
+        EXPECT_EQ(DailyCalendar::WordOf(number, words), word) << number;
+    }
     EXPECT_EQ(DailyCalendar::WordOf(5, {}), "");
+}
+
+// The words of passes 0 to p_passes - 1, one list per pass.
+std::vector<std::vector<std::string>> Passes(const std::vector<std::string>& p_words, int p_gap,
+                                             int p_passes) {
+    std::vector<std::vector<std::string>> passes(static_cast<std::size_t>(p_passes));
+    const int size = static_cast<int>(p_words.size());
+    for (int number = 1; number <= size * p_passes; ++number) {
+        passes[static_cast<std::size_t>((number - 1) / size)].push_back(
+            DailyCalendar::WordOf(number, p_words, p_gap));
+    }
+    return passes;
+}
+
+std::vector<std::string> NumberedWords(int p_count) {
+    std::vector<std::string> words;
+    for (int i = 0; i < p_count; ++i) {
+        words.push_back("W" + std::to_string(i));
+    }
+    return words;
+}
+
+TEST(DailyCalendarTest, LaterPassesReorderTheListAndNoWordComesBackWithinTheGap) {
+    struct Case {
+        int size;
+        int gap;
+    };
+    const Case cases[] = {{12, 8}, {40, 30}, {100, 40}, {1932, DailyCalendar::MIN_REPEAT_DAYS}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + " words, gap " + std::to_string(c.gap));
+        const std::vector<std::string> words = NumberedWords(c.size);
+        const auto passes = Passes(words, c.gap, c.size > 1000 ? 5 : 12);
+        EXPECT_EQ(passes[0], words) << "the first pass is the list's own order";
+        std::map<std::string, int> lastDay;
+        int day = 0;
+        for (std::size_t p = 0; p < passes.size(); ++p) {
+            std::vector<std::string> sorted = passes[p];
+            std::sort(sorted.begin(), sorted.end());
+            std::vector<std::string> expected = words;
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(sorted, expected) << "pass " << p << " holds every word once";
+            if (p > 0) {
+                EXPECT_NE(passes[p], passes[p - 1]) << "pass " << p << " has an order of its own";
+            }
+            for (const std::string& word : passes[p]) {
+                ++day;
+                if (const auto it = lastDay.find(word); it != lastDay.end()) {
+                    ASSERT_GE(day - it->second, c.gap) << word << " on day " << day;
+                }
+                lastDay[word] = day;
+            }
+        }
+        // The same arguments give the same word, whatever was asked before.
+        EXPECT_EQ(Passes(words, c.gap, static_cast<int>(passes.size())), passes);
+    }
+}
+
+TEST(DailyCalendarTest, ThePassesAreTheSameOnEveryPlatformAndVersion) {
+    // Every player of a day must get the same word: these follow from the fixed mixer, and a
+    // change here would change the puzzles of every player after the first pass.
+    const std::vector<std::string> words = NumberedWords(40);
+    const std::pair<int, const char*> cases[] = {
+        {1, "W0"}, {40, "W39"}, {41, "W1"}, {57, "W16"}, {80, "W35"}, {81, "W1"}, {200, "W39"}, {4001, "W2"},
+    };
+    for (const auto& [number, word] : cases) {
+        EXPECT_EQ(DailyCalendar::WordOf(number, words, 30), word) << number;
+    }
+}
+
+std::vector<std::string> ShippedList(const char* p_folder) {
+    std::vector<std::string> words;
+    for (std::string& word :
+         WordListFile::ReadUpperCaseLines(engine::Paths::StreamingAssetsPath() / p_folder / "English.txt")) {
+        EXPECT_TRUE(WordListFile::IsPlayableWord(word)) << p_folder << ": " << word;
+        words.push_back(std::move(word));
+    }
+    return words;
+}
+
+TEST(DailyCalendarTest, TheShippedDailyWordsAreLevelWordsForFiveYearsWithoutARepeat) {
+    const std::vector<std::string> daily = ShippedList("DailyDatabase");
+    const std::vector<std::string> levels = ShippedList("LevelsDatabase");
+    const std::set<std::string> pool(daily.begin(), daily.end());
+    const std::set<std::string> levelWords(levels.begin(), levels.end());
+    EXPECT_EQ(pool.size(), daily.size()) << "no word twice in the list";
+    ASSERT_GE(pool.size(), static_cast<std::size_t>(DailyCalendar::MIN_REPEAT_DAYS));
+    // The level words are the lemmas of common size that a player knows; rarer words of the
+    // big lists are no answer.
+    for (const std::string& word : daily) {
+        EXPECT_TRUE(levelWords.count(word) == 1) << word << " is no level word";
+    }
+    for (const char* rare :
+         {"NITER", "AQUAE", "NOVAE", "NIMBI", "OSIER", "MILCH", "THRUM", "CALIF", "AGISM"}) {
+        EXPECT_EQ(pool.count(rare), 0u) << rare;
+    }
+    EXPECT_NE(daily, levels) << "the daily puzzle does not follow the levels";
+
+    // From puzzle 1 over four passes, as the game takes them.
+    const int size = static_cast<int>(daily.size());
+    std::map<std::string, int> lastNumber;
+    int shortest = size * 4;
+    std::vector<std::vector<std::string>> passes(4);
+    for (int number = 1; number <= size * 4; ++number) {
+        const std::string word = DailyCalendar::WordOf(number, daily);
+        if (const auto it = lastNumber.find(word); it != lastNumber.end()) {
+            shortest = std::min(shortest, number - it->second);
+        }
+        lastNumber[word] = number;
+        passes[static_cast<std::size_t>((number - 1) / size)].push_back(word);
+    }
+    EXPECT_GE(shortest, DailyCalendar::MIN_REPEAT_DAYS) << "days between two puzzles of one word";
+    for (std::size_t p = 1; p < passes.size(); ++p) {
+        EXPECT_NE(passes[p], passes[p - 1]) << "the order changes after the list is used up";
+        EXPECT_EQ(std::set<std::string>(passes[p].begin(), passes[p].end()), pool);
+    }
 }
 
 class DailyPuzzleSOTest : public ::testing::Test {

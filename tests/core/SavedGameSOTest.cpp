@@ -140,6 +140,7 @@ TEST_F(SavedGameSOTest, MalformedFilesAreRefusedWithTheFieldNamedAndTheRecordKep
         {R"({"boardStatus":{"rowsData":[{"wordData":[{"letterCode":27}]}]}})", "letterCode 27"},
         {R"({"boardStatus":{"rowsData":[{"wordData":[{"letterCode":-1}]}]}})", "letterCode -1"},
         {R"({"levelWord":"ABIDE","boardStatus":{"rowsData":[{"wordData":[5]}]}})", "wordData[0]"},
+        {R"({"levelWord":"ABIDE","isLost":1})", "isLost"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -180,6 +181,66 @@ TEST_F(SavedGameSOTest, LimitsOfAnExistingRecord) {
                   s.boardStatus->rowsData.back().wordData[0].letterCode = E_KeyCode::Backspace;
               }),
               "");
+    EXPECT_NE(with([](SavedGameSO& s) { s.isLost = true; }), "") << "lost on two rows";
+    EXPECT_NE(with([](SavedGameSO& s) {
+                  s.boardStatus->rowsData = std::vector<RowStatus>(6, Row("STARE"));
+                  s.boardStatus->rowsData.back() = Row("STA");
+                  s.isLost = true;
+              }),
+              "")
+        << "lost on a sixth row that is not full";
+    EXPECT_EQ(with([](SavedGameSO& s) {
+                  s.boardStatus->rowsData = std::vector<RowStatus>(6, Row("STARE"));
+                  s.isLost = true;
+              }),
+              "");
+}
+
+// Only a board of six rows says whether it was lost: every other board is written as
+// earlier versions wrote it, and their files, which never say, read as not knowing.
+TEST_F(SavedGameSOTest, SixRowBoardsSayWhetherTheyWereLost) {
+    const struct {
+        const char* why;
+        int rows;
+        bool lost;
+        const char* written; // the key at the end of the file, or "" for none
+    } cases[] = {
+        {"two rows", 2, false, ""},
+        {"six rows, the last only typed", 6, false, R"(]},"isLost":false})"},
+        {"six rows, the last judged", 6, true, R"(]},"isLost":true})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        auto board = std::make_shared<BoardStatus>();
+        board->rowsData = std::vector<RowStatus>(static_cast<std::size_t>(c.rows), Row("STARE"));
+        SavedGameSO saved;
+        saved.SaveBoardData(board, "CRANE", std::make_shared<std::vector<HintStatus>>(5), c.lost);
+        const std::string file = File();
+        EXPECT_EQ(file.find("isLost") == std::string::npos, *c.written == '\0') << file;
+        if (*c.written != '\0') {
+            EXPECT_EQ(file.substr(file.size() - std::string(c.written).size()), c.written);
+        }
+        SavedGameSO back;
+        back.LoadData();
+        EXPECT_EQ(back.isLost, c.rows == 6 ? std::optional<bool>(c.lost) : std::nullopt);
+
+        // The same board as an earlier version wrote it.
+        std::string old = file;
+        if (const auto at = old.find(R"(,"isLost")"); at != std::string::npos) {
+            old = old.substr(0, at) + "}";
+        }
+        SavedGameSO earlier;
+        earlier.ReadJsonText(old);
+        EXPECT_EQ(earlier.isLost, std::nullopt);
+        EXPECT_EQ(*earlier.boardStatus, *board);
+    }
+    SavedGameSO saved;
+    auto board = std::make_shared<BoardStatus>();
+    board->rowsData = std::vector<RowStatus>(6, Row("STARE"));
+    saved.SaveBoardData(board, "CRANE", std::make_shared<std::vector<HintStatus>>(5), true);
+    saved.DeleteSavedGame();
+    EXPECT_EQ(saved.isLost, std::nullopt) << "a cleared record is no lost board";
+    EXPECT_EQ(File().find("isLost"), std::string::npos);
 }
 
 } // namespace

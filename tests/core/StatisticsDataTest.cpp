@@ -9,6 +9,7 @@
 #include "core/StatisticsData.h"
 #include "platform/io/FileIO.h"
 #include "platform/io/LogCapture.h"
+#include "screens/BoardPalette.h"
 #include "support/ScratchFolder.h"
 
 namespace fs = std::filesystem;
@@ -17,6 +18,7 @@ using Tessory::Data::E_GameOutcome;
 using Tessory::Data::FinishedGame;
 using Tessory::Data::FinishedRow;
 using Tessory::Data::StatisticsData;
+using Tessory::Managers::BoardPalette;
 using Tessory::Managers::ShareText;
 
 namespace {
@@ -101,13 +103,22 @@ TEST(StatisticsDataTest, EachLevelCountsOnceAtItsFirstEnd) {
     }
 }
 
-TEST(StatisticsDataTest, WinPercentRoundsDown) {
-    StatisticsData stats;
-    EXPECT_EQ(stats.WinPercent(), 0);
-    stats.RecordGame(Won(1, 2));
-    stats.RecordGame(Won(2, 2));
-    stats.RecordGame(Lost(3));
-    EXPECT_EQ(stats.WinPercent(), 66);
+TEST(StatisticsDataTest, WinPercentIsRoundedToTheNearestWholePercent) {
+    const struct {
+        int won;
+        int played;
+        int percent;
+    } cases[] = {
+        {0, 0, 0}, {2, 3, 67}, {1, 3, 33}, {1, 2, 50}, {1, 8, 13}, {3, 3, 100}, {0, 4, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.won) + " of " + std::to_string(c.played));
+        StatisticsData stats;
+        for (int level = 1; level <= c.played; ++level) {
+            stats.RecordGame(level <= c.won ? Won(level, 2) : Lost(level));
+        }
+        EXPECT_EQ(stats.WinPercent(), c.percent);
+    }
 }
 
 TEST(StatisticsDataTest, SavedFileReadsBackAndDamageIsMovedAside) {
@@ -124,6 +135,16 @@ TEST(StatisticsDataTest, SavedFileReadsBackAndDamageIsMovedAside) {
     EXPECT_EQ(loaded.GamesPlayed(), 2) << "the counted level survives a restart";
 
     const std::string good = engine::FileIO::ReadAll(file);
+    {
+        // Written before games kept their hints.
+        std::string earlier = good;
+        earlier.erase(earlier.find(R"(,"hints":0)"), std::string(R"(,"hints":0)").size());
+        engine::FileIO::WriteAtomic(file, earlier);
+        StatisticsData read;
+        ASSERT_TRUE(DataManager::LoadFromFile(read));
+        EXPECT_EQ(read.LastGame(), Lost(2));
+        engine::FileIO::WriteAtomic(file, good);
+    }
     auto replaced = [&good](const std::string& p_from, const std::string& p_to) {
         std::string text = good;
         const auto at = text.find(p_from);
@@ -140,6 +161,7 @@ TEST(StatisticsDataTest, SavedFileReadsBackAndDamageIsMovedAside) {
         {"a state that is none", replaced(R"("states":"CCINN")", R"("states":"CCIXN")")},
         {"an outcome that is none", replaced(R"("outcome":1)", R"("outcome":7)")},
         {"text where a number belongs", replaced(R"("_bestStreak":1)", R"("_bestStreak":"1")")},
+        {"more hints than letters", replaced(R"("hints":0)", R"("hints":6)")},
     };
     for (const auto& [what, bytes] : cases) {
         SCOPED_TRACE(what);
@@ -157,28 +179,53 @@ TEST(StatisticsDataTest, SavedFileReadsBackAndDamageIsMovedAside) {
 }
 
 TEST(ShareTextTest, TitleAndSquaresWithoutLetters) {
+    const ShareText::Squares standard = BoardPalette::Default().ShareSquares();
     FinishedGame won = Won(12, 3);
     won.rows[0] = {"SLOTH", "NINNC"};
     won.rows[1] = {"CRONY", "CCINN"};
-    EXPECT_EQ(ShareText::Build(won, ShareText::E_Palette::Standard),
-              "Fivefold 12 3/6\n"
-              "\u2B1B\U0001F7E8\u2B1B\u2B1B\U0001F7E9\n"
-              "\U0001F7E9\U0001F7E9\U0001F7E8\u2B1B\u2B1B\n"
-              "\U0001F7E9\U0001F7E9\U0001F7E9\U0001F7E9\U0001F7E9");
+    EXPECT_EQ(ShareText::Build(won, standard), "Fivefold 12 3/6\n"
+                                               "\u2B1B\U0001F7E8\u2B1B\u2B1B\U0001F7E9\n"
+                                               "\U0001F7E9\U0001F7E9\U0001F7E8\u2B1B\u2B1B\n"
+                                               "\U0001F7E9\U0001F7E9\U0001F7E9\U0001F7E9\U0001F7E9");
 
     FinishedGame lost = Lost(7);
     lost.rows.resize(2);
-    EXPECT_EQ(ShareText::Build(lost, ShareText::E_Palette::Standard),
-              "Fivefold 7 X/6\n"
-              "\U0001F7E9\U0001F7E9\U0001F7E8\u2B1B\u2B1B\n"
-              "\U0001F7E9\U0001F7E9\U0001F7E8\u2B1B\u2B1B");
+    EXPECT_EQ(ShareText::Build(lost, standard), "Fivefold 7 X/6\n"
+                                                "\U0001F7E9\U0001F7E9\U0001F7E8\u2B1B\u2B1B\n"
+                                                "\U0001F7E9\U0001F7E9\U0001F7E8\u2B1B\u2B1B");
 
     FinishedGame hard = Won(1234, 1);
     hard.isHardMode = true;
-    EXPECT_EQ(ShareText::Build(hard, ShareText::E_Palette::HighContrast),
+    EXPECT_EQ(ShareText::Build(hard, BoardPalette::HighContrast().ShareSquares()),
               "Fivefold 1234 1/6*\n\U0001F7E7\U0001F7E7\U0001F7E7\U0001F7E7\U0001F7E7");
-    EXPECT_EQ(ShareText::Squares("CIN", ShareText::E_Palette::HighContrast), "\U0001F7E7\U0001F7E6\u2B1B");
+    EXPECT_EQ(ShareText::RowSquares("CIN", BoardPalette::HighContrast().ShareSquares()),
+              "\U0001F7E7\U0001F7E6\u2B1B");
 
-    EXPECT_EQ(ShareText::Build(Skipped(3, 0), ShareText::E_Palette::Standard), "Fivefold 3 X/6")
+    EXPECT_EQ(ShareText::Build(Skipped(3, 0), standard), "Fivefold 3 X/6")
         << "a skip before any guess has only its title";
+}
+
+// Hinted letters are owned up to on the first line, after the hard-mode mark, for a level
+// and a daily puzzle alike.
+TEST(ShareTextTest, TheTitleSaysHowManyLettersWereHinted) {
+    const struct {
+        const char* name;
+        int winRow;
+        bool hard;
+        int hints;
+        const char* title;
+    } cases[] = {
+        {"12", 3, false, 0, "Fivefold 12 3/6"},
+        {"12", 3, false, 1, "Fivefold 12 3/6 +1 hint"},
+        {"12", 0, true, 2, "Fivefold 12 X/6* +2 hints"},
+        {"Daily 73", 2, false, 1, "Fivefold Daily 73 2/6 +1 hint"},
+        {"Daily 73", 2, true, 0, "Fivefold Daily 73 2/6*"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ShareText::TitleLine(c.name, c.winRow, c.hard, c.hints), c.title);
+    }
+    FinishedGame hinted = Won(5, 2);
+    hinted.hints = 2;
+    const std::string text = ShareText::Build(hinted, BoardPalette::Default().ShareSquares());
+    EXPECT_EQ(text.substr(0, text.find('\n')), "Fivefold 5 2/6 +2 hints");
 }

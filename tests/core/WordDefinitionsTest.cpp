@@ -60,6 +60,29 @@ TEST(WordDefinitionsTest, DamagedLinesAreSkippedAndTheRestKept) {
     }
 }
 
+TEST(WordDefinitionsTest, AWordKeepsUpToThreeMeaningsInTheFilesOrder) {
+    WordDefinitions definitions;
+    EXPECT_EQ(definitions.Parse("TIGER\tnoun\ta fierce or audacious person\n"
+                                "CRANE\tverb\tstretch the neck\n"
+                                "TIGER\tnoun\tlarge feline of forests in most of Asia\n"
+                                "TIGER\tadjective\tstriped\n"
+                                "TIGER\tverb\tone too many\n"),
+              1u)
+        << "the fourth meaning of a word is skipped";
+    EXPECT_EQ(definitions.Size(), 2u);
+    const auto& senses = definitions.Senses("TIGER");
+    ASSERT_EQ(senses.size(), 3u);
+    EXPECT_EQ(senses[1].definition, "large feline of forests in most of Asia");
+    EXPECT_EQ(senses[2].partOfSpeech, "adjective");
+    EXPECT_EQ(definitions.Describe("TIGER"), "noun: a fierce or audacious person") << "the most used";
+    EXPECT_EQ(definitions.DescribeAll("TIGER", 20), "noun: a fierce or\naudacious person\n\n"
+                                                    "noun: large feline\nof forests in most\nof Asia\n\n"
+                                                    "adjective: striped");
+    EXPECT_EQ(definitions.DescribeAll("CRANE", 40), "verb: stretch the neck");
+    EXPECT_EQ(definitions.DescribeAll("ZEBRA", 40), "");
+    EXPECT_TRUE(definitions.Senses("ZEBRA").empty());
+}
+
 TEST(WordDefinitionsTest, UnreadableFilesThrowAndKeepNothing) {
     fivefold_test::ScratchFolder assets{false};
     WordDefinitions definitions;

@@ -36,6 +36,21 @@ TEST_F(PathsTest, DataFolderFollowsSetterThenEnvironmentThenXdgThenHome) {
     EXPECT_EQ(Paths::PersistentDataPath(), "/env/data");
 }
 
+TEST_F(PathsTest, UserSettingsFolderFollowsXdgThenHome) {
+    ScopedEnv home("HOME", "/home/player");
+    ScopedEnv xdg("XDG_CONFIG_HOME", std::nullopt);
+    EXPECT_EQ(Paths::UserConfigPath(), "/home/player/.config/fivefold");
+    {
+        ScopedEnv relative("XDG_CONFIG_HOME", "relative/dir"); // XDG says: ignore a relative one
+        EXPECT_EQ(Paths::UserConfigPath(), "/home/player/.config/fivefold");
+    }
+    ScopedEnv absolute("XDG_CONFIG_HOME", "/xdg/config");
+    EXPECT_EQ(Paths::UserConfigPath(), "/xdg/config/fivefold");
+    // The data folder's options do not move the player's settings.
+    Paths::SetPersistentDataPath("/option/data");
+    EXPECT_EQ(Paths::UserConfigPath(), "/xdg/config/fivefold");
+}
+
 TEST_F(PathsTest, AssetsFolderDefaultsToTheProjectData) {
     {
         ScopedEnv none("FIVEFOLD_ASSETS_DIR", std::nullopt);

@@ -23,7 +23,8 @@ protected:
         FileIO::WriteAtomic(_assets / "config" / "fivefold.json", p_json);
     }
     void WriteData(const std::string& p_json) { FileIO::WriteAtomic(_data / "settings.json", p_json); }
-    void Load() { Settings::Load(_assets.Path(), _data.Path()); }
+    void WriteUser(const std::string& p_json) { FileIO::WriteAtomic(_user / "settings.json", p_json); }
+    void Load() { Settings::Load(_assets.Path(), _data.Path(), _user.Path()); }
 
     // The message of the SettingsError that Load throws, or "" if it does not.
     std::string LoadError() {
@@ -37,27 +38,73 @@ protected:
 
     ScratchFolder _assets;
     ScratchFolder _data;
+    ScratchFolder _user;
     engine::LogCapture _quiet; // a missing file logs a warning
 };
 
-TEST_F(SettingsTest, SourcesAreLayeredAssetsThenDataFileThenEnvironmentThenOverride) {
-    WriteAssets(
-        R"({"FIVEFOLD_X_A":"assets","FIVEFOLD_X_B":"assets","FIVEFOLD_X_C":"assets","FIVEFOLD_X_D":"assets"})");
-    WriteData(R"({"FIVEFOLD_X_B":"data","FIVEFOLD_X_C":"data","FIVEFOLD_X_D":"data"})");
-    ScopedEnv c("FIVEFOLD_X_C", "env");
+TEST_F(SettingsTest, SourcesAreLayeredAssetsThenUserFileThenDataFileThenEnvironmentThenOverride) {
+    WriteAssets(R"({"FIVEFOLD_X_A":"assets","FIVEFOLD_X_B":"assets","FIVEFOLD_X_C":"assets",
+                    "FIVEFOLD_X_D":"assets","FIVEFOLD_X_E":"assets"})");
+    WriteUser(R"({"FIVEFOLD_X_B":"user","FIVEFOLD_X_C":"user","FIVEFOLD_X_D":"user","FIVEFOLD_X_E":"user"})");
+    WriteData(R"({"FIVEFOLD_X_C":"data","FIVEFOLD_X_D":"data","FIVEFOLD_X_E":"data"})");
     ScopedEnv d("FIVEFOLD_X_D", "env");
-    ScopedEnv empty("FIVEFOLD_X_B", ""); // an empty variable counts as unset
+    ScopedEnv e("FIVEFOLD_X_E", "env");
+    ScopedEnv empty("FIVEFOLD_X_C", ""); // an empty variable counts as unset
     Load();
-    Settings::Override("FIVEFOLD_X_D", "override");
+    Settings::Override("FIVEFOLD_X_E", "override");
     EXPECT_EQ(Settings::Text("FIVEFOLD_X_A"), "assets");
-    EXPECT_EQ(Settings::Text("FIVEFOLD_X_B"), "data");
-    EXPECT_EQ(Settings::Text("FIVEFOLD_X_C"), "env");
-    EXPECT_EQ(Settings::Text("FIVEFOLD_X_D"), "override");
+    EXPECT_EQ(Settings::Text("FIVEFOLD_X_B"), "user");
+    EXPECT_EQ(Settings::Text("FIVEFOLD_X_C"), "data");
+    EXPECT_EQ(Settings::Text("FIVEFOLD_X_D"), "env");
+    EXPECT_EQ(Settings::Text("FIVEFOLD_X_E"), "override");
     EXPECT_FALSE(Settings::Find("FIVEFOLD_X_NONE").has_value());
     EXPECT_EQ(Settings::Text("FIVEFOLD_X_NONE", "default"), "default");
     Settings::Reset(); // drops the override only
-    EXPECT_EQ(Settings::Text("FIVEFOLD_X_D"), "env");
+    EXPECT_EQ(Settings::Text("FIVEFOLD_X_E"), "env");
     EXPECT_EQ(Settings::Text("FIVEFOLD_X_A"), "assets");
+    // Without a user folder (the tools' and tests' own loads) that layer is simply absent.
+    Settings::Load(_assets.Path(), _data.Path());
+    EXPECT_EQ(Settings::Text("FIVEFOLD_X_B"), "assets");
+}
+
+// A player's typo never keeps the game from starting: the whole file is left out (a half-read
+// file could pair a host with the wrong port), said once with the reason, and the shipped
+// settings hold.
+TEST_F(SettingsTest, AUserFileWithAnythingWrongIsLeftOutWholeWithOneErrorLine) {
+    WriteAssets(R"({"FIVEFOLD_SERVER_HOST":"shipped.example","FIVEFOLD_SERVER_PORT":8443})");
+    const std::pair<std::string, std::string> cases[] = {
+        {R"({"FIVEFOLD_SERVER_HOST":"mine.example","FIVEFOLD_SERVER_PORT":70000})",
+         "FIVEFOLD_SERVER_PORT must be a whole number from 1 to 65535"},
+        {R"({"FIVEFOLD_SERVER_HOST":"mine.example","FIVEFOLD_SERVER_PORT":"9443"})",
+         "FIVEFOLD_SERVER_PORT must be a number"},
+        {R"({"FIVEFOLD_SERVER_HOST":"mine.example",})", "is not valid JSON"},
+        {R"(["FIVEFOLD_SERVER_HOST","mine.example"])", "must hold a JSON object"},
+        {"", "is not valid JSON"},
+        {std::string(2 << 20, ' '), "settings.json"},
+    };
+    for (const auto& [content, reason] : cases) {
+        SCOPED_TRACE(content.substr(0, 60));
+        WriteUser(content);
+        engine::LogCapture log;
+        EXPECT_EQ(LoadError(), "");
+        EXPECT_EQ(Settings::Text("FIVEFOLD_SERVER_HOST"), "shipped.example");
+        EXPECT_EQ(Settings::Int("FIVEFOLD_SERVER_PORT", 0), 8443);
+        const auto lines = log.Texts();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(log.CountLevel(spdlog::level::err), 1u);
+        const std::string file = (_user / "settings.json").string();
+        EXPECT_EQ(lines[0].rfind("Settings::Load(): " + file + " is ignored: ", 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find(reason), std::string::npos) << lines[0];
+        EXPECT_EQ(lines[0].find("mine.example"), std::string::npos) << "values are never quoted";
+    }
+    // A sound file is read, and said so.
+    WriteUser(R"({"FIVEFOLD_SERVER_HOST":"mine.example","FIVEFOLD_SERVER_PORT":9443})");
+    engine::LogCapture log;
+    Load();
+    EXPECT_EQ(Settings::Text("FIVEFOLD_SERVER_HOST"), "mine.example");
+    EXPECT_EQ(Settings::Int("FIVEFOLD_SERVER_PORT", 0), 9443);
+    EXPECT_EQ(log.CountLevel(spdlog::level::err), 0u);
+    EXPECT_TRUE(log.Contains("Settings::Load(): " + (_user / "settings.json").string() + " read"));
 }
 
 TEST_F(SettingsTest, TheDevelopmentFileIsValidAndNeedsNoDataFile) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -5,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/DailyCalendar.h"
 #include "core/DailyPuzzleManager.h"
 #include "core/GameSettings.h"
 #include "core/LevelsDatabaseSO.h"
@@ -52,9 +54,6 @@ TEST_F(DailyPuzzleFlowTest, PlayedLeftRestoredFinishedSharedAndNotReplayable) {
     EXPECT_EQ(world.Label("LevelLabel"), "DAILY #73");
     const std::string word = LevelWord();
     EXPECT_EQ(word, Daily().WordOf(TODAY));
-    const auto& levels = Tessory::Data::DataManager::LevelsDatabase().levelsList;
-    EXPECT_EQ(std::find(levels.begin(), levels.end(), word), levels.end())
-        << "a daily word never spoils a level";
     EXPECT_EQ(world.Find("HintButton"), nullptr) << "no hints in the daily puzzle";
     EXPECT_EQ(world.Find("SkipButton"), nullptr) << "no skip for an ad";
     EXPECT_EQ(world.FindIn("GameScreen", "CoinsGroup"), nullptr) << "no coins to win or spend";
@@ -97,7 +96,8 @@ TEST_F(DailyPuzzleFlowTest, PlayedLeftRestoredFinishedSharedAndNotReplayable) {
     ASSERT_TRUE(world.Tap("ShareButton"));
     world.Frames(2);
     const std::string shared = engine::Clipboard::Text();
-    EXPECT_EQ(shared.rfind("Fivefold Daily 73 2/6\n\n", 0), 0u) << shared;
+    EXPECT_EQ(shared.rfind("Fivefold Daily 73 2/6\n", 0), 0u) << shared;
+    EXPECT_EQ(std::count(shared.begin(), shared.end(), '\n'), 2) << "a level's form: no blank line";
     EXPECT_EQ(shared.substr(shared.rfind('\n') + 1), "\U0001F7E9\U0001F7E9\U0001F7E9\U0001F7E9\U0001F7E9")
         << "the winning row";
     EXPECT_EQ(Toast::Instance()->CurrentText(), "Copied");
@@ -155,6 +155,37 @@ TEST_F(DailyPuzzleFlowTest, APuzzleFinishedAfterMidnightCountsForTheDayItWasStar
     EXPECT_EQ(Card(), "DAILY #74 PLAY") << "the new day's puzzle is open";
 }
 
+// The card follows the wall clock while it is shown: a dashboard left open over midnight offers
+// the new puzzle at once, without being opened again.
+TEST_F(DailyPuzzleFlowTest, TheCardShowsItsDateAndTurnsOverAtMidnightOnAnOpenDashboard) {
+    EXPECT_EQ(world.Label("DailyDate"), "Fri 14 Mar 2025");
+    EXPECT_EQ(world.Label("DailyCountdown"), "") << "nothing to wait for yet";
+    OpenDaily();
+    Guess(LevelWord());
+    world.Seconds(1.5);
+    ASSERT_TRUE(world.Tap("CloseDailyResultButton"));
+    world.Seconds(0.5);
+    EXPECT_EQ(Card(), "DAILY #73 DONE \u2713");
+    using namespace std::chrono;
+    const auto next = sys_days{year{2025} / 3 / 15};
+    EXPECT_EQ(world.Label("DailyCountdown"),
+              "NEXT IN " + Tessory::Data::DailyCalendar::Countdown(
+                               ceil<seconds>(next - engine::WallClock::UtcNow()).count()));
+
+    engine::WallClock::SetManual(next - milliseconds{2500});
+    world.Frames(1);
+    EXPECT_EQ(world.Label("DailyCountdown"), "NEXT IN 00:00:03");
+    world.Seconds(1);
+    EXPECT_EQ(world.Label("DailyCountdown"), "NEXT IN 00:00:02") << "it ticks";
+    world.Seconds(2);
+    EXPECT_EQ(Card(), "DAILY #74 PLAY") << "the new puzzle, on the dashboard still open";
+    EXPECT_EQ(world.Label("DailyDate"), "Sat 15 Mar 2025");
+    EXPECT_EQ(world.Label("DailyCountdown"), "");
+    EXPECT_EQ(Queue(), "DashboardScreen");
+    OpenDaily();
+    EXPECT_EQ(world.Label("LevelLabel"), "DAILY #74");
+}
+
 TEST_F(DailyPuzzleFlowTest, ALostPuzzleShowsTheWordAndBreaksTheStreak) {
     OpenDaily();
     const std::string word = LevelWord();
@@ -184,6 +215,44 @@ TEST_F(DailyPuzzleFlowTest, ABoardSavedOnAnotherDayIsNotRestored) {
     EXPECT_EQ(RowLetters(0), "");
     EXPECT_EQ(Board().CurrentRow(), 0);
     EXPECT_EQ(LevelWord(), Daily().WordOf(TODAY));
+}
+
+TEST_F(DailyPuzzleFlowTest, DaysPlayedWithTheWordsOfAnEarlierListKeepTheirWords) {
+    // Yesterday was won and today's board begun while the daily list held other words.
+    Tessory::Data::DailyResult yesterday;
+    yesterday.number = TODAY - 1;
+    yesterday.word = "NITER";
+    yesterday.guesses = {"CRANE", "NITER"};
+    yesterday.won = true;
+    Daily().Record().Finish(yesterday);
+    OpenDaily();
+    const std::string wrong = WrongWord();
+    Guess(wrong);
+    Leave();
+    ASSERT_NE(Daily().WordOf(TODAY), "OSIER");
+    Daily().Record().levelWord = "OSIER";
+    Daily().Record().SaveData();
+
+    world.Restart();
+    world.Seconds(0.5);
+    EXPECT_EQ(Card(), "DAILY #73 CONTINUE");
+    OpenDaily();
+    EXPECT_EQ(RowLetters(0), wrong);
+    EXPECT_EQ(LevelWord(), "OSIER") << "the board keeps the word it was begun with";
+    Guess("OSIER");
+    world.Seconds(2.5);
+    EXPECT_EQ(world.Label("Outcome"), "Solved in 2/6");
+    EXPECT_EQ(world.Label("Statistics"), "Played 2   Won 100%   Streak 2   Best 2")
+        << "yesterday still counts";
+    ASSERT_TRUE(world.Tap("CloseDailyResultButton"));
+    world.Seconds(0.5);
+    SetClock(13, 20);
+    world.Restart();
+    world.Seconds(0.5);
+    EXPECT_EQ(Card(), "DAILY #72 DONE \u2713");
+    OpenDaily();
+    EXPECT_EQ(world.Label("Outcome"), "Solved in 2/6") << "yesterday's result, with its own word";
+    EXPECT_EQ(Daily().Record().ResultOf(TODAY - 1)->word, "NITER");
 }
 
 TEST_F(DailyPuzzleFlowTest, HardModeMarksTheShareTextAndItsSwitchWaitsForTheDaily) {

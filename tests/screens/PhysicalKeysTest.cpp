@@ -3,9 +3,12 @@
 #include "app/Application.h"
 #include "platform/io/Settings.h"
 #include "platform/loop/PlatformEvents.h"
+#include "screens/Toast.h"
 
 using namespace fivefold_test;
 using engine::KeyCode;
+using Tessory::Managers::BoardManager;
+using Tessory::Managers::Toast;
 
 namespace {
 
@@ -20,6 +23,9 @@ protected:
         for (const char letter : p_letters) {
             Press(*engine::PlatformEvents::KeyFromName(std::string(1, letter)));
         }
+    }
+    static float RowOffset(int p_row) {
+        return Board().Box(p_row, 0)->gameObject().Parent()->Rect().anchoredPosition.x;
     }
     // Letters typed into the first row; a hint would put its letter there too.
     std::string Typed() const { return RowLetters(0); }
@@ -78,18 +84,42 @@ TEST(PhysicalKeysSettingTest, DebugKeysExistOnlyWhenTheSettingIsOn) {
     }
 }
 
-TEST_F(PhysicalKeysTest, ReturnPressesTheNotAWordButtonThatReplacedSubmit) {
+// Return submits a row the board takes; any other row shakes, says why and stays to be
+// mended (a tap on the red not-a-word button still clears it).
+TEST_F(PhysicalKeysTest, ReturnOnARowThatCannotBeSubmittedShakesItSaysWhyAndKeepsTheLetters) {
     PlayingAt(2);
-    PressLetters("QQQQQ");
-    world.Seconds(0.5);
-    ASSERT_NE(world.Find("NotAWordButton"), nullptr);
-    EXPECT_EQ(world.Find("SubmitButton"), nullptr);
-    EXPECT_EQ(Typed(), "QQQQQ");
+    const struct {
+        const char* why;
+        std::string letters;
+        const char* toast;
+    } cases[] = {
+        {"an empty row", "", BoardManager::NOT_ENOUGH_LETTERS},
+        {"three letters", "CRA", BoardManager::NOT_ENOUGH_LETTERS},
+        {"five letters that are no word", "QQQQQ", BoardManager::NOT_IN_WORD_LIST},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        PressLetters(c.letters);
+        world.Seconds(2); // the toast of a rejected fifth letter has gone
+        ASSERT_EQ(Toast::Instance()->CurrentText(), "");
+        Press(KeyCode::Return);
+        world.Frames(2);
+        EXPECT_EQ(Toast::Instance()->CurrentText(), c.toast);
+        EXPECT_NE(RowOffset(0), 0.0f) << "the row shakes";
+        world.Seconds(2);
+        EXPECT_EQ(RowOffset(0), 0.0f) << "and comes to rest in its place";
+        EXPECT_EQ(Typed(), c.letters);
+        EXPECT_EQ(Board().CurrentRow(), 0);
+        EXPECT_EQ(world.Find("NotAWordButton") != nullptr, c.letters.size() == 5);
+        for (std::size_t i = 0; i < c.letters.size(); ++i) {
+            Press(KeyCode::Backspace);
+        }
+    }
+    PressLetters(WrongWord(0));
     Press(KeyCode::Return);
-    world.Seconds(0.5);
-    EXPECT_EQ(Typed(), "") << "Return clears the rejected row, as a tap does";
-    EXPECT_EQ(world.Find("NotAWordButton"), nullptr);
-    EXPECT_NE(world.Find("SubmitButton"), nullptr);
+    world.Seconds(1.5);
+    EXPECT_EQ(Board().CurrentRow(), 1) << "a word is judged";
+    EXPECT_EQ(RowStates(0).find('B'), std::string::npos);
 }
 
 // Escape is the phone's back button: it dismisses the pop-ups that offer a way out, leaves

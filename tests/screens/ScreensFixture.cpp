@@ -26,6 +26,12 @@ std::string ScreensTest::NameOf(E_ScreenName p_name) {
         return "Settings";
     case E_ScreenName::DailyResult:
         return "DailyResult";
+    case E_ScreenName::Statistics:
+        return "Statistics";
+    case E_ScreenName::Meaning:
+        return "Meaning";
+    case E_ScreenName::Analysis:
+        return "Analysis";
     }
     return "?";
 }

@@ -82,7 +82,8 @@ TEST(ServerProcessTest, HelpAndBadOptions) {
     for (const char* option :
          {"--store", "--cert", "--key", "--max-message", "--tls-timeout-ms", "--ws-timeout-ms",
           "--idle-timeout-s", "--max-connections", "--max-per-address", "--rate", "--max-waiting",
-          "--keep-answered-days", "--counters-s", "--drain-timeout-s", "/health", "SIGUSR1", "SIGTERM"}) {
+          "--keep-answered-days", "--counters-s", "--drain-timeout-s", "--drain-notice-s", "/health",
+          "SIGUSR1", "SIGTERM"}) {
         EXPECT_NE(help.Output().find(option), std::string::npos) << option;
     }
     const std::vector<std::string> bad[] = {
@@ -113,6 +114,38 @@ TEST_F(ServerProcessSignals, CountersOnSigusr1AndADrainOnSigterm) {
     server.Signal(SIGTERM);
     EXPECT_FALSE(client.Receive());
     EXPECT_EQ(client.CloseCode(), 1001);
+    EXPECT_EQ(server.Wait(), 0);
+    EXPECT_NE(server.Output().find("[DevServer] drained"), std::string::npos) << server.Output();
+}
+
+// With a notice, SIGTERM first takes the server out of a load balancer's rotation: /health
+// turns 503 while players old and new are still served; only then are they closed.
+TEST_F(ServerProcessSignals, ADrainNoticeServesOnWhileHealthSaysDraining) {
+    ScratchFolder data;
+    Process server(
+        {"--port", "0", "--data-dir", data.Path().string(), "--counters-s", "0", "--drain-notice-s", "600"});
+    ASSERT_TRUE(server.Says("listening on wss://127.0.0.1:"));
+    const std::string output = server.Output();
+    const auto port = static_cast<std::uint16_t>(std::stoi(output.substr(output.find("127.0.0.1:") + 10)));
+    const std::string ca = (data.Path() / "ca.pem").string();
+
+    Client before(port, ca);
+    EXPECT_EQ(before.Open().Ask(Register("before"))["response"], "user_register");
+    EXPECT_EQ(Client(port, ca).Get("/health"), (std::pair<int, std::string>{200, "ok\n"}));
+
+    server.Signal(SIGTERM);
+    ASSERT_TRUE(server.Says("leaving the rotation"));
+    EXPECT_EQ(Client(port, ca).Get("/health"), (std::pair<int, std::string>{503, "draining\n"}));
+    EXPECT_EQ(before.Ask(Register("before again"))["response"], "user_register");
+    Client during(port, ca);
+    EXPECT_EQ(during.Open().Ask(Register("during"))["response"], "user_register");
+
+    // The second SIGTERM ends the notice: both are closed as going away.
+    server.Signal(SIGTERM);
+    for (Client* client : {&before, &during}) {
+        EXPECT_FALSE(client->Receive());
+        EXPECT_EQ(client->CloseCode(), 1001);
+    }
     EXPECT_EQ(server.Wait(), 0);
     EXPECT_NE(server.Output().find("[DevServer] drained"), std::string::npos) << server.Output();
 }

@@ -1,3 +1,4 @@
+#include <pqxx/pqxx>
 #include <sqlite3.h>
 
 #include <set>
@@ -141,6 +142,35 @@ TEST(SqliteStoreTest, AFileOfTheFirstServerKeepsItsUsers) {
     EXPECT_FALSE(store.MarkAnswered(1, "sig", 0));
     EXPECT_EQ(store.PruneAnswered(1000), 0);
     EXPECT_EQ(store.AddUser(User("next")), 2);
+}
+
+// After a failover the old primary may come back as a read-only replica. Its refusals are
+// passing faults, and the connection is given up so that the next one finds the new primary.
+TEST(PostgresFailover, AWriteRefusedByAReadOnlyNodeIsPassingAndTheConnectionIsRenewed) {
+    std::string skip;
+    const auto cluster = ScratchPostgres::StartOrSkip(skip);
+    if (!cluster) {
+        GTEST_SKIP() << skip;
+    }
+    ScratchFolder dir;
+    const auto store = devserver::MakeStoreFactory(cluster->Url(), dir.Path())();
+    ASSERT_EQ(store->AddUser(User("before")), 1);
+
+    pqxx::connection admin(cluster->Url());
+    const auto others = [&](const char* p_sql) {
+        pqxx::nontransaction work(admin);
+        work.exec(p_sql);
+    };
+    // The node turns read-only under the store: its session ends and new ones may not write.
+    others("ALTER DATABASE fivefold SET default_transaction_read_only = on");
+    others("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+           "WHERE datname = 'fivefold' AND pid <> pg_backend_pid()");
+    EXPECT_THROW(store->AddUser(User("lost session")), devserver::StoreUnavailable);
+    EXPECT_THROW(store->AddUser(User("read-only node")), devserver::StoreUnavailable);
+    // Writable again (the new primary): the same store writes on its next try.
+    others("ALTER DATABASE fivefold RESET default_transaction_read_only");
+    EXPECT_EQ(store->AddUser(User("after")), 2);
+    EXPECT_EQ(store->ListUsers().size(), 2U);
 }
 
 TEST(StoreSettings, StoreTextsAndPasswordsInLogs) {

@@ -94,14 +94,7 @@ void GameWorld::Start() {
         }
         if (engine::GameObject* object = Find("Managers/ScreensManager")) {
             if (auto* screens = object->GetComponent<Tessory::Managers::ScreensManager>()) {
-                screens->dashboardScreen = nullptr;
-                screens->gameScreen = nullptr;
-                screens->resultScreen = nullptr;
-                screens->gameOverScreen = nullptr;
-                screens->noCoinsScreen = nullptr;
-                screens->tutorialScreen = nullptr;
-                screens->settingsScreen = nullptr;
-                screens->dailyResultScreen = nullptr;
+                screens->ForgetScreens();
             }
         }
     }

@@ -82,6 +82,11 @@ public:
     Child& operator=(const Child&) = delete;
 
     bool Started() const { return _pid > 0 || _code; }
+    void Signal(int p_signal) {
+        if (_pid > 0) {
+            kill(_pid, p_signal);
+        }
+    }
     // False once it has ended (its exit code is kept for Wait).
     bool Running() {
         if (_pid > 0) {
@@ -249,6 +254,10 @@ protected:
         PressOnTheKeyboard({"key", "Return"});
     }
     void PressOnTheKeyboard(const std::vector<std::string>& p_xdotool) {
+        FocusTheWindow();
+        ASSERT_TRUE(Xdotool(p_xdotool));
+    }
+    void FocusTheWindow() {
         if (windowId.empty()) {
             fs::remove(dir / "xdotool.log");
             ASSERT_TRUE(Xdotool({"search", "--sync", "--name", "^Fivefold$"}));
@@ -256,7 +265,42 @@ protected:
             windowId = found.substr(0, found.find('\n'));
         }
         ASSERT_TRUE(Xdotool({"windowfocus", "--sync", windowId}));
-        ASSERT_TRUE(Xdotool(p_xdotool));
+    }
+    // A click of the mouse at the centre of the object the dump shows at that path suffix.
+    void ClickOnTheWindow(const json& p_dump, const std::string& p_suffix) {
+        const json* object = FindIn(p_dump, p_suffix);
+        ASSERT_NE(object, nullptr) << "no " << p_suffix << " on screen";
+        const json& rect = (*object)["rect"];
+        const int x = static_cast<int>(rect[0].get<double>() + rect[2].get<double>() / 2);
+        const int y = static_cast<int>(rect[1].get<double>() + rect[3].get<double>() / 2);
+        FocusTheWindow();
+        ASSERT_TRUE(
+            Xdotool({"mousemove", "--window", windowId, std::to_string(x), std::to_string(y), "click", "1"}));
+    }
+    static const json* FindIn(const json& p_dump, const std::string& p_suffix) {
+        for (const json& object : p_dump["objects"]) {
+            const std::string path = object["path"];
+            if (path == p_suffix ||
+                (path.size() > p_suffix.size() &&
+                 path.compare(path.size() - p_suffix.size(), p_suffix.size(), p_suffix) == 0 &&
+                 path[path.size() - p_suffix.size() - 1] == '/')) {
+                return &object;
+            }
+        }
+        return nullptr;
+    }
+    // The letters typed (not yet judged) in a row that the screen shows: an erased letter
+    // stays in the dump at no size.
+    static std::string TypedLetters(const json& p_dump, int p_row) {
+        std::string letters;
+        for (int box = 0; box < 5; ++box) {
+            const json* letter = FindIn(p_dump, "Row" + std::to_string(p_row) + "/Box" + std::to_string(box) +
+                                                    "/BlackGroup/BlackLetter");
+            if (letter != nullptr && (*letter)["rect"][2].get<double>() > 1) {
+                letters += letter->value("text", "");
+            }
+        }
+        return letters;
     }
 
     // The expectations of one screen: which screens are open, labels (path suffix -> text),
@@ -352,7 +396,7 @@ std::string Dump(const fs::path& p_dir, const std::string& p_name, bool p_screen
 
 // A first start, the tutorial closed, words typed on the keyboard (O and P among them), a
 // won level, a rewarded ad that counts down by itself and pays its coins, a soft close that brings an
-// interstitial whose close button appears by itself, a rejected row cleared with Return, a row left on the
+// interstitial whose close button appears by itself, a rejected row kept by Return, a row left on the
 // board, a quit, a restart that finds the board as it was left, and Escape back to the dashboard.
 TEST_F(RealWindowTest, APlayerSessionFromFirstStartToARestoredBoard) {
     const auto at = [&](const std::string& p_name, bool p_screenshot = true) {
@@ -415,9 +459,10 @@ TEST_F(RealWindowTest, APlayerSessionFromFirstStartToARestoredBoard) {
         Compare("1-interstitial", *dump, true);
     }
     ASSERT_TRUE(AwaitDump("1-level2", *game));
-    // Not a word: Return presses the red button that took the submit button's place, and
-    // the row is free again.
+    // Not a word: Return keeps the row for mending, and Backspace frees it.
     TypeOnTheKeyboard("zqxjk");
+    PressOnTheKeyboard(
+        {"key", "--delay", "120", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace"});
     TypeOnTheKeyboard("glows");
     EXPECT_EQ(game->Wait(RUN_BOUND), std::optional<int>(0)) << ReadAll(output);
     const std::string firstLog = ReadAll(output);
@@ -442,5 +487,122 @@ TEST_F(RealWindowTest, APlayerSessionFromFirstStartToARestoredBoard) {
     if (auto dump = AwaitDump("2-back", *game)) {
         Compare("2-back", *dump, false);
     }
+    EXPECT_EQ(game->Wait(RUN_BOUND), std::optional<int>(0)) << ReadAll(output);
+}
+
+// Return on rows the board cannot take, then six wrong rows, a quit by Ctrl+C under the
+// game-over pop-up, and a restart: the level is still lost, the keyboard cannot change its
+// last row, and try again starts it anew.
+TEST_F(RealWindowTest, ALostLevelComesBackLostAfterAQuitAndReturnKeepsARowItCannotTake) {
+    const auto at = [&](const std::string& p_name, bool p_screenshot = false) {
+        return Dump(dir, p_name, p_screenshot);
+    };
+    // Six words of the dictionary that end in a letter the first level's TROUT lacks.
+    std::string sixRows;
+    int row = 0;
+    for (const char* word : {"CRANE", "SLICE", "BLIMP", "WHISK", "NYMPH", "GLAND"}) {
+        sixRows += std::string("type ") + word + "\nkey Return\nawait 60 Row" + std::to_string(row++) +
+                   "/Box4/GrayGroup\n";
+    }
+    const std::string first =
+        "await 60 CloseTutorialScreenButton\n"
+        "click CloseTutorialScreenButton\n"
+        "await 30 KeyA\n" +
+        at("3-ready") + // ZQX and Return
+        "await 30 Toast/Panel/Message Not enough letters\n" + at("3-short") +
+        // JK: five letters, no word
+        "await 30 NotAWordButton\n" + at("3-notaword") +
+        // Return, then Backspace brings the submit button back
+        "await 30 SubmitButton\n" + at("3-kept") +
+        "click KeyBackspace\nclick KeyBackspace\nclick KeyBackspace\nclick KeyBackspace\n" + sixRows +
+        "await 30 TryAgainButton\n" + at("3-gameover", true) +
+        // Ctrl+C ends the run from outside.
+        "wait 300\n";
+    auto game = StartGame("lost", first);
+    ASSERT_TRUE(game->Started());
+    ASSERT_TRUE(AwaitDump("3-ready", *game));
+    TypeOnTheKeyboard("zqx");
+    if (auto dump = AwaitDump("3-short", *game)) {
+        Compare("3-short", *dump, false);
+        EXPECT_EQ(TypedLetters(*dump, 0), "ZQX") << "fewer than five letters stay";
+    }
+    PressOnTheKeyboard({"type", "--delay", "120", "jk"});
+    ASSERT_TRUE(AwaitDump("3-notaword", *game));
+    PressOnTheKeyboard({"key", "Return"});
+    PressOnTheKeyboard({"key", "BackSpace"});
+    if (auto dump = AwaitDump("3-kept", *game)) {
+        Compare("3-kept", *dump, false);
+        EXPECT_EQ(TypedLetters(*dump, 0), "ZQXJ") << "Return kept the word that is none";
+    }
+    if (auto dump = AwaitDump("3-gameover", *game)) {
+        Compare("3-gameover", *dump, true);
+    }
+    game->Signal(SIGINT);
+    EXPECT_EQ(game->Wait(RUN_BOUND), std::optional<int>(0)) << ReadAll(output);
+
+    const std::string second = "await 60 LevelButton\n"
+                               "click LevelButton\n"
+                               "await 30 TryAgainButton\n" +
+                               at("4-lost-again", true) +
+                               // Keys, then a click on STATS that lands after them.
+                               "await 30 StatisticsScreen/ScreenObject/Card/CloseButton\n" +
+                               at("4-after-keys") +
+                               "click StatisticsScreen/ScreenObject/Card/CloseButton\n"
+                               "await 30 TryAgainButton\n"
+                               "click TryAgainButton\n"
+                               "await 30 HelpButton\n" +
+                               at("4-tried-again") + "quit\n";
+    windowId.clear();
+    game = StartGame("lost-again", second);
+    ASSERT_TRUE(game->Started());
+    std::optional<json> lostAgain = AwaitDump("4-lost-again", *game);
+    ASSERT_TRUE(lostAgain);
+    Compare("4-lost-again", *lostAgain, true);
+    PressOnTheKeyboard({"key", "--delay", "120", "BackSpace", "BackSpace", "a", "Return"});
+    ClickOnTheWindow(*lostAgain, "GameOverScreen/ScreenObject/Card/StatisticsButton");
+    if (auto dump = AwaitDump("4-after-keys", *game)) {
+        Compare("4-after-keys", *dump, false);
+    }
+    if (auto dump = AwaitDump("4-tried-again", *game)) {
+        Compare("4-tried-again", *dump, false);
+        EXPECT_EQ(TypedLetters(*dump, 0), "");
+    }
+    EXPECT_EQ(game->Wait(RUN_BOUND), std::optional<int>(0)) << ReadAll(output);
+}
+
+// Escape, the phone's back button, closes the pop-ups that open from the dashboard and the
+// result screen, back to the screen they were opened over.
+TEST_F(RealWindowTest, EscapeClosesTheStatisticsAndTheMeaningPopUps) {
+    const auto at = [&](const std::string& p_name) { return Dump(dir, p_name, false); };
+    // The first level's word of the shipped list is TROUT.
+    const std::string script = "await 60 StatisticsButton\n"
+                               "click StatisticsButton\n"
+                               "await 30 StatisticsScreen/ScreenObject/Card/CloseButton\n" +
+                               at("3-statistics") +
+                               // Reachable again once the pop-up has gone.
+                               "await 30 StatisticsButton\n" + at("3-statistics-closed") +
+                               "click LevelButton\n"
+                               "await 30 KeyA\n"
+                               "type TROUT\n"
+                               "click SubmitButton\n"
+                               "await 60 MeaningButton\n"
+                               "click MeaningButton\n"
+                               "await 30 MeaningScreen/ScreenObject/Card/CloseButton\n" +
+                               at("3-meaning") + "await 30 MeaningButton\n" + at("3-meaning-closed") +
+                               "quit\n";
+    fs::create_directories(dir / "data" / "Data");
+    std::ofstream(dir / "data" / "Data" / "GameplayData.qdat.dev") << R"({"_wasTutorialShown":true})";
+    auto game = StartGame("popups", script);
+    ASSERT_TRUE(game->Started());
+    const auto screens = [&](const std::string& p_name) {
+        const std::optional<json> dump = AwaitDump(p_name, *game);
+        return dump ? (*dump)["screens"] : json();
+    };
+    EXPECT_EQ(screens("3-statistics"), json::array({"DashboardScreen", "StatisticsScreen"}));
+    PressOnTheKeyboard({"key", "Escape"});
+    EXPECT_EQ(screens("3-statistics-closed"), json::array({"DashboardScreen"}));
+    EXPECT_EQ(screens("3-meaning"), json::array({"ResultScreen", "MeaningScreen"}));
+    PressOnTheKeyboard({"key", "Escape"});
+    EXPECT_EQ(screens("3-meaning-closed"), json::array({"ResultScreen"}));
     EXPECT_EQ(game->Wait(RUN_BOUND), std::optional<int>(0)) << ReadAll(output);
 }

@@ -769,6 +769,12 @@ void DevServer::Start() {
                 ")");
 }
 
+void DevServer::LeaveRotation() {
+    if (_impl->running && !_impl->draining.exchange(true)) {
+        _impl->options.log("[DevServer] leaving the rotation: /health answers 503");
+    }
+}
+
 void DevServer::Drain(std::chrono::milliseconds p_timeout) {
     Impl& impl = *_impl;
     if (!impl.running) {

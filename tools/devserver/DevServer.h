@@ -112,6 +112,9 @@ public:
     // Prepares the data folder, certificate and store, listens, and starts the threads.
     // Throws std::runtime_error with a clear text (e.g. the port is taken).
     void Start();
+    // "/health" answers 503 from now on while everything else goes on as before, so a load
+    // balancer takes the server out of its rotation before Drain() closes anything.
+    void LeaveRotation();
     // Stops accepting, lets the answers in flight go out, closes every connection with 1001
     // ("going away") and returns when all are closed or p_timeout has passed; then stops.
     void Drain(std::chrono::milliseconds p_timeout);

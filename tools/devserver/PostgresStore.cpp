@@ -11,11 +11,13 @@ namespace devserver {
 namespace {
 
 // Connection faults, the server shutting down or out of resources, a lost serialisation race:
-// worth trying again later. SQLSTATE classes 08, 53, 57 and 40.
+// worth trying again later. SQLSTATE classes 08, 53, 57 and 40; 25006, a write on a node that
+// is no longer the primary; and no SQLSTATE at all, which libpq reports when the connection
+// died under a statement.
 bool Passing(const pqxx::sql_error& p_error) {
     const std::string& state = p_error.sqlstate();
-    return state.rfind("08", 0) == 0 || state.rfind("53", 0) == 0 || state.rfind("57", 0) == 0 ||
-           state.rfind("40", 0) == 0;
+    return state.empty() || state.rfind("08", 0) == 0 || state.rfind("53", 0) == 0 ||
+           state.rfind("57", 0) == 0 || state.rfind("40", 0) == 0 || state == "25006";
 }
 
 std::int64_t UnixNow() {
@@ -85,6 +87,10 @@ auto PostgresStore::Run(Work&& p_work) {
             throw StoreUnavailable(std::string("PostgresStore: ") + p_error.what());
         }
         throw std::runtime_error(std::string("PostgresStore: ") + p_error.what());
+    } catch (const pqxx::failure& p_error) {
+        // libpq's own faults (a reply cut off, a socket error) leave the connection unusable.
+        _connection.reset();
+        throw StoreUnavailable(std::string("PostgresStore: ") + p_error.what());
     }
 }
 

@@ -55,7 +55,12 @@ Operations:
   --quiet                  no log line per registration and authentication
   --drain-timeout-s N      on SIGTERM: stop accepting, answer what is in flight, close every
                            connection with 1001, and give up waiting after N s (default 10)
-  GET https://HOST:PORT/health answers 200 "ok" while the store answers, else 503
+  --drain-notice-s N       on SIGTERM, first answer /health with 503 for N s while still
+                           accepting and serving, so that a load balancer checking /health
+                           stops sending players here before they are closed (default 0);
+                           a second SIGTERM ends the notice
+  GET https://HOST:PORT/health answers 200 "ok" while the store answers and the server is
+                           not draining, else 503
 Faults, for tests:
   --answer-delay-ms N      answer each request N milliseconds late
   --never-answer           read requests and never answer
@@ -101,6 +106,7 @@ int main(int argc, char** argv) {
         devserver::DevServerOptions options;
         std::filesystem::path config = FIVEFOLD_DEVSERVER_DEFAULT_CONFIG;
         std::chrono::milliseconds drainTimeout = std::chrono::seconds(10);
+        std::chrono::seconds drainNotice{0};
         options.countersInterval = std::chrono::seconds(60);
         for (int i = 1; i < argc; ++i) {
             const std::string option = argv[i];
@@ -172,6 +178,8 @@ int main(int argc, char** argv) {
                 options.logRequests = false;
             } else if (option == "--drain-timeout-s") {
                 drainTimeout = std::chrono::seconds(devserver::WholeNumber(option, value(), 0, 3600));
+            } else if (option == "--drain-notice-s") {
+                drainNotice = std::chrono::seconds(devserver::WholeNumber(option, value(), 0, 3600));
             } else if (option == "--answer-delay-ms") {
                 options.faults.answerDelay =
                     std::chrono::milliseconds(devserver::WholeNumber(option, value(), 0, 3600000));
@@ -226,7 +234,31 @@ int main(int argc, char** argv) {
             }
             if (received == SIGTERM) {
                 std::cout << "[DevServer] draining" << std::endl;
-                server.Drain(drainTimeout);
+                server.LeaveRotation();
+                // Still serving while the notice lasts; a second SIGTERM drains now, SIGINT stops.
+                const auto until = std::chrono::steady_clock::now() + drainNotice;
+                bool interrupted = false;
+                bool now = false;
+                while (!interrupted && !now && std::chrono::steady_clock::now() < until) {
+                    const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                        until - std::chrono::steady_clock::now());
+                    timespec wait{static_cast<time_t>(left.count() / 1000000000),
+                                  static_cast<long>(left.count() % 1000000000)};
+                    const int got = sigtimedwait(&signals, nullptr, &wait);
+                    if (got == SIGUSR1) {
+                        server.LogCounters();
+                    } else if (got == SIGINT) {
+                        interrupted = true;
+                    } else if (got == SIGTERM) {
+                        now = true;
+                    }
+                }
+                if (interrupted) {
+                    std::cout << "[DevServer] stopping" << std::endl;
+                    server.Stop();
+                } else {
+                    server.Drain(drainTimeout);
+                }
             } else {
                 std::cout << "[DevServer] stopping" << std::endl;
                 server.Stop();

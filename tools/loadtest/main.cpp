@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -67,6 +68,14 @@ any request failed or the store check did not hold.
                          once all of them have finished their first reload
   --hold-s N             with idle: seconds to hold every connection after the last player is
                          in, before memory is read (default 2)
+  --retry                as the game does: a refused, failed or lost connection and a
+                         "server_busy" answer are no errors; the player connects again after a
+                         moment and sends the same request text again (a registration byte for
+                         byte). Answers must come within the game's 4 s. For fault tests.
+  --final-login          when the time is up (or on SIGTERM), every player that began logs in
+                         once more on a new connection (registering first if it never got an
+                         answer); each must succeed within 60 s
+SIGTERM ends the run early, as if the time were up.
 )";
 
 struct Settings {
@@ -83,7 +92,15 @@ struct Settings {
     std::string store;
     std::vector<int> pids;
     std::chrono::seconds hold{2};
+    bool retry = false;
+    bool finalLogin = false;
 };
+
+// The game's own answer time-out.
+constexpr auto GAME_ANSWER_TIMEOUT = std::chrono::seconds(4);
+constexpr auto FINAL_LOGIN_TIME = std::chrono::seconds(60);
+
+volatile std::sig_atomic_t g_stop = 0;
 
 // Latencies in microseconds per request kind, and errors by name.
 class Figures {
@@ -101,6 +118,11 @@ public:
     void Error(const std::string& p_what) {
         std::lock_guard lock(_mutex);
         ++_errors[p_what];
+    }
+    // Faults the game rides out by connecting again.
+    void Retried(const std::string& p_what) {
+        std::lock_guard lock(_mutex);
+        ++_retried[p_what];
     }
     std::int64_t Count(const std::string& p_kind) {
         std::lock_guard lock(_mutex);
@@ -134,6 +156,12 @@ public:
                   << static_cast<double>(samples.size()) / seconds << "/s), p50 " << at(0.50) << " ms, p99 "
                   << at(0.99) << " ms, max " << static_cast<double>(samples.back()) / 1000.0 << " ms\n";
         }
+        if (!_retried.empty()) {
+            p_out << "  retried as the game does:\n";
+            for (const auto& [name, count] : _retried) {
+                p_out << "    " << name << ": " << count << "\n";
+            }
+        }
         p_out << "  errors: " << (_errors.empty() ? "none" : "") << "\n";
         for (const auto& [name, count] : _errors) {
             p_out << "    " << name << ": " << count << "\n";
@@ -144,6 +172,7 @@ private:
     std::mutex _mutex;
     std::map<std::string, std::vector<std::int64_t>> _samples;
     std::map<std::string, std::int64_t> _errors;
+    std::map<std::string, std::int64_t> _retried;
     // From the first request of a kind sent to its last answer.
     std::map<std::string, std::pair<Clock::time_point, Clock::time_point>> _windows;
 };
@@ -186,6 +215,11 @@ struct Run {
     std::mutex registeredMutex;
     std::map<std::int64_t, std::string> registered; // id -> token digest
     std::atomic<int> doubledIds{0};
+    // Set once, before the final logins begin; read on the players' strands after that.
+    std::atomic<bool> stopped{false};
+    Clock::time_point finalEnd;
+    std::atomic<int> started{0};
+    std::atomic<int> finalLogins{0};
 };
 
 class Player : public std::enable_shared_from_this<Player> {
@@ -205,9 +239,14 @@ public:
 
 private:
     void Connect() {
-        if (Clock::now() >= _run.end) {
+        if (_final ? Clock::now() >= _run.finalEnd : (_run.stopped || Clock::now() >= _run.end)) {
             return;
         }
+        if (!_started) {
+            _started = true;
+            ++_run.started;
+        }
+        _closing = false;
         _link = std::make_shared<Link>(_strand, _run.tls);
         _writing = false;
         _written.clear();
@@ -232,11 +271,18 @@ private:
         beast::get_lowest_layer(link->ws).async_connect(
             tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), port),
             [self = shared_from_this(), link](const beast::error_code& p_ec) {
+                // A connection given up meanwhile (a retry, the final login) has no say.
+                if (link != self->_link) {
+                    return;
+                }
                 if (p_ec) {
                     return self->Fail("connect: " + p_ec.message());
                 }
                 link->ws.next_layer().async_handshake(
                     ssl::stream_base::client, [self, link](const beast::error_code& p_tlsEc) {
+                        if (link != self->_link) {
+                            return;
+                        }
                         if (p_tlsEc) {
                             return self->Fail("TLS: " + p_tlsEc.message());
                         }
@@ -246,12 +292,16 @@ private:
                         timeouts.idle_timeout = websocket::stream_base::none();
                         timeouts.keep_alive_pings = false;
                         link->ws.set_option(timeouts);
-                        link->ws.async_handshake("127.0.0.1", "/", [self](const beast::error_code& p_wsEc) {
-                            if (p_wsEc) {
-                                return self->Fail("WebSocket: " + p_wsEc.message());
-                            }
-                            self->Opened();
-                        });
+                        link->ws.async_handshake("127.0.0.1", "/",
+                                                 [self, link](const beast::error_code& p_wsEc) {
+                                                     if (link != self->_link) {
+                                                         return;
+                                                     }
+                                                     if (p_wsEc) {
+                                                         return self->Fail("WebSocket: " + p_wsEc.message());
+                                                     }
+                                                     self->Opened();
+                                                 });
                     });
             });
     }
@@ -263,12 +313,17 @@ private:
         _connected = true;
         Read();
         if (_token.empty()) {
-            Ask("user_register", Envelope(_run.settings.secret, "user_register",
-                                          Json{{"platform", "loadtest"},
-                                               {"device_id", "player-" + std::to_string(_index)},
-                                               {"language", "en"},
-                                               {"app_version", "0.1.0"}},
-                                          NextId()));
+            // Made once: sent again, it is the same text, which a server that stored it before
+            // recognises instead of making a second account.
+            if (_registration.empty()) {
+                _registration = Envelope(_run.settings.secret, "user_register",
+                                         Json{{"platform", "loadtest"},
+                                              {"device_id", "player-" + std::to_string(_index)},
+                                              {"language", "en"},
+                                              {"app_version", "0.1.0"}},
+                                         NextId());
+            }
+            Ask("user_register", _registration);
         } else {
             Authenticate();
         }
@@ -290,13 +345,19 @@ private:
             Write();
         }
         _answerTimer.emplace(_strand);
-        _answerTimer->expires_after(std::chrono::seconds(10));
-        _answerTimer->async_wait(
-            [self = shared_from_this(), kind = p_kind, link = _link](const beast::error_code& p_ec) {
-                if (!p_ec && link == self->_link) {
-                    self->Fail(kind + ": no answer within 10 s");
+        const bool game = _run.settings.retry;
+        _answerTimer->expires_after(game ? Clock::duration(GAME_ANSWER_TIMEOUT) : std::chrono::seconds(10));
+        _answerTimer->async_wait([self = shared_from_this(), kind = p_kind, link = _link,
+                                  game](const beast::error_code& p_ec) {
+            if (!p_ec && link == self->_link) {
+                const std::string what = kind + (game ? ": no answer within 4 s" : ": no answer within 10 s");
+                // Past the game's patience: an error even though the game would try again.
+                if (game) {
+                    self->_run.figures.Error(what);
                 }
-            });
+                self->Fail(what);
+            }
+        });
     }
 
     // The last write's handler may come after the answer to it: one write at a time.
@@ -348,6 +409,11 @@ private:
         if (response != _kind) {
             const std::string error =
                 answer.is_object() ? answer.value("error", std::string()) : std::string();
+            // The game does not know "server_busy": it connects again and repeats itself.
+            if (_run.settings.retry && response == "error" && error == "server_busy") {
+                _run.figures.Add("server_busy", Clock::now() - _sent);
+                return Again(_kind + " answered server_busy");
+            }
             _run.figures.Error(_kind + " answered " + (response.empty() ? "with no response" : response) +
                                (error.empty() ? "" : " " + error));
             return Close();
@@ -364,6 +430,11 @@ private:
             }
             Read();
             return Authenticate();
+        }
+        if (_kind == "user_auth" && _final) {
+            _final = false;
+            ++_run.finalLogins;
+            return Close();
         }
         if (_kind == "user_auth") {
             Read();
@@ -421,6 +492,31 @@ private:
     }
 
 public:
+    // After the run, from any thread: a login on a new connection (a registration first when
+    // none was answered), for players that began.
+    void FinalLogin() {
+        asio::post(_strand, [self = shared_from_this()] {
+            if (!self->_started) {
+                return;
+            }
+            self->_timer.cancel();
+            if (self->_answerTimer) {
+                self->_answerTimer->cancel();
+            }
+            if (self->_link) {
+                beast::error_code ignored;
+                beast::get_lowest_layer(self->_link->ws).socket().close(ignored);
+                self->_link.reset();
+            }
+            if (self->_connected) {
+                --self->_run.open;
+                self->_connected = false;
+            }
+            self->_final = true;
+            self->Connect();
+        });
+    }
+
     // At the end of the run, from any thread.
     void Finish() {
         asio::post(_strand, [self = shared_from_this()] {
@@ -435,9 +531,37 @@ public:
     }
 
 private:
+    // Drops the connection and connects again after a moment, as the game does.
+    void Again(const std::string& p_what) {
+        _run.figures.Retried(p_what);
+        _closing = true;
+        if (_answerTimer) {
+            _answerTimer->cancel();
+        }
+        if (_connected) {
+            --_run.open;
+            _connected = false;
+        }
+        if (_link) {
+            beast::error_code ignored;
+            beast::get_lowest_layer(_link->ws).socket().close(ignored);
+        }
+        std::uniform_int_distribution<int> pause(250, 750);
+        _timer.expires_after(std::chrono::milliseconds(pause(_random)));
+        _timer.async_wait([self = shared_from_this()](const beast::error_code& p_ec) {
+            if (!p_ec) {
+                self->_link.reset();
+                self->Connect();
+            }
+        });
+    }
+
     void Fail(const std::string& p_what) {
         if (_closing) {
             return;
+        }
+        if (_run.settings.retry) {
+            return Again(p_what.substr(0, p_what.find(':')));
         }
         _run.figures.Error(p_what);
         _closing = true;
@@ -479,6 +603,9 @@ private:
     bool _connected = false;
     bool _closing = false;
     bool _reloaded = false;
+    bool _started = false;
+    bool _final = false;
+    std::string _registration;
 };
 
 std::int64_t ResidentKiB(int p_pid) {
@@ -568,6 +695,10 @@ int main(int argc, char** argv) {
                 settings.pids = List<int>(value());
             } else if (option == "--hold-s") {
                 settings.hold = std::chrono::seconds(devserver::WholeNumber(option, value(), 0, 3600));
+            } else if (option == "--retry") {
+                settings.retry = true;
+            } else if (option == "--final-login") {
+                settings.finalLogin = true;
             } else {
                 throw std::runtime_error("unknown option " + option + " (see --help)");
             }
@@ -584,6 +715,7 @@ int main(int argc, char** argv) {
             files.rlim_cur = files.rlim_max;
             setrlimit(RLIMIT_NOFILE, &files);
         }
+        std::signal(SIGTERM, [](int) { g_stop = 1; });
         run.tls.load_verify_file(settings.ca);
         run.tls.set_verify_mode(ssl::verify_peer);
 
@@ -608,7 +740,7 @@ int main(int argc, char** argv) {
         // Memory once every player is in and has settled.
         std::vector<std::int64_t> rssAfter;
         int openAtMeasure = 0;
-        while (Clock::now() < run.end) {
+        while (Clock::now() < run.end && g_stop == 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             if (rssAfter.empty() && !settings.pids.empty() &&
                 run.firstReloads + run.figures.Errors() >= settings.players) {
@@ -620,6 +752,17 @@ int main(int argc, char** argv) {
             }
         }
         const double seconds = std::chrono::duration<double>(Clock::now() - run.start).count();
+        if (settings.finalLogin) {
+            run.finalEnd = Clock::now() + FINAL_LOGIN_TIME;
+            run.stopped = true;
+            for (const auto& player : players) {
+                player->FinalLogin();
+            }
+            while (run.finalLogins < run.started && Clock::now() < run.finalEnd) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+        run.stopped = true;
         for (const auto& player : players) {
             player->Finish();
         }
@@ -646,10 +789,17 @@ int main(int argc, char** argv) {
         std::cout << "  connections: " << run.connections << " ("
                   << static_cast<double>(run.connections) / seconds << "/s)\n";
         run.figures.Report(std::cout);
-        bool ok = run.figures.Errors() == 0 && run.doubledIds == 0 && run.firstReloads == settings.players;
-        if (run.firstReloads != settings.players) {
-            std::cout << "  only " << run.firstReloads << " of " << settings.players
-                      << " players got through\n";
+        // Stopped early, the players that had not begun yet do not count.
+        const int expected = g_stop != 0 ? run.started.load() : settings.players;
+        bool ok = run.figures.Errors() == 0 && run.doubledIds == 0;
+        if (settings.finalLogin) {
+            std::cout << "  final logins: " << run.finalLogins << " of " << run.started << " players\n";
+            ok = ok && run.finalLogins == run.started && run.started == expected;
+        } else {
+            ok = ok && run.firstReloads == expected;
+            if (run.firstReloads != expected) {
+                std::cout << "  only " << run.firstReloads << " of " << expected << " players got through\n";
+            }
         }
         for (std::size_t i = 0; i < rssAfter.size(); ++i) {
             const double perServer =
@@ -666,11 +816,20 @@ int main(int argc, char** argv) {
                 const auto found = run.registered.find(id);
                 matched += found != run.registered.end() && found->second == digest ? 1 : 0;
             }
-            const bool exact = matched == run.registered.size() && users.size() == run.registered.size();
+            const bool answeredOnce = matched == run.registered.size();
+            const bool exact = answeredOnce && users.size() == run.registered.size();
             std::cout << "  store: " << users.size() << " users for " << run.registered.size()
                       << " registrations, doubled ids " << run.doubledIds << ": "
-                      << (exact ? "each registered player once" : "MISMATCH") << "\n";
-            ok = ok && exact;
+                      << (exact          ? "each registered player once"
+                          : answeredOnce ? "each answered player once"
+                                         : "MISMATCH");
+            // With connections dropped on purpose, a registration may be stored and its answer
+            // lost; the game then never learns that account.
+            if (answeredOnce && !exact) {
+                std::cout << ", " << users.size() - matched << " stored whose answer never arrived";
+            }
+            std::cout << "\n";
+            ok = ok && (settings.retry ? answeredOnce : exact);
         }
         return ok ? 0 : 1;
     } catch (const std::exception& p_error) {

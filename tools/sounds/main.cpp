@@ -1,10 +1,13 @@
-// fivefold-sounds: synthesises the game's sound effects and background music as WAV files.
+// fivefold-sounds: synthesises the game's sound effects as WAV files and its background music as
+// Ogg Vorbis (encoded by oggenc).
 //
 //   fivefold-sounds [OUTPUT_DIR]   writes every clip (default OUTPUT_DIR: data/sounds)
 //   fivefold-sounds --check DIR    renders in memory and compares with the files in DIR; exit 1 if
-//                                  any clip is missing or differs by more than one step
+//                                  any clip is missing, an effect differs by more than one step or
+//                                  the music decodes too far from the rendering
 //
-// The output depends on nothing but this code (fixed seeds, no clock): a rerun writes the same bytes.
+// The output depends on nothing but this code (fixed seeds, no clock) and the encoder's version: a
+// rerun writes the same bytes.
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +18,7 @@
 
 #include "Effects.h"
 #include "Music.h"
+#include "Ogg.h"
 #include "Wav.h"
 
 namespace {
@@ -24,6 +28,9 @@ constexpr int CHECK_TOLERANCE = 1; // in 16-bit steps, for last-bit differences 
 struct Output {
     std::string name;
     std::vector<const sounds::Mono*> channels;
+    bool ogg = false; // the long music; the effects stay WAV, decoded once into memory
+
+    std::string FileName() const { return name + (ogg ? ".ogg" : ".wav"); }
 };
 
 void Report(const std::string& p_name, const sounds::Mono& p_samples) {
@@ -68,15 +75,17 @@ int main(int argc, char** argv) {
         for (const sounds::Clip& clip : effects) {
             outputs.push_back({clip.name, {&clip.samples}});
         }
-        outputs.push_back({"Background", {&music.left, &music.right}});
+        outputs.push_back({"Background", {&music.left, &music.right}, true});
 
         if (check) {
             int failures = 0;
             for (const Output& output : outputs) {
-                const std::string problem = Compare(dir / (output.name + ".wav"), output);
+                const std::string problem = output.ogg
+                                                ? sounds::CompareOgg(dir / output.FileName(), output.channels)
+                                                : Compare(dir / output.FileName(), output);
                 if (!problem.empty()) {
-                    std::fprintf(stderr, "fivefold-sounds: %s.wav: %s; rerun fivefold-sounds\n",
-                                 output.name.c_str(), problem.c_str());
+                    std::fprintf(stderr, "fivefold-sounds: %s: %s; rerun fivefold-sounds\n",
+                                 output.FileName().c_str(), problem.c_str());
                     ++failures;
                 }
             }
@@ -86,7 +95,11 @@ int main(int argc, char** argv) {
 
         std::filesystem::create_directories(dir);
         for (const Output& output : outputs) {
-            sounds::WriteWav(dir / (output.name + ".wav"), output.channels);
+            if (output.ogg) {
+                sounds::WriteOgg(dir / output.FileName(), output.channels);
+            } else {
+                sounds::WriteWav(dir / output.FileName(), output.channels);
+            }
             for (std::size_t c = 0; c < output.channels.size(); ++c) {
                 Report(output.channels.size() == 1 ? output.name : output.name + (c == 0 ? " L" : " R"),
                        *output.channels[c]);

@@ -9,9 +9,10 @@ words up to size 35 hold (no archaic or variant spellings: "chapt", "aline"); sh
 a fixed seed, upper-cased.
 Dictionary: every five-letter lower-case entry of wamerican-huge plus every level word,
 upper-cased and sorted.
-Daily words: the five-letter lower-case entries of wamerican that wamerican-small lacks, so
-that no daily puzzle ever spoils a level, filtered as the level words and shuffled with a
-seed of their own.
+Daily words: the level words, which meet the standard a player expects of an answer, in an
+order of their own (a seed of their own). The game takes them in this order on the first pass
+and shuffles them within small windows on each later pass; the list must hold at least five
+years of days, so that no daily word comes back sooner.
 
 Usage:
   tools/wordlists/wordlists.py              writes data/LevelsDatabase/English.txt,
@@ -20,28 +21,27 @@ Usage:
   tools/wordlists/wordlists.py --check      builds the lists and compares them with the files
   tools/wordlists/wordlists.py --self-test  checks the filters on small made-up lists
 
-Installs wamerican-small, wamerican, wamerican-huge, scowl and wordnet-base with apt-get when
+Installs wamerican-small, wamerican-huge, scowl and wordnet-base with apt-get when
 they are missing (needs root). Prints how many candidates the WordNet and SCOWL filters
 dropped from the level words, with a sample.
 Nothing is written unless every entry of both lists is exactly five letters A to Z.
 """
 
-import argparse
-import os
 import re
 import subprocess
 import sys
-import tempfile
 from pathlib import Path
 
-PACKAGES = ("wamerican-small", "wamerican", "wamerican-huge", "scowl", "wordnet-base")
-WORDNET = Path("/usr/share/wordnet")
-WORDNET_INDEXES = ("index.noun", "index.verb", "index.adj", "index.adv")
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "worddata"))
+import generated  # noqa: E402
+import wordnet  # noqa: E402
+from generated import ToolError as DataError  # noqa: E402
+
+PACKAGES = ("wamerican-small", "wamerican-huge", "scowl", wordnet.PACKAGE)
 SCOWL = Path("/usr/share/dict/scowl")
 # Common words of both spellings, as a player would expect them.
 SCOWL_LISTS = tuple(f"{kind}-words.{size}" for kind in ("english", "american") for size in (10, 20, 35))
 SMALL_LIST = Path("/usr/share/dict/american-english-small")
-MEDIUM_LIST = Path("/usr/share/dict/american-english")
 HUGE_LIST = Path("/usr/share/dict/american-english-huge")
 COPYRIGHT = Path("/usr/share/doc/wamerican-small/copyright")
 
@@ -52,6 +52,8 @@ NOTICE_NAME = "WORDLISTS-COPYRIGHT.txt"
 SEED = 0x46495645464F4C44
 # The same holds for the daily words: every player's puzzle of a day comes from this order.
 DAILY_SEED = 0x4441494C59574F52
+# Five years of days, two leap days included (the game's DailyCalendar::MIN_REPEAT_DAYS).
+MIN_DAILY_WORDS = 5 * 365 + 2
 
 CANDIDATE = re.compile(r"[a-z]{5}")
 VALID = re.compile(r"[A-Z]{5}")
@@ -67,22 +69,8 @@ BLOCKED = frozenset("""
     pussy queer semen shits skank sluts sperm spick spics squaw titty twats wanks whore
 """.split())
 
-# Reviewed against every daily candidate (the five-letter entries of wamerican missing from
-# wamerican-small): sexual and body-part words, slurs and ethnic verbs, and the jargon,
-# abbreviations and odd plurals that a player could not be expected to know.
-DAILY_BLOCKED = frozenset("""
-    assoc boink bogon boxen butch contd dding dicky fanny gipsy gonad gypsy hooch hying hymen
-    illus ioctl japan jehad jihad kluge labia lexer login logon noway phish piing pigmy pubic
-    pygmy quine randy reorg scrog serer smurf snarf stdio sysop thymi trans treas twerk twink
-    vulva warez welch welsh wench xterm zorch cruft micra cocci
-""".split())
-
 # Words that the inflection rule would take for a plural or past form of another entry.
 NOT_INFLECTED = frozenset({"tweed", "yours"})
-
-
-class DataError(Exception):
-    pass
 
 
 def read_list(path):
@@ -128,17 +116,6 @@ def level_words(small, lemmas=None, common=None, dropped=None):
     return shuffled(words, SEED)
 
 
-def read_lemmas(folder):
-    """Every one-word lemma of WordNet's index files; the exception lists are not read, so a
-    word that is only an inflection there ("abaci") is no lemma."""
-    lemmas = set()
-    for name in WORDNET_INDEXES:
-        for line in (folder / name).read_text(encoding="utf-8").splitlines():
-            if line and not line.startswith(" "):
-                lemmas.add(line.split(" ", 1)[0])
-    return lemmas
-
-
 def read_common(folder):
     common = set()
     for name in SCOWL_LISTS:
@@ -146,17 +123,8 @@ def read_common(folder):
     return common
 
 
-def daily_words(medium, small, levels):
-    levels = set(levels)
-    words = []
-    for word in sorted(medium):
-        if not CANDIDATE.fullmatch(word) or word in small:
-            continue
-        if word in BLOCKED or word in DAILY_BLOCKED or ROMAN.fullmatch(word) or inflection_stem(word, medium):
-            continue
-        if word.upper() not in levels:
-            words.append(word.upper())
-    return shuffled(words, DAILY_SEED)
+def daily_words(levels):
+    return shuffled(sorted(levels), DAILY_SEED)
 
 
 def dictionary_words(huge, levels):
@@ -189,7 +157,7 @@ def shuffled(items, seed):
     return items
 
 
-def validate(levels, words, daily):
+def validate(levels, words, daily, min_daily=MIN_DAILY_WORDS):
     """Refuses lists that the board could not play or that break the dictionary test."""
     problems = []
     for name, entries in (("level list", levels), ("dictionary", words), ("daily list", daily)):
@@ -206,37 +174,18 @@ def validate(levels, words, daily):
         missing = sorted(set(entries) - set(words))
         if missing:
             problems.append(f"{name}: {len(missing)} words missing from the dictionary, e.g. {missing[:5]}")
-    shared = sorted(set(levels) & set(daily))
-    if shared:
-        problems.append(f"daily list: {len(shared)} words are level words too, e.g. {shared[:5]}")
+    odd = sorted(set(daily) - set(levels))
+    if odd:
+        problems.append(f"daily list: {len(odd)} words are no level words, e.g. {odd[:5]}")
+    if len(set(daily)) < min_daily:
+        problems.append(f"daily list: {len(set(daily))} words, fewer than the {min_daily} days of five years")
     if problems:
         raise DataError("; ".join(problems))
 
 
 def ensure_packages():
-    if (SMALL_LIST.exists() and MEDIUM_LIST.exists() and HUGE_LIST.exists() and COPYRIGHT.exists()
-            and all((WORDNET / n).exists() for n in WORDNET_INDEXES)
-            and all((SCOWL / n).exists() for n in SCOWL_LISTS)):
-        return
-    if os.geteuid() != 0:
-        raise DataError(f"{' and '.join(PACKAGES)} are missing; run this tool as root to install them")
-    env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
-    install = ["apt-get", "install", "-y", "-qq", "--no-install-recommends", *PACKAGES]
-    if subprocess.run(install, env=env).returncode != 0:
-        subprocess.run(["apt-get", "update", "-qq"], env=env, check=True)
-        subprocess.run(install, env=env, check=True)
-
-
-def write_atomically(path, text):
-    path.parent.mkdir(parents=True, exist_ok=True)
-    fd, tmp = tempfile.mkstemp(dir=path.parent, prefix=path.name + ".")
-    try:
-        with os.fdopen(fd, "w", encoding="utf-8", newline="\n") as f:
-            f.write(text)
-        os.replace(tmp, path)
-    except BaseException:
-        os.unlink(tmp)
-        raise
+    generated.ensure_packages(PACKAGES, [SMALL_LIST, HUGE_LIST, COPYRIGHT, *wordnet.files()]
+                              + [SCOWL / n for n in SCOWL_LISTS])
 
 
 def lines(words):
@@ -246,8 +195,8 @@ def lines(words):
 def notice():
     return (
         "The word lists in LevelsDatabase/, WordsDatabase/ and DailyDatabase/ are derived from SCOWL,\n"
-        "as packaged by Debian in wamerican-small, wamerican and wamerican-huge (tools/wordlists\n"
-        "builds them). The level words are also checked against SCOWL's english and american words\n"
+        "as packaged by Debian in wamerican-small and wamerican-huge (tools/wordlists builds\n"
+        "them). The level and daily words are also checked against SCOWL's english and american words\n"
         "up to size 35 (Debian's scowl, under the same notice) and the lemmas of WordNet 3.0\n"
         "(Debian's wordnet-base; its licence is in Definitions/WORDNET-LICENSE.txt).\n"
         "The notice of those packages follows.\n\n" + COPYRIGHT.read_text(encoding="utf-8")
@@ -265,44 +214,41 @@ def self_test():
                        common={"abide", "crane", "civic", "abaci", "tweed", "brass"}, dropped=dropped)
     assert sorted(kept) == ["ABIDE", "CIVIC", "CRANE", "TWEED"], kept
     assert dropped == ["abaci", "brass", "chapt", "yours"], dropped
-    with tempfile.TemporaryDirectory() as folder:
-        for name, text in (("index.noun", "  1 licence line\ncrane n 1 0\nice_cream n 1 0\n"),
-                           ("index.verb", "abide v 1 0\n"), ("index.adj", ""), ("index.adv", "")):
-            Path(folder, name).write_text(text, encoding="utf-8")
-        assert read_lemmas(Path(folder)) == {"crane", "ice_cream", "abide"}
     assert shuffled(range(10), SEED) == shuffled(range(10), SEED)
     assert sorted(shuffled(range(10), SEED)) == list(range(10))
     assert shuffled(range(10), SEED) != list(range(10))
     words = dictionary_words({"zesty", "Zorro", "ab", "éclat", "cakes"}, levels)
     assert words == sorted(levels + ["CAKES", "ZESTY"]), words
-    medium = small | {"zest", "zesty", "zests", "vulva", "lynch", "adieu", "Paris"}
-    daily = daily_words(medium, small, levels)
-    assert sorted(daily) == ["ADIEU", "ZESTY"], daily
-    words = sorted(words + daily)
+    # The daily words are the level words that the WordNet and SCOWL filters kept, and only
+    # those: a rare word of the big lists never becomes an answer.
+    daily = daily_words(kept)
+    assert sorted(daily) == sorted(kept) and daily == daily_words(list(reversed(kept))), daily
+    words = dictionary_words({"zesty", "cakes"}, levels)
     for bad_levels, bad_words, bad_daily in (
-            (["ABIDE", "ÉCLAT"], ["ABIDE", "ZESTY"], ["ZESTY"]), (["ABIDE"], ["ABIDE", "ABC"], ["ABIDE"]),
-            (["ABIDE", "ABIDE"], ["ABIDE", "ZESTY"], ["ZESTY"]), (["ABIDE"], ["CRANE", "ZESTY"], ["ZESTY"]),
-            ([], ["ABIDE"], ["ABIDE"]), (["ABIDE"], ["ABIDE", "Abide", "ZESTY"], ["ZESTY"]),
-            (["ABIDE"], ["ABIDE", "ZESTY"], ["ABIDE"]), (["ABIDE"], ["ABIDE"], ["ZESTY"]),
-            (["ABIDE"], ["ABIDE", "ZESTY"], []), (["ABIDE"], ["ABIDE", "ZESTY"], ["ZESTY", "ZESTY"])):
+            (["ABIDE", "ÉCLAT"], ["ABIDE", "ZESTY"], ["ABIDE"]), (["ABIDE"], ["ABIDE", "ABC"], ["ABIDE"]),
+            (["ABIDE", "ABIDE"], ["ABIDE", "ZESTY"], ["ABIDE"]), (["ABIDE"], ["CRANE", "ZESTY"], ["ABIDE"]),
+            ([], ["ABIDE"], ["ABIDE"]), (["ABIDE"], ["ABIDE", "Abide", "ZESTY"], ["ABIDE"]),
+            (["ABIDE"], ["ABIDE", "ZESTY"], ["ZESTY"]), (["ABIDE"], ["ABIDE"], ["ZESTY"]),
+            (["ABIDE"], ["ABIDE", "ZESTY"], []), (["ABIDE", "CRANE"], ["ABIDE", "CRANE"], ["ABIDE", "ABIDE"]),
+            (["ABIDE", "CRANE"], ["ABIDE", "CRANE"], ["ABIDE"])):
         try:
-            validate(bad_levels, bad_words, bad_daily)
+            validate(bad_levels, bad_words, bad_daily, min_daily=2 if len(bad_levels) > 1 else 1)
         except DataError:
             continue
         raise AssertionError(f"accepted {bad_levels} / {bad_words} / {bad_daily}")
-    validate(levels, words, daily)
-    assert all(CANDIDATE.fullmatch(w) for w in DAILY_BLOCKED)
+    validate(levels, words, daily_words(levels), min_daily=len(levels))
+    try:
+        validate(levels, words, daily_words(levels), min_daily=len(levels) + 1)
+    except DataError:
+        pass
+    else:
+        raise AssertionError("accepted a daily list shorter than five years")
     assert all(CANDIDATE.fullmatch(w) for w in BLOCKED | NOT_INFLECTED)
     print("wordlists self-test passed")
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--data", type=Path, default=Path(__file__).resolve().parents[2] / "data",
-                        help="the data folder (default: the repository's data/)")
-    parser.add_argument("--check", action="store_true", help="compare with the files instead of writing")
-    parser.add_argument("--self-test", action="store_true", help="check the filters and exit")
-    args = parser.parse_args()
+    args = generated.parse_arguments(__doc__, "check the filters and exit")
 
     if args.self_test:
         self_test()
@@ -312,11 +258,11 @@ def main():
         ensure_packages()
         small = read_list(SMALL_LIST)
         dropped = []
-        levels = level_words(small, read_lemmas(WORDNET), read_common(SCOWL), dropped)
+        levels = level_words(small, wordnet.read_lemmas(), read_common(SCOWL), dropped)
         words = dictionary_words(read_list(HUGE_LIST), levels)
-        daily = daily_words(read_list(MEDIUM_LIST), small, levels)
+        daily = daily_words(levels)
         validate(levels, words, daily)
-    except (DataError, OSError, UnicodeError, subprocess.CalledProcessError) as e:
+    except (DataError, wordnet.WordNetError, OSError, UnicodeError, subprocess.CalledProcessError) as e:
         print(f"wordlists: {e}", file=sys.stderr)
         return 1
 
@@ -326,15 +272,13 @@ def main():
         args.data / "DailyDatabase" / f"{FILE_NAME}.txt": lines(daily),
         args.data / NOTICE_NAME: notice(),
     }
+    stale = generated.write_or_check(outputs, args.check)
+    for p in stale:
+        print(f"wordlists: {p} differs from what the word lists give", file=sys.stderr)
     if args.check:
-        stale = [str(p) for p, text in outputs.items() if not p.exists() or p.read_text(encoding="utf-8") != text]
-        for p in stale:
-            print(f"wordlists: {p} differs from what the word lists give", file=sys.stderr)
         return 1 if stale else 0
-
-    for path, text in outputs.items():
-        write_atomically(path, text)
-    print(f"wordlists: {len(levels)} level words, {len(words)} dictionary words, {len(daily)} daily words")
+    print(f"wordlists: {len(levels)} level words, {len(words)} dictionary words, {len(daily)} daily words "
+          f"({len(daily) / 365.2425:.2f} years of puzzles)")
     print(f"wordlists: WordNet and SCOWL took out {len(dropped)} level candidates, for example "
           + " ".join(shuffled(dropped, SEED)[:40]))
     return 0

@@ -4,7 +4,7 @@
 #include <spdlog/spdlog.h>
 
 #include "platform/audio/AudioClip.h"
-#include "platform/audio/WavHeader.h"
+#include "platform/audio/SoundHeader.h"
 #include "platform/scene/Time.h"
 
 namespace engine {
@@ -18,7 +18,7 @@ std::shared_ptr<AudioClip> AudioRecordingBackend::LoadClip(const std::filesystem
     std::string name = p_path.stem().string();
     // The header is enough for a length; nothing here would use the samples.
     std::string error;
-    const std::optional<WavHeader> header = WavHeader::Read(p_path, error);
+    const std::optional<SoundHeader> header = SoundHeader::Read(p_path, error);
     if (!header) {
         spdlog::error("AudioClip::Load(): cannot read {}: {}", p_path.string(), error);
         return AudioClip::Silent(std::move(name), 0);

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "platform/audio/AudioClip.h"
-#include "platform/audio/WavHeader.h"
+#include "platform/audio/SoundHeader.h"
 
 namespace engine {
 namespace {
@@ -136,7 +136,7 @@ std::shared_ptr<AudioClip> AudioSdlMixerBackend::LoadClip(const std::filesystem:
         return AudioClip::Silent(std::move(name), 0);
     }
     std::string error;
-    const std::optional<WavHeader> header = WavHeader::Read(p_path, error);
+    const std::optional<SoundHeader> header = SoundHeader::Read(p_path, error);
     if (!header) {
         spdlog::error("AudioClip::Load(): cannot read {}: {}", p_path.string(), error);
         return AudioClip::Silent(std::move(name), 0);

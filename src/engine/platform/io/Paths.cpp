@@ -53,6 +53,13 @@ std::filesystem::path Paths::PersistentDataPath() {
     return HomeFolder() / ".local" / "share" / "fivefold";
 }
 
+std::filesystem::path Paths::UserConfigPath() {
+    if (auto xdg = FromEnvironment("XDG_CONFIG_HOME"); xdg && xdg->is_absolute()) {
+        return *xdg / "fivefold";
+    }
+    return HomeFolder() / ".config" / "fivefold";
+}
+
 std::filesystem::path Paths::StreamingAssetsPath() {
     {
         std::lock_guard lock(s_mutex);

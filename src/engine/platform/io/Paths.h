@@ -21,6 +21,8 @@ public:
 
     // The per-user writable folder: $XDG_DATA_HOME/fivefold (default ~/.local/share/fivefold).
     static std::filesystem::path PersistentDataPath();
+    // The per-user settings folder: $XDG_CONFIG_HOME/fivefold (default ~/.config/fivefold).
+    static std::filesystem::path UserConfigPath();
     // The read-only game data, unless overridden: beside an installed program (its
     // ../share/fivefold), the project's data/ folder for a program in its build tree, else
     // the folder the program was installed with.

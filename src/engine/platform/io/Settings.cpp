@@ -95,6 +95,7 @@ struct State {
     std::mutex mutex;
     std::map<std::string, std::string> overrides;
     std::map<std::string, std::string> dataFile;
+    std::map<std::string, std::string> userFile;
     std::map<std::string, std::string> assetsFile;
 };
 
@@ -173,11 +174,38 @@ std::string Lower(std::string p_text) {
     return p_text;
 }
 
+// The player's own file: whatever is wrong with it is said once and the file left out, so that
+// a typo there never keeps the game from starting.
+std::map<std::string, std::string> ReadUserFile(const std::filesystem::path& p_path) {
+    try {
+        auto values = ReadFile(p_path, false);
+        if (!values.empty()) {
+            spdlog::info("Settings::Load(): {} read", p_path.string());
+        }
+        return values;
+    } catch (const SettingsError& e) {
+        std::string reason = e.what();
+        constexpr std::string_view PREFIX = "Settings::Load(): ";
+        if (reason.rfind(PREFIX, 0) == 0) {
+            reason.erase(0, PREFIX.size());
+        }
+        // The line names the file first; the reason need not name it again.
+        if (const std::string source = " (" + p_path.string() + ")"; reason.ends_with(source)) {
+            reason.erase(reason.size() - source.size());
+        }
+        spdlog::error("Settings::Load(): {} is ignored: {}", p_path.string(), reason);
+        return {};
+    }
+}
+
 } // namespace
 
-void Settings::Load(const std::filesystem::path& p_assetsDir, const std::filesystem::path& p_dataDir) {
+void Settings::Load(const std::filesystem::path& p_assetsDir, const std::filesystem::path& p_dataDir,
+                    const std::filesystem::path& p_userConfigDir) {
     auto assets = ReadFile(p_assetsDir / "config" / "fivefold.json", true);
-    auto data = ReadFile(p_dataDir / "settings.json", false);
+    auto user = p_userConfigDir.empty() ? std::map<std::string, std::string>{}
+                                        : ReadUserFile(p_userConfigDir / FILE_NAME);
+    auto data = ReadFile(p_dataDir / FILE_NAME, false);
     // The environment is read live by Find; check its known settings now so that a bad value
     // stops the start with a clear message instead of failing later.
     for (const auto& known : KNOWN) {
@@ -188,6 +216,7 @@ void Settings::Load(const std::filesystem::path& p_assetsDir, const std::filesys
     State& state = TheState();
     std::lock_guard lock(state.mutex);
     state.assetsFile = std::move(assets);
+    state.userFile = std::move(user);
     state.dataFile = std::move(data);
 }
 
@@ -219,6 +248,9 @@ std::optional<std::string> Settings::Find(const std::string& p_name) {
     State& state = TheState();
     std::lock_guard lock(state.mutex);
     if (const auto it = state.dataFile.find(p_name); it != state.dataFile.end()) {
+        return it->second;
+    }
+    if (const auto it = state.userFile.find(p_name); it != state.userFile.end()) {
         return it->second;
     }
     if (const auto it = state.assetsFile.find(p_name); it != state.assetsFile.end()) {
@@ -275,7 +307,7 @@ bool Settings::Flag(const std::string& p_name, bool p_default) {
 }
 
 void Settings::LoadFromPaths() {
-    Load(Paths::StreamingAssetsPath(), Paths::PersistentDataPath());
+    Load(Paths::StreamingAssetsPath(), Paths::PersistentDataPath(), Paths::UserConfigPath());
 }
 
 } // namespace engine

@@ -106,6 +106,13 @@ bool PlatformEvents::TapFirst(const std::vector<std::string>& p_names) {
     return false;
 }
 
+bool PlatformEvents::AnyReachable(const std::vector<std::string>& p_names) {
+    return std::any_of(p_names.begin(), p_names.end(), [](const std::string& p_name) {
+        const GameObject* object = GameObject::FindActive(p_name);
+        return object != nullptr && IsReachable(*object);
+    });
+}
+
 void PlatformEvents::PressKey(KeyCode p_key) {
     _activity = true;
     bool routed = false;
@@ -119,10 +126,15 @@ void PlatformEvents::PressKey(KeyCode p_key) {
         GameObject* key = GameObject::FindActive(_keys.backspaceKeyName);
         routed = key != nullptr && TapIfReachable(*key);
     } else if (p_key == KeyCode::Return) {
-        routed = TapFirst(_keys.submitButtonNames);
+        if (!_keys.submitKey) {
+            routed = TapFirst(_keys.submitButtonNames);
+        } else if (AnyReachable(_keys.submitButtonNames)) {
+            _keys.submitKey();
+            routed = true;
+        }
     } else if (p_key == KeyCode::Escape) {
         // An ignored Escape counts as handled: it is the back button, never a debug key.
-        routed = (_keys.backIgnored && _keys.backIgnored()) || TapFirst(_keys.backButtonNames);
+        routed = _keys.back && _keys.back();
     }
     if (!routed) {
         Input::ReportKeyDown(p_key);

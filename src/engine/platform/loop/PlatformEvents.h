@@ -17,16 +17,18 @@ class GameObject;
 class Window;
 
 // How physical keys reach the game's on-screen keyboard and buttons: the objects' names.
-// Enter and Escape press the first of their buttons that is active, can be pressed and is
-// on top where a finger would tap it.
+// Enter presses the first of its buttons that is active, can be pressed and is on top where
+// a finger would tap it; Escape asks the game.
 struct KeyboardConvention {
     std::string letterKeyPrefix = "Key"; // + "A".."Z"
     std::string backspaceKeyName = "KeyBackspace";
     std::vector<std::string> submitButtonNames = {"SubmitButton"};
-    // The phone's back button: closes a pop-up or leaves a screen.
-    std::vector<std::string> backButtonNames;
-    // While it says so, Escape is ignored (a screen mid-transition).
-    std::function<bool()> backIgnored;
+    // When set, Return calls it instead of tapping, whenever one of the submit buttons is
+    // active and on top, pressable or not: the game says why a row cannot be submitted.
+    std::function<void()> submitKey;
+    // The phone's back button (Escape): the game closes a pop-up or leaves a screen. True when
+    // the game took the key, also when it ignored it on purpose (a screen mid-transition).
+    std::function<bool()> back;
 };
 
 // The first step of every frame: window, input and application events (and scripted ones)
@@ -78,6 +80,8 @@ private:
     void HandleSignals();
     // Taps the first pressable, reachable button of those names.
     static bool TapFirst(const std::vector<std::string>& p_names);
+    // Whether an object of those names is active and on top.
+    static bool AnyReachable(const std::vector<std::string>& p_names);
 
     KeyboardConvention _keys;
     Window* _window = nullptr;
