@@ -4,7 +4,8 @@
 // won and the saves reach IndexedDB; a reload finds the progress, and so does a reload with
 // the network off, from the service worker's copy. The page's interface is read with its
 // own dump (the desktop script's "dump"), and must lie where the desktop build lays it out
-// at the same pixel size. Every wait is for a state, each with a generous bound.
+// at the same pixel size; a screen where nothing moves draws no frame. Every wait is for a
+// state, each with a generous bound.
 //   node first-level.mjs WEB_DIR DESKTOP_GAME
 // Exits 77 (skipped) when the web build, Chromium or playwright-core is not there.
 import { spawnSync } from 'node:child_process';
@@ -146,6 +147,22 @@ try {
     const objects = await shows(['GameScreen', 'TutorialScreen']);
     return objects && ready(objects.get('CloseTutorialScreenButton')) ? objects : null;
   });
+  // Nothing moves once it has faded in: the browser's animation frames keep coming, and the
+  // game runs no frame in them.
+  await until('a page that runs no frame while nothing moves', () => page.evaluate(() => new Promise((resolve) => {
+    const drawn = window.Module._fivefold_frames_run();
+    let frames = 0;
+    const next = () => {
+      if (window.Module._fivefold_frames_run() !== drawn) {
+        resolve(false);
+      } else if (++frames === 30) {
+        resolve(true);
+      } else {
+        requestAnimationFrame(next);
+      }
+    };
+    requestAnimationFrame(next);
+  })));
   await keep('browser-tutorial.png');
   await tap(shown.get('CloseTutorialScreenButton'));
   // Gone from the screen, not only from the list of open screens: its fade-out still

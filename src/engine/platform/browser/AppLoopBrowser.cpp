@@ -67,6 +67,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void fivefold_page_hidden(int p_hidden) {
     engine::DeliverPause(p_hidden != 0);
 }
 
+// Frames run so far: while nothing moves the page runs none, whatever the browser's rate.
+extern "C" EMSCRIPTEN_KEEPALIVE double fivefold_frames_run() {
+    return engine::s_loop == nullptr ? 0 : static_cast<double>(engine::s_loop->FramesRun());
+}
+
 // The visible interface as the desktop's "dump" script command writes it, for tests and
 // for looking into a running page from the console: Module._fivefold_dump() gives a pointer
 // to the JSON text (UTF8ToString reads it), valid until the next call.
