@@ -1,8 +1,9 @@
 // The browser build in a real browser: Debian's Chromium, headless, driven through the
 // DevTools protocol (playwright-core) with a phone's viewport, density and touch. A first
 // start shows the tutorial; its button and then the on-screen keys are tapped, level 1 is
-// won and the saves reach IndexedDB; a reload finds the progress, and so does a reload with
-// the network off, from the service worker's copy. The page's interface is read with its
+// won and the saves reach IndexedDB; a reload finds the progress, a row of level 2 survives
+// the tab's hiding and a reload, and so do both with the network off, from the service
+// worker's copy. The page's interface is read with its
 // own dump (the desktop script's "dump"), and must lie where the desktop build lays it out
 // at the same pixel size; a screen where nothing moves draws no frame. Every wait is for a
 // state, each with a generous bound.
@@ -111,6 +112,7 @@ function serve(root) {
 }
 
 const lines = [];
+let lastDump = null;
 const desktop = desktopLayout();
 const server = await serve(path.resolve(webDir));
 const browser = await chromium.launch({ executablePath: CHROMIUM, args: ['--no-sandbox'] });
@@ -122,10 +124,13 @@ try {
   // The game's debug lines name each key press and the win.
   await page.addInitScript(() => { window.fivefoldLogLevel = 'debug'; });
   const count = (text) => lines.filter((line) => line.endsWith(text)).length;
-  const dump = () => page.evaluate(() => {
-    const game = window.Module;
-    return game && game.calledRun ? JSON.parse(game.UTF8ToString(game._fivefold_dump())) : { objects: [] };
-  });
+  const dump = async () => {
+    lastDump = await page.evaluate(() => {
+      const game = window.Module;
+      return game && game.calledRun ? JSON.parse(game.UTF8ToString(game._fivefold_dump())) : { objects: [] };
+    });
+    return lastDump;
+  };
   const shows = async (screens) => {
     const now = await dump();
     return JSON.stringify(now.screens) === JSON.stringify(screens) ? byName(now) : null;
@@ -215,23 +220,63 @@ try {
   await page.reload();
   await until('the dashboard at level 2 after a reload', levelTwo);
 
+  // An unfinished board: one judged row of level 2, then the tab is hidden (the application's
+  // pause: the game saves, the store flushes) and the page reloaded.
+  const playLevel = async () => {
+    const dashboard = await until('the dashboard', async () => {
+      const objects = await shows(['DashboardScreen']);
+      return objects && ready(objects.get('LevelButton')) ? objects : null;
+    });
+    await tap(dashboard.get('LevelButton'));
+    return until('the game screen', async () => {
+      const objects = await shows(['GameScreen']);
+      return objects && ready(objects.get('KeyQ')) && ready(objects.get('KeyM')) ? objects : null;
+    });
+  };
+  const firstRow = async () => (await dump()).objects
+    .filter((o) => /\/Board\/Row0\/Box\d\/(Green|Yellow|Gray)Group\//.test(o.path) && o.text?.length === 1)
+    .sort((a, b) => a.path.localeCompare(b.path)).map((o) => o.text).join('');
+  shown = await playLevel();
+  for (const letter of 'CRANE') {
+    const before = count('[Haptics] LightImpact');
+    await tap(shown.get(`Key${letter}`));
+    await until(`the press of ${letter}`, () => count('[Haptics] LightImpact') > before);
+  }
+  await tap(shown.get('SubmitButton'));
+  await until('the judged row', async () => (await firstRow()) === 'CRANE');
+  await page.evaluate(() => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+  await until('the saves flushed to IndexedDB', () => page.evaluate(() => {
+    const store = window.Module.fivefoldStore;
+    return store !== undefined && !store.running && !store.again;
+  }));
+  await page.reload();
+  await playLevel();
+  await until('the judged row after a reload', async () => (await firstRow()) === 'CRANE');
+
   // Offline: the service worker's copy of the page and the game.
   await until('the service worker', () => page.evaluate(() => navigator.serviceWorker.ready.then((r) => !!r.active)));
   await context.setOffline(true);
   await page.reload();
   await until('the dashboard at level 2 after a reload offline', levelTwo);
+  await playLevel();
+  await until('the judged row after a reload offline', async () => (await firstRow()) === 'CRANE');
   await context.setOffline(false);
 
   const errors = lines.filter((line) => line.startsWith('pageerror:') || line.includes('[error]'));
   if (errors.length > 0) {
     throw new Error(`errors on the page:\n${errors.join('\n')}`);
   }
-  console.log('level 1 won in the browser; the progress survived a reload, online and offline');
+  console.log('level 1 won in the browser; the progress and an unfinished board survived reloads, online and offline');
 } catch (error) {
   failed = true;
   await browser.contexts()[0]?.pages()[0]?.screenshot({ path: path.join(scratch, 'failed.png') }).catch(() => {});
   console.error(`FAILED: ${error.message}`);
   fs.writeFileSync(path.join(scratch, 'page.log'), lines.join('\n'));
+  fs.writeFileSync(path.join(scratch, 'last-dump.json'), JSON.stringify(lastDump, null, 1));
   console.error(`what the page logged is kept in ${path.join(scratch, 'page.log')}`);
 } finally {
   await browser.close();
