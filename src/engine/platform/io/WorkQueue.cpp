@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -65,7 +66,9 @@ public:
         _state->idle.wait(lock, [this] { return _state->jobs.empty() && !_state->busy; });
     }
 
-    bool InJob() const override { return std::this_thread::get_id() == _thread.get_id(); }
+    // Any thread: the worker names itself before its first job, and other threads read
+    // either no thread or the worker, never their own.
+    bool InJob() const override { return std::this_thread::get_id() == _state->worker.load(); }
 
     bool Pending() const override {
         std::lock_guard lock(_state->mutex);
@@ -80,9 +83,11 @@ private:
         std::deque<Step> jobs;
         bool busy = false;
         bool stopping = false;
+        std::atomic<std::thread::id> worker{};
     };
 
     static void Run(State& p_state, const std::string& p_name) {
+        p_state.worker = std::this_thread::get_id();
         std::unique_lock lock(p_state.mutex);
         for (;;) {
             p_state.wake.wait(lock, [&] { return p_state.stopping || !p_state.jobs.empty(); });
