@@ -2,11 +2,11 @@
 // DevTools protocol (playwright-core) with a phone's viewport, density and touch. A first
 // start shows the tutorial; its button and then the on-screen keys are tapped, level 1 is
 // won and the saves reach IndexedDB; a reload finds the progress, a row of level 2 survives
-// the tab's hiding and a reload, and so do both with the network off, from the service
-// worker's copy. The page's interface is read with its
-// own dump (the desktop script's "dump"), and must lie where the desktop build lays it out
-// at the same pixel size; a screen where nothing moves draws no frame. Every wait is for a
-// state, each with a generous bound.
+// the tab's hiding and a reload, and both again with the network off (the service worker's
+// copy), where level 2 is then won from a physical keyboard. The page's interface is read
+// with its own dump (the desktop script's "dump") and must lie where the desktop build lays
+// it out at the same pixel size; a screen where nothing moves runs no frame. Every wait is
+// for a state, each with a generous bound.
 //   node first-level.mjs WEB_DIR DESKTOP_GAME
 // Exits 77 (skipped) when the web build, Chromium or playwright-core is not there.
 import { spawnSync } from 'node:child_process';
@@ -264,13 +264,25 @@ try {
   await until('the dashboard at level 2 after a reload offline', levelTwo);
   await playLevel();
   await until('the judged row after a reload offline', async () => (await firstRow()) === 'CRANE');
+  // A physical keyboard plays as on the desktop: letters, then Enter for the submit button.
+  const secondWord = fs.readFileSync(new URL('../../data/LevelsDatabase/English.txt', import.meta.url), 'utf8')
+    .split('\n')[1].trim();
+  const wins = count('[Haptics] Success');
+  for (const letter of secondWord) {
+    const before = count('[Haptics] LightImpact');
+    await page.keyboard.press(`Key${letter}`);
+    await until(`the key ${letter}`, () => count('[Haptics] LightImpact') > before);
+  }
+  await page.keyboard.press('Enter');
+  await until('level 2 won from the keyboard', () => count('[Haptics] Success') > wins);
   await context.setOffline(false);
 
   const errors = lines.filter((line) => line.startsWith('pageerror:') || line.includes('[error]'));
   if (errors.length > 0) {
     throw new Error(`errors on the page:\n${errors.join('\n')}`);
   }
-  console.log('level 1 won in the browser; the progress and an unfinished board survived reloads, online and offline');
+  console.log('levels 1 and 2 won in the browser, by taps and by keys; the progress and an unfinished '
+    + 'board survived reloads, online and offline');
 } catch (error) {
   failed = true;
   await browser.contexts()[0]?.pages()[0]?.screenshot({ path: path.join(scratch, 'failed.png') }).catch(() => {});
