@@ -81,10 +81,13 @@ TEST_P(WorkQueueTest, DroppingTheQueueFinishesWhatWasPosted) {
 TEST_P(WorkQueueTest, AQueueDroppedByItsOwnJobFinishesTheRestAlone) {
     // The last owner of an SDK may let go from inside one of its callbacks.
     std::unique_ptr<WorkQueue> queue = Make(GetParam());
+    std::promise<void> bothPosted;
+    std::shared_future<void> posted = bothPosted.get_future().share();
     std::promise<std::string> finished;
     auto done = finished.get_future();
     auto order = std::make_shared<std::string>();
-    queue->Post([&queue, order] {
+    queue->Post([&queue, order, posted] {
+        posted.wait(); // the test no longer touches the queue once this may drop it
         *order += "a";
         queue.reset();
     });
@@ -92,6 +95,7 @@ TEST_P(WorkQueueTest, AQueueDroppedByItsOwnJobFinishesTheRestAlone) {
         *order += "b";
         finished.set_value(*order);
     });
+    bothPosted.set_value();
     if (GetParam() == Runner::Sliced) {
         while (WorkQueue::RunSlice()) {
         }
