@@ -107,8 +107,9 @@ void DataManager::Awake() {
             }
         });
     }
+    // Before anything of this scene writes; the daily record's manager loads after this.
+    RemoveStaleTemporaries();
     for (ISaveFile* asset : SavedAssets()) {
-        RemoveStaleTemporaries(*asset);
         LoadFromFile(*asset);
     }
 }
@@ -119,8 +120,8 @@ void DataManager::FinishLoading() {
     }
 }
 
-void DataManager::RemoveStaleTemporaries(const ISaveFile& p_object) {
-    SaveFiles::RemoveStaleTemporaries(p_object);
+void DataManager::RemoveStaleTemporaries() {
+    SaveFiles::RemoveStaleTemporaries();
 }
 
 void DataManager::Start() {

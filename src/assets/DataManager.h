@@ -89,8 +89,9 @@ private:
     void Start() override;
     void OnApplicationPause(bool p_paused) override;
     void OnDestroy() override;
-    // Deletes what saves of p_object killed half-way left behind.
-    static void RemoveStaleTemporaries(const ISaveFile& p_object);
+    // Deletes what writes killed half-way left behind, of every file written crash-safely
+    // (SaveFiles::RemoveStaleTemporaries).
+    static void RemoveStaleTemporaries();
 };
 
 } // namespace Tessory::Data

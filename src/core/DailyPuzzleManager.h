@@ -27,7 +27,7 @@ public:
     // The word of that day's puzzle; empty when the daily list cannot be read.
     std::string WordOf(int p_number);
     bool IsAvailable();
-    bool IsDone(int p_number) const { return _record->ResultOf(p_number) != nullptr; }
+    bool IsDone(int p_number) const { return _record->IsFinished(p_number); }
 
     // A board of that day that is not finished yet. A board saved on another day, earlier
     // or later (a clock set back), is not that day's.

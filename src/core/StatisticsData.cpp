@@ -1,20 +1,15 @@
 #include "core/StatisticsData.h"
 
 #include <algorithm>
-#include <limits>
 
+#include "core/GameplayData.h"
 #include "platform/io/JsonFields.h"
 #include "storage/SaveFiles.h"
 
 namespace Tessory::Data {
 
 namespace {
-// Counts stop at the largest int instead of wrapping.
-void Increment(int& p_count) {
-    if (p_count < std::numeric_limits<int>::max()) {
-        p_count += 1;
-    }
-}
+constexpr int MAX_COUNT = GameplayData::MAX_AMOUNT;
 } // namespace
 
 bool FinishedGame::IsLossOf(int p_level, const std::string& p_levelWord,
@@ -48,11 +43,16 @@ void StatisticsData::RecordGame(const FinishedGame& p_game) {
         return;
     }
     _lastCountedLevel = p_game.level;
-    Increment(_gamesPlayed);
+    // Games played bound every other count (wins, each row, the streaks): once it stands at
+    // the bound nothing more is counted, so no count passes it and the figures still agree.
+    if (_gamesPlayed >= MAX_COUNT) {
+        return;
+    }
+    _gamesPlayed += 1;
     if (p_game.IsWon() && p_game.winRow >= 1 && p_game.winRow <= MAX_ROWS) {
-        Increment(_gamesWon);
-        Increment(_guessDistribution[static_cast<std::size_t>(p_game.winRow - 1)]);
-        Increment(_currentStreak);
+        _gamesWon += 1;
+        _guessDistribution[static_cast<std::size_t>(p_game.winRow - 1)] += 1;
+        _currentStreak += 1;
         _bestStreak = std::max(_bestStreak, _currentStreak);
     } else {
         _currentStreak = 0;
@@ -101,6 +101,9 @@ void StatisticsData::ReadJson(const nlohmann::ordered_json& p_json) {
 std::string StatisticsData::Problem() const {
     if (_gamesPlayed < 0 || _gamesWon < 0 || _currentStreak < 0 || _bestStreak < 0 || _lastCountedLevel < 0) {
         return "a count is negative";
+    }
+    if (_gamesPlayed > MAX_COUNT || _lastCountedLevel > MAX_COUNT) {
+        return "a count is above " + std::to_string(MAX_COUNT);
     }
     if (_gamesWon > _gamesPlayed || _currentStreak > _bestStreak || _bestStreak > _gamesWon) {
         return "the counts do not add up";

@@ -75,8 +75,9 @@ public:
     // Whole percent of games won, to the nearest (a half up); 0 before the first game.
     int WinPercent() const;
 
-    // Counts the game under the rules above and keeps it as the last game. Changes memory
-    // only; SaveData writes it.
+    // Counts the game under the rules above and keeps it as the last game. The counts stop
+    // at GameplayData::MAX_AMOUNT games played: from there on games are kept as the last
+    // game but not counted. Changes memory only; SaveData writes it.
     void RecordGame(const FinishedGame& p_game);
     // RecordGame, then the file.
     void RecordAndSave(const FinishedGame& p_game);
@@ -89,8 +90,9 @@ public:
     std::string TypeName() const override { return "StatisticsData"; }
     nlohmann::ordered_json WriteJson() const override;
     // Throws engine::JsonError, changing nothing, on a field of the wrong type or figures
-    // that cannot come from play (negative counts, more wins than games, a distribution that
-    // is not six rows, rows that are not five letters and states).
+    // that cannot come from play (negative counts, more games than the bound of the counts,
+    // more wins than games, a distribution that is not six rows, rows that are not five
+    // letters and states).
     void ReadJson(const nlohmann::ordered_json& p_json) override;
 
     template <typename Self, typename Visitor>

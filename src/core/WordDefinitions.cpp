@@ -95,20 +95,65 @@ std::string WordDefinitions::DescribeAll(std::string_view p_word, std::size_t p_
     return out;
 }
 
+namespace {
+// The longest head of p_word of at most p_max bytes that ends between two characters (at
+// least one whole character).
+std::size_t HeadBytes(std::string_view p_word, std::size_t p_max) {
+    const auto continues = [p_word](std::size_t p_at) {
+        return p_at < p_word.size() && (static_cast<unsigned char>(p_word[p_at]) & 0xC0) == 0x80;
+    };
+    std::size_t cut = std::min(p_max, p_word.size());
+    while (cut > 0 && continues(cut)) {
+        --cut;
+    }
+    if (cut == 0) {
+        cut = 1;
+        while (continues(cut)) {
+            ++cut;
+        }
+    }
+    return cut;
+}
+} // namespace
+
 std::string WordDefinitions::Wrap(const std::string& p_text, std::size_t p_width) {
+    const std::size_t width = std::max<std::size_t>(p_width, 1);
     std::istringstream words(p_text);
     std::string out;
     std::string line;
     std::string word;
-    while (words >> word) {
-        if (!line.empty() && line.size() + 1 + word.size() > p_width) {
-            out += (out.empty() ? "" : "\n") + line;
-            line.clear();
+    const auto endLine = [&out, &line] {
+        if (!out.empty()) {
+            out += '\n';
         }
-        line += (line.empty() ? "" : " ") + word;
+        out += line;
+        line.clear();
+    };
+    while (words >> word) {
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            endLine();
+        }
+        // A word longer than a line is cut between characters: unbroken, it would shrink the
+        // whole text to a hairline to fit.
+        std::string_view rest = word;
+        if (rest.size() > width) {
+            if (!line.empty()) {
+                endLine();
+            }
+            while (rest.size() > width) {
+                const std::size_t head = HeadBytes(rest, width);
+                line = std::string(rest.substr(0, head));
+                endLine();
+                rest.remove_prefix(head);
+            }
+        }
+        if (!line.empty()) {
+            line += ' ';
+        }
+        line.append(rest);
     }
     if (!line.empty()) {
-        out += (out.empty() ? "" : "\n") + line;
+        endLine();
     }
     return out;
 }

@@ -44,8 +44,8 @@ public:
     // Words with a meaning.
     std::size_t Size() const { return _entries.size(); }
 
-    // p_text broken at spaces into lines of at most p_width bytes (a longer word stands
-    // alone on its line).
+    // p_text broken at spaces into lines of at most p_width bytes; a longer word is cut into
+    // lines of its own, between two UTF-8 characters.
     static std::string Wrap(const std::string& p_text, std::size_t p_width);
 
 private:

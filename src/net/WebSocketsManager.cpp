@@ -3,9 +3,13 @@
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <stdexcept>
 
 #include "net/SecretRedactor.h"
+#include "platform/io/Paths.h"
 #include "platform/io/Settings.h"
 #include "platform/scene/Tasks.h"
 
@@ -21,7 +25,47 @@ std::string ServerUri() {
     return "wss://" + host + ":" + std::to_string(port) + "/";
 }
 
+// Why the CA file at p_path cannot vouch for the server, empty when it may.
+std::string CaFileProblem(const std::string& p_path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status status = fs::status(p_path, ec);
+    if (!fs::exists(status)) {
+        return "does not exist";
+    }
+    if (!fs::is_regular_file(status)) {
+        return "is not a file";
+    }
+    if (fs::file_size(p_path, ec) == 0 && !ec) {
+        return "is empty";
+    }
+    if (::access(p_path.c_str(), R_OK) != 0) {
+        return "cannot be read";
+    }
+    return {};
+}
+
 } // namespace
+
+void WebSocketsManager::WarnOnceIfUntrusted(const std::string& p_caFile) {
+    if (p_caFile.empty()) {
+        return; // the system's certificates alone
+    }
+    const std::string path = engine::Paths::ExpandHome(p_caFile);
+    const std::string problem = CaFileProblem(path);
+    if (problem.empty()) {
+        _untrustedCaFile.clear();
+        return;
+    }
+    // Every reconnection asks again; the player hears it once.
+    if (_untrustedCaFile == path) {
+        return;
+    }
+    _untrustedCaFile = path;
+    spdlog::warn(
+        "[WSS] The server cannot be trusted, so the game plays offline: the CA file {} named by {} {}", path,
+        CA_FILE_SETTING, problem);
+}
 
 std::string WebSocketsManager::DEV_URI() {
     return ServerUri();
@@ -53,6 +97,7 @@ void WebSocketsManager::ConnectSocket() {
 
     engine::WebSocketOptions options;
     options.caFile = engine::Settings::Text(CA_FILE_SETTING);
+    WarnOnceIfUntrusted(options.caFile);
     _webSocket = std::make_unique<engine::WebSocketClient>(uri, std::move(options));
     engine::WebSocketClient* socket = _webSocket.get();
     socket->SetOnOpen([socket] { OnWebsSocketOpen(*socket); });
@@ -134,6 +179,7 @@ void WebSocketsManager::OnError(engine::WebSocketClient&, const std::string& p_e
 }
 
 void WebSocketsManager::OnDestroy() {
+    _untrustedCaFile.clear();
     _responseTimeOutHandle.Kill();
     _webSocket.reset();
     _previousSockets.clear();

@@ -68,12 +68,17 @@ private:
     void OnDestroy() override;
 
     static void StartResponseTimeOut(float p_TimeOut, std::function<void()> p_TimeOutCallback);
+    // A CA file that is named but missing, empty or unreadable leaves every connection
+    // refused before it starts: said once, at warning, instead of a debug line a try.
+    static void WarnOnceIfUntrusted(const std::string& p_caFile);
 
     static inline std::unique_ptr<engine::WebSocketClient> _webSocket;
     // Connections replaced by a newer one while still open; they live on until they close.
     static inline std::vector<std::unique_ptr<engine::WebSocketClient>> _previousSockets;
     static inline engine::TaskHandle _responseTimeOutHandle;
     static inline std::function<bool()> _isProduction;
+    // The CA file last warned about.
+    static inline std::string _untrustedCaFile;
 };
 
 } // namespace Tessory::Managers

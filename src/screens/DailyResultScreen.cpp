@@ -44,7 +44,7 @@ void DailyResultScreen::UpdateScreenData() {
     }
     if (outcomeLabel != nullptr) {
         if (result == nullptr) {
-            outcomeLabel->text = "Not played yet";
+            outcomeLabel->text = record.IsFinished(_number) ? "Finished" : "Not played yet";
         } else if (result->guesses.empty()) {
             outcomeLabel->text = "Finished";
         } else if (result->won) {
@@ -56,7 +56,8 @@ void DailyResultScreen::UpdateScreenData() {
     }
     const Data::DailyStatistics& stats = record.daily.statistics;
     if (statisticsLabel != nullptr) {
-        const int percent = stats.played > 0 ? (stats.wins * 100 + stats.played / 2) / stats.played : 0;
+        const long long played = stats.played;
+        const long long percent = played > 0 ? (stats.wins * 100LL + played / 2) / played : 0;
         statisticsLabel->text = fmt::format("Played {}   Won {}%   Streak {}   Best {}", stats.played,
                                             percent, record.StreakOn(_number), stats.maxStreak);
         if (stats.hardModeWins > 0) {

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <string>
 
 namespace Tessory::Data {
@@ -10,6 +11,9 @@ namespace Tessory::Data {
 // class name (the file's name) and the serialisable fields in declaration order.
 class ISaveFile {
 public:
+    // A save file larger than this is damage, not progress.
+    static constexpr std::size_t MAX_FILE_BYTES = 64u << 20;
+
     virtual ~ISaveFile() = default;
     virtual std::string TypeName() const = 0;
     virtual nlohmann::ordered_json WriteJson() const = 0;
@@ -19,6 +23,9 @@ public:
     // Empty when every field holds a value the game can play with, else what is wrong (a
     // loader treats such a file as damaged).
     virtual std::string ContentProblem() const { return {}; }
+    // The largest file a loader reads; a record that never grows large refuses far less, so
+    // that a huge damaged file is set aside at once instead of parsed.
+    virtual std::size_t MaxFileBytes() const { return MAX_FILE_BYTES; }
     // Every saved field back to its default.
     virtual void ResetData() = 0;
 };

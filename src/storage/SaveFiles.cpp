@@ -6,9 +6,11 @@
 #include <map>
 #include <mutex>
 
+#include "platform/io/Device.h"
 #include "platform/io/FileIO.h"
 #include "platform/io/JsonText.h"
 #include "platform/io/Paths.h"
+#include "platform/io/PlayerPrefs.h"
 #include "platform/io/WallClock.h"
 #include "storage/EncryptionUtility.h"
 #include "storage/SaveWriter.h"
@@ -150,7 +152,7 @@ bool SaveFiles::LoadFromFile(ISaveFile& p_object) {
         return false;
     }
     try {
-        std::string text = engine::FileIO::ReadAll(path, MAX_FILE_BYTES);
+        std::string text = engine::FileIO::ReadAll(path, p_object.MaxFileBytes());
         if (s_encryptType == E_EncryptType::Encrypt) {
             text = EncryptionUtility::DecryptString(text);
         }
@@ -200,15 +202,23 @@ void SaveFiles::DeleteFile(const ISaveFile& p_object, bool p_isThreaded) {
     remove();
 }
 
-void SaveFiles::RemoveStaleTemporaries(const ISaveFile& p_object) {
-    SaveWriter::Get().Flush();
-    // Both forms: a killed process may have written either.
-    const std::string encrypted =
-        (engine::Paths::PersistentDataPath() / DATA_FOLDER / (p_object.TypeName() + FILE_EXTENSION)).string();
-    for (const std::string& path : {encrypted, encrypted + PLAIN_SUFFIX}) {
-        if (const std::size_t removed = engine::FileIO::RemoveStaleTemporaries(path); removed > 0) {
-            spdlog::info("[DataManager] Removed {} temporary files left by an interrupted save of {}",
-                         removed, FileName(path));
+void SaveFiles::RemoveStaleTemporaries() {
+    const fs::path root = engine::Paths::PersistentDataPath();
+    const auto isSaveFile = [](const std::string& p_name) {
+        const auto endsWith = [&p_name](const std::string& p_end) {
+            return p_name.size() > p_end.size() &&
+                   p_name.compare(p_name.size() - p_end.size(), p_end.size(), p_end) == 0;
+        };
+        return endsWith(FILE_EXTENSION) || endsWith(std::string(FILE_EXTENSION) + PLAIN_SUFFIX);
+    };
+    const auto isEngineFile = [](const std::string& p_name) {
+        return p_name == engine::PlayerPrefs::FILE_NAME || p_name == engine::Device::ID_FILE_NAME;
+    };
+    for (const auto& removed : {engine::FileIO::RemoveStaleTemporariesIn(root / DATA_FOLDER, isSaveFile),
+                                engine::FileIO::RemoveStaleTemporariesIn(root, isEngineFile)}) {
+        for (const auto& [file, count] : removed) {
+            spdlog::info("[DataManager] Removed {} temporary files left by an interrupted save of {}", count,
+                         file);
         }
     }
 }

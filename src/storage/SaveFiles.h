@@ -19,8 +19,8 @@ public:
     static constexpr const char* DATA_FOLDER = "Data";
     static constexpr const char* FILE_EXTENSION = ".qdat";
     static constexpr const char* PLAIN_SUFFIX = ".dev";
-    // A save file larger than this is damage, not progress.
-    static constexpr std::size_t MAX_FILE_BYTES = 64u << 20;
+    // A save file larger than this is damage, not progress (ISaveFile::MaxFileBytes).
+    static constexpr std::size_t MAX_FILE_BYTES = ISaveFile::MAX_FILE_BYTES;
 
     static E_EncryptType EncryptType() { return s_encryptType; }
     static void SetEncryptType(E_EncryptType p_type) { s_encryptType = p_type; }
@@ -49,8 +49,10 @@ public:
     // The path of p_object's file under the current encryption mode; creates the folder when
     // it can and never throws.
     static std::string FilePathOf(const ISaveFile& p_object);
-    // Deletes what saves of p_object killed half-way left behind.
-    static void RemoveStaleTemporaries(const ISaveFile& p_object);
+    // Deletes what writes killed half-way left behind, for every file the game writes
+    // crash-safely: each save file in the "Data" folder (both forms, whatever record), the
+    // preferences and the device identifier. Writes under way in this process are left alone.
+    static void RemoveStaleTemporaries();
 
 private:
     static inline E_EncryptType s_encryptType = E_EncryptType::NoEncrypt;

@@ -152,6 +152,13 @@ TEST_F(ProgramTest, ExitCodesTellScriptErrorsFromBadOptions) {
               std::string::npos)
         << missing.output;
 
+    const Outcome folder =
+        RunProgram("--headless --data-dir " + (dir / "data").string() + " --script " + dir.string());
+    EXPECT_EQ(folder.code, Application::EXIT_SCRIPT_ERROR) << "a folder plays nothing";
+    EXPECT_NE(folder.output.find("cannot read the script " + dir.string() + ": it is a folder"),
+              std::string::npos)
+        << folder.output;
+
     const Outcome option = RunProgram("--headless --fly");
     EXPECT_EQ(option.code, Application::EXIT_BAD_OPTIONS);
     EXPECT_NE(option.output.find("unknown option --fly"), std::string::npos) << option.output;

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,9 +27,11 @@ using Json = nlohmann::json;
 namespace {
 
 // The real game, killed with SIGKILL at random moments while it plays and pauses (every
-// pause and every win saves), over and over on one data folder. After every kill each save
-// file must be whole (the old one or the new one), the next start must see it, and progress
-// never goes back. FIVEFOLD_KILL_SECONDS bounds the run (bench/crash-safety.sh runs long).
+// pause and every win saves), over and over on one data folder: each visit plays a new day's
+// daily puzzle to its end (the clock moved on to it), then the level. After every kill each
+// save file must be whole (the old one or the new one), the next start must see it, progress
+// and the counts never go back, and no game is counted twice. FIVEFOLD_KILL_SECONDS bounds
+// the run (bench/crash-safety.sh runs long).
 class CrashSafetyTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -52,12 +55,27 @@ protected:
         int level = 1;
         bool tutorialShown = false;
         std::size_t rows = 0;
+        // The statistics: games played, and whether its figures add up.
+        int gamesPlayed = 0;
+        int lastCountedLevel = 0;
+        bool statisticsAddUp = true;
+        // The daily record: days counted, days finished, the last of them, figures adding up.
+        int dailyPlayed = 0;
+        long long dailyFinished = 0;
+        int lastDailyFinished = 0;
+        bool dailyAddsUp = true;
         int torn = 0;
         int corrupt = 0;
         int temporaries = 0;
     };
     OnDisk Read() const {
         OnDisk disk;
+        // The preferences and the device identifier are written beside the folder.
+        for (const auto& entry : fs::directory_iterator(_data.Path())) {
+            if (entry.path().filename().string().find(".tmp-") != std::string::npos) {
+                ++disk.temporaries;
+            }
+        }
         if (!fs::exists(Data())) {
             return disk;
         }
@@ -82,17 +100,68 @@ protected:
                 disk.tutorialShown = json.value("_wasTutorialShown", false);
             } else if (name == "SavedGameSO.qdat.dev" && json.contains("boardStatus")) {
                 disk.rows = json["boardStatus"].value("rowsData", Json::array()).size();
+            } else if (name == "StatisticsData.qdat.dev") {
+                disk.gamesPlayed = json.value("_gamesPlayed", 0);
+                disk.lastCountedLevel = json.value("_lastCountedLevel", 0);
+                const int won = json.value("_gamesWon", 0);
+                int rows = 0;
+                for (const Json& count : json.value("_guessDistribution", Json::array())) {
+                    rows += count.get<int>();
+                }
+                disk.statisticsAddUp = won <= disk.gamesPlayed && rows == won;
+            } else if (name == "DailyPuzzleSO.qdat.dev") {
+                const Json stats = json.value("statistics", Json::object());
+                disk.dailyPlayed = stats.value("played", 0);
+                const int won = stats.value("wins", 0);
+                int rows = 0;
+                for (const Json& count : stats.value("distribution", Json::array())) {
+                    rows += count.get<int>();
+                }
+                for (const Json& run : json.value("finishedDays", Json::array())) {
+                    disk.dailyFinished += run[1].get<long long>() - run[0].get<long long>() + 1;
+                    disk.lastDailyFinished = std::max(disk.lastDailyFinished, run[1].get<int>());
+                }
+                disk.dailyAddsUp = won <= disk.dailyPlayed && rows == won;
             }
         }
         return disk;
     }
 
-    // One visit: open the level, type and pause, maybe a wrong row, then the win and a pause.
+    // The daily puzzle of the day after the last one finished (today's on the first visit):
+    // the clock moved on to it, six rows that are most likely wrong with a pause among them,
+    // whatever rows a killed visit left, then the result closed. The physical keys type
+    // nothing once the puzzle is over, should a row have been the word.
+    static std::string DailyVisit(const OnDisk& p_disk) {
+        using namespace std::chrono;
+        const auto today =
+            static_cast<int>((floor<days>(system_clock::now()) - sys_days{year{2025} / 1 / 1}).count()) + 1;
+        std::string s;
+        for (int day = today; day <= p_disk.lastDailyFinished; ++day) {
+            s += "clock +86400\n";
+        }
+        s += "click DailyButton\nwait 1\n";
+        int row = 0;
+        for (const std::string word : {"CRANE", "SLATE", "MOUSE", "PLANT", "BRICK", "GHOST"}) {
+            s += "key BackSpace\nkey BackSpace\nkey BackSpace\nkey BackSpace\nkey BackSpace\n";
+            for (const char letter : word) {
+                s += std::string("key ") + letter + "\n";
+            }
+            s += "key Return\nwait 1.2\n";
+            if (++row == 3) {
+                s += "pause\nresume\n";
+            }
+        }
+        return s + "wait 1.5\nclick CloseDailyResultButton\nwait 0.5\n";
+    }
+
+    // One visit: the daily puzzle once the dashboard opens first; open the level, type and
+    // pause, maybe a wrong row, then the win and a pause.
     std::string Script(const OnDisk& p_disk) const {
         const std::string word =
             _levelWords.at(static_cast<std::size_t>(p_disk.level - 1) % _levelWords.size());
-        std::string s = p_disk.tutorialShown ? "wait 0.5\nclick LevelButton\nwait 1\n"
-                                             : "wait 0.5\nclick CloseTutorialScreenButton\nwait 0.5\n";
+        std::string s = p_disk.tutorialShown
+                            ? "wait 0.5\n" + DailyVisit(p_disk) + "click LevelButton\nwait 1\n"
+                            : "wait 0.5\nclick CloseTutorialScreenButton\nwait 0.5\n";
         s += "key BackSpace\nkey BackSpace\nkey BackSpace\nkey BackSpace\nkey BackSpace\n";
         s += "type ST\npause\nresume\nkey BackSpace\nkey BackSpace\n";
         if (p_disk.rows < 4) {
@@ -143,14 +212,22 @@ TEST_F(CrashSafetyTest, KilledAtAnyMomentTheSavesAreWholeAndNothingIsLost) {
     const auto budget = std::chrono::seconds(limit != nullptr ? std::atoi(limit) : 30);
     const auto start = std::chrono::steady_clock::now();
 
-    // A whole visit first: how long one takes, and that a win lands on disk.
+    // Two whole visits first, the tutorial's and one with the daily puzzle: how long a visit
+    // takes, and that a win and a finished day land on disk.
     OnDisk before = Read();
+    ASSERT_EQ(Run(Script(before), std::chrono::seconds(120)), 0);
+    OnDisk after = Read();
+    ASSERT_EQ(after.level, before.level + 1);
+    before = after;
     auto t0 = std::chrono::steady_clock::now();
     ASSERT_EQ(Run(Script(before), std::chrono::seconds(120)), 0);
     const auto visit =
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
-    OnDisk after = Read();
+    after = Read();
     ASSERT_EQ(after.level, before.level + 1);
+    ASSERT_EQ(after.gamesPlayed, before.gamesPlayed + 1);
+    ASSERT_EQ(after.lastCountedLevel, before.level);
+    ASSERT_EQ(after.dailyFinished, before.dailyFinished + 1);
 
     std::mt19937 random(std::random_device{}());
     int kills = 0;
@@ -166,12 +243,23 @@ TEST_F(CrashSafetyTest, KilledAtAnyMomentTheSavesAreWholeAndNothingIsLost) {
         ASSERT_EQ(after.corrupt, 0) << "a start found a file it could not read";
         ASSERT_GE(after.level, before.level) << "progress went back";
         ASSERT_LE(after.level, before.level + 1);
+        ASSERT_GE(after.gamesPlayed, before.gamesPlayed) << "the statistics went back";
+        ASSERT_LE(after.gamesPlayed, before.gamesPlayed + 1) << "a game counted twice";
+        ASSERT_TRUE(after.statisticsAddUp);
+        ASSERT_GE(after.dailyFinished, before.dailyFinished) << "a finished day was lost";
+        ASSERT_LE(after.dailyFinished, before.dailyFinished + 1);
+        ASSERT_EQ(after.dailyPlayed, after.dailyFinished) << "each finished day is counted once";
+        ASSERT_TRUE(after.dailyAddsUp);
         if (code == -1) {
             ++kills;
             leftovers += after.temporaries;
         } else {
             ASSERT_EQ(code, 0) << Script(before);
             ASSERT_EQ(after.level, before.level + 1) << "a finished visit records its win";
+            // Counted once: by this visit, or by a killed one that saved it before the level.
+            ASSERT_EQ(after.lastCountedLevel, before.level) << "and counts it";
+            ASSERT_EQ(after.dailyFinished, before.dailyFinished + (before.tutorialShown ? 1 : 0))
+                << "and finishes its daily puzzle";
             ++completed;
         }
     }
@@ -180,10 +268,13 @@ TEST_F(CrashSafetyTest, KilledAtAnyMomentTheSavesAreWholeAndNothingIsLost) {
     ASSERT_EQ(Run(Script(before), std::chrono::seconds(120)), 0);
     after = Read();
     EXPECT_EQ(after.level, before.level + 1);
+    EXPECT_EQ(after.dailyFinished, before.dailyFinished + 1);
     EXPECT_EQ(after.temporaries, 0);
     EXPECT_GT(kills, 0);
-    std::printf("crash safety: %d kills, %d visits completed, %d temporary files left by kills, 0 torn\n",
-                kills, completed, leftovers);
+    std::printf(
+        "crash safety: %d kills, %d visits completed, %lld daily puzzles finished, %d temporary files "
+        "left by kills, 0 torn\n",
+        kills, completed, after.dailyFinished, leftovers);
 }
 
 // A real full disk: a tmpfs of a few kilobytes, filled up before the game starts, so every

@@ -200,24 +200,41 @@ TEST_F(DataManagerTest, SavedBoardOutsideTheLimitsIsMovedAsideAndTheRecordKeepsI
     EXPECT_TRUE(DataManager::LoadFromFile(cleared));
 }
 
-TEST_F(DataManagerTest, StartRemovesTemporaryFilesLeftByKilledSaves) {
+// Every file the game writes crash-safely, in the form a killed write leaves it.
+TEST_F(DataManagerTest, StartRemovesTemporaryFilesLeftByKilledWritesOfEveryFile) {
+    const std::pair<const char*, bool> cases[] = {
+        {"Data/GameplayData.qdat.dev.tmp-4242-1", true},
+        {"Data/SavedGameSO.qdat.dev.tmp-9f3c2a11d0e4b7c8", true},
+        {"Data/SavedGameSO.qdat.dev.tmp-0000000000000001", true},
+        {"Data/OfflineRequestsQueueSO.qdat.dev.tmp-9f3c2a11d0e4b7c8", true},
+        {"Data/UserDataSO.qdat.tmp-17-3", true},
+        {"Data/StatisticsData.qdat.dev.tmp-9f3c2a11d0e4b7c8", true},
+        {"Data/DailyPuzzleSO.qdat.dev.tmp-9f3c2a11d0e4b7c8", true},
+        {"Data/DailyPuzzleSO.qdat.tmp-9f3c2a11d0e4b7c8", true},
+        {"prefs.json.tmp-9f3c2a11d0e4b7c8", true},
+        {"device-id.tmp-9f3c2a11d0e4b7c8", true},
+        // Not the game's: kept.
+        {"Data/notes.tmp-1", false},
+        {"Data/GameplayData.qdat.dev.tmp-", false},
+        {"notes.json.tmp-9f3c2a11d0e4b7c8", false},
+        {"Data/prefs.json.tmp-9f3c2a11d0e4b7c8", false},
+    };
     fs::create_directories(data / "Data");
-    for (const char* name : {"GameplayData.qdat.dev.tmp-4242-1", "SavedGameSO.qdat.dev.tmp-9f3c2a11d0e4b7c8",
-                             "UserDataSO.qdat.tmp-17-3"}) {
-        engine::FileIO::WriteAtomic(data / "Data" / name, "{\"_coins\":");
+    for (const auto& [name, _] : cases) {
+        engine::FileIO::WriteAtomic(data / name, "{\"_coins\":");
     }
-    engine::FileIO::WriteAtomic(data / "Data" / "notes.tmp-1", "the player's own");
     engine::LogCapture log;
     BuildManager();
     Frames(1);
-    std::vector<std::string> left;
-    for (const auto& entry : fs::directory_iterator(data / "Data")) {
-        left.push_back(entry.path().filename().string());
+    for (const auto& [name, removed] : cases) {
+        EXPECT_EQ(fs::exists(data / name), !removed) << name;
     }
-    EXPECT_EQ(left, std::vector<std::string>{"notes.tmp-1"});
     EXPECT_TRUE(log.Contains(
         spdlog::level::info,
-        "[DataManager] Removed 1 temporary files left by an interrupted save of SavedGameSO.qdat.dev"));
+        "[DataManager] Removed 2 temporary files left by an interrupted save of SavedGameSO.qdat.dev"));
+    EXPECT_TRUE(
+        log.Contains(spdlog::level::info,
+                     "[DataManager] Removed 1 temporary files left by an interrupted save of prefs.json"));
 }
 
 TEST_F(DataManagerTest, AFailedSaveIsLoggedOnceOwedAndWrittenByTheNextSave) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -9,14 +11,20 @@
 
 #include "core/DailyCalendar.h"
 #include "core/DailyPuzzleSO.h"
+#include "core/GameplayData.h"
 #include "core/WordListFile.h"
+#include "platform/io/FileIO.h"
 #include "platform/io/JsonText.h"
+#include "platform/io/LogCapture.h"
 #include "platform/io/Paths.h"
+#include "storage/SaveFiles.h"
 #include "support/ScratchFolder.h"
 
 using Tessory::Data::DailyCalendar;
 using Tessory::Data::DailyPuzzleSO;
 using Tessory::Data::DailyResult;
+using Tessory::Data::DayRanges;
+namespace fs = std::filesystem;
 using Tessory::Data::WordListFile;
 using namespace std::chrono;
 
@@ -207,7 +215,7 @@ TEST_F(DailyPuzzleSOTest, TheStreakCountsDaysWonOneAfterTheOther) {
     };
     for (const Step& step : steps) {
         record.Finish(Result(step.number, step.won));
-        EXPECT_EQ(record.daily.statistics.currentStreak, step.streak) << "day " << step.number;
+        EXPECT_EQ(record.StreakOn(step.number), step.streak) << "day " << step.number;
         EXPECT_EQ(record.daily.statistics.maxStreak, step.best) << "day " << step.number;
     }
     EXPECT_EQ(record.daily.statistics.played, 7);
@@ -221,7 +229,216 @@ TEST_F(DailyPuzzleSOTest, TheStreakCountsDaysWonOneAfterTheOther) {
     EXPECT_EQ(record.StreakOn(17), 2);
     EXPECT_EQ(record.StreakOn(18), 2) << "today not played yet: yesterday's streak still stands";
     EXPECT_EQ(record.StreakOn(19), 0) << "a day went by without a win";
-    EXPECT_EQ(record.StreakOn(16), 0) << "a clock set back does not count later wins";
+    EXPECT_EQ(record.StreakOn(16), 2) << "a clock set back still sees the run that holds the day";
+    EXPECT_EQ(record.StreakOn(15), 0) << "lost that day";
+}
+
+// The streak follows the days won, whatever order they were played in (a clock set back or
+// ahead between two games).
+TEST_F(DailyPuzzleSOTest, TheStreakComesFromTheDaysNotTheOrderTheyWerePlayed) {
+    struct Case {
+        const char* why;
+        std::vector<std::pair<int, bool>> played; // in this order
+        int today;
+        int streak;
+        int best;
+    };
+    const Case cases[] = {
+        {"an earlier day won after a later one", {{10, true}, {12, true}, {11, true}}, 12, 3, 3},
+        {"the gap filled in joins two runs",
+         {{1, true}, {2, true}, {4, true}, {5, true}, {3, true}},
+         6,
+         5,
+         5},
+        {"a later day first, then back to today", {{20, true}, {21, true}, {19, true}}, 19, 3, 3},
+        {"a loss filled in keeps the runs apart", {{1, true}, {3, true}, {2, false}}, 3, 1, 1},
+        {"today not played: yesterday's run stands", {{7, true}, {8, true}}, 9, 2, 2},
+        {"a day without a win ends it", {{7, true}, {8, true}}, 10, 0, 2},
+        {"lost today", {{7, true}, {8, false}}, 8, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        DailyPuzzleSO days;
+        for (const auto& [number, won] : c.played) {
+            days.Finish(Result(number, won));
+        }
+        EXPECT_EQ(days.StreakOn(c.today), c.streak);
+        EXPECT_EQ(days.daily.statistics.maxStreak, c.best);
+        DailyPuzzleSO read;
+        ASSERT_TRUE(Tessory::Data::SaveFiles::LoadFromFile(read));
+        EXPECT_EQ(read.StreakOn(c.today), c.streak) << "the same after a restart";
+        EXPECT_EQ(read.daily.statistics.maxStreak, c.best);
+    }
+}
+
+// Sixty-one days won with the clock ahead: today's puzzle has lost its rows (only sixty are
+// kept), and it is still finished, counted once, and inside the streak.
+TEST_F(DailyPuzzleSOTest, EveryFinishedDayStaysFinishedBeyondTheResultsKept) {
+    for (int day = 100; day <= 160; ++day) {
+        record.Finish(Result(day, true));
+    }
+    DailyPuzzleSO read;
+    ASSERT_TRUE(Tessory::Data::SaveFiles::LoadFromFile(read));
+    EXPECT_EQ(read.ResultOf(100), nullptr) << "its rows are gone";
+    EXPECT_TRUE(read.IsFinished(100));
+    read.Finish(Result(100, true));
+    EXPECT_EQ(read.daily.statistics.played, 61);
+    EXPECT_EQ(read.daily.statistics.wins, 61);
+    EXPECT_EQ(read.StreakOn(100), 61);
+    EXPECT_FALSE(read.IsFinished(99));
+    EXPECT_FALSE(read.IsFinished(161));
+}
+
+// A record of an earlier build: sixty results and the figures, no finished days.
+TEST_F(DailyPuzzleSOTest, AnOlderRecordHasItsFinishedDaysMadeFromItsResultsAndStreak) {
+    struct Case {
+        const char* why;
+        int played;
+        int streak;
+        std::vector<int> finished;
+        std::vector<int> open;
+        int lostDay;
+    };
+    // Results for days 31 to 90, won but the lost day; the last win is day 90.
+    const Case cases[] = {
+        {"results were dropped: the days before the oldest count as finished",
+         75,
+         40,
+         {1, 30, 31, 50, 90},
+         {91},
+         50},
+        {"nothing dropped: the days before are open", 60, 40, {31, 50, 90}, {30, 1, 91}, 50},
+        {"a streak longer than the results kept reaches back", 95, 75, {1, 16, 30, 90}, {91}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        nlohmann::ordered_json results = nlohmann::ordered_json::array();
+        for (int day = 31; day <= 90; ++day) {
+            results.push_back({{"number", day},
+                               {"word", "ADIEU"},
+                               {"guesses", {"CRANE", "ADIEU"}},
+                               {"won", day != c.lostDay}});
+        }
+        const nlohmann::ordered_json old = {{"puzzleNumber", 90},
+                                            {"results", results},
+                                            {"statistics",
+                                             {{"played", c.played},
+                                              {"wins", c.played - 1},
+                                              {"currentStreak", c.streak},
+                                              {"maxStreak", c.streak},
+                                              {"lastWonNumber", 90},
+                                              {"hardModeWins", 0},
+                                              {"distribution", {0, c.played - 1, 0, 0, 0, 0}}}}};
+        engine::FileIO::WriteAtomic(data / "Data" / "DailyPuzzleSO.qdat.dev", engine::JsonText::Compact(old));
+        DailyPuzzleSO read;
+        ASSERT_TRUE(Tessory::Data::SaveFiles::LoadFromFile(read));
+        for (const int day : c.finished) {
+            EXPECT_TRUE(read.IsFinished(day)) << day;
+        }
+        for (const int day : c.open) {
+            EXPECT_FALSE(read.IsFinished(day)) << day;
+        }
+        EXPECT_EQ(read.StreakOn(90), c.streak);
+        EXPECT_EQ(read.StreakOn(91), c.streak) << "today not played yet";
+        EXPECT_EQ(read.daily.statistics.played, c.played) << "the figures are kept";
+        read.Finish(Result(90, false));
+        EXPECT_EQ(read.daily.statistics.played, c.played) << "a finished day is not counted again";
+    }
+}
+
+// A player who misses every other day for years, and a clock thrown far ahead: the sets
+// stay within their bounds, the file small, and a finished day is never open again.
+TEST_F(DailyPuzzleSOTest, TheFinishedDaysStayBoundedAndNoneIsLost) {
+    std::vector<int> days;
+    nlohmann::ordered_json runs = nlohmann::ordered_json::array();
+    for (int day = 1; day <= 4001; day += 2) {
+        days.push_back(day);
+        runs.push_back({day, day});
+    }
+    auto json = record.WriteJson();
+    json["finishedDays"] = runs;
+    json["wonDays"] = runs;
+    engine::FileIO::WriteAtomic(data / "Data" / "DailyPuzzleSO.qdat.dev", engine::JsonText::Compact(json));
+    DailyPuzzleSO playing;
+    ASSERT_TRUE(Tessory::Data::SaveFiles::LoadFromFile(playing));
+    for (const int day : {4003, 4007, DayRanges::MAX_NUMBER}) {
+        playing.Finish(Result(day, true));
+        days.push_back(day);
+    }
+    const std::string text = engine::FileIO::ReadAll(data / "Data" / "DailyPuzzleSO.qdat.dev");
+    EXPECT_LT(text.size(), 32u * 1024) << "a few kilobytes, far below what a load refuses";
+    DailyPuzzleSO read;
+    ASSERT_TRUE(Tessory::Data::SaveFiles::LoadFromFile(read));
+    EXPECT_LE(read.daily.finished.RunCount(), DailyPuzzleSO::MAX_RUNS);
+    EXPECT_LE(read.daily.won.RunCount(), DailyPuzzleSO::MAX_RUNS);
+    for (const int day : days) {
+        ASSERT_TRUE(read.IsFinished(day)) << day;
+    }
+    EXPECT_EQ(read.StreakOn(4003), 1) << "the newest runs are exact";
+    EXPECT_FALSE(read.IsFinished(4005)) << "so are the newest gaps";
+    EXPECT_EQ(read.StreakOn(4004), 1) << "today open, yesterday not played: the run before it";
+    EXPECT_EQ(engine::JsonText::Compact(read.WriteJson()), text) << "what is read is what was written";
+}
+
+// The counts stop at the bound of the progress, all of them at once, and the file the game
+// writes there is one it reads back.
+TEST_F(DailyPuzzleSOTest, TheCountsStopAtTheirBoundAndReadBack) {
+    constexpr int M = Tessory::Data::GameplayData::MAX_AMOUNT;
+    constexpr int BIG = std::numeric_limits<int>::max();
+    struct Case {
+        const char* why;
+        int played;
+        int wins;
+        bool won;
+        int playedAfter;
+        int winsAfter;
+    };
+    const Case cases[] = {
+        {"a win reaches the bound", M - 1, M - 1, true, M, M},
+        {"a win at the bound is not counted", M, M, true, M, M},
+        {"a loss at the bound is not counted", M, 7, false, M, 7},
+        {"a loss reaches the bound", M - 1, 7, false, M, 7},
+        {"a file beyond the bound reads as the bound", BIG, BIG, true, M, M},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        DailyPuzzleSO start;
+        start.daily.statistics.played = c.played;
+        start.daily.statistics.wins = c.wins;
+        start.daily.statistics.hardModeWins = c.wins;
+        start.daily.statistics.distribution = {0, 0, c.wins, 0, 0, 0};
+        start.SaveData();
+        DailyPuzzleSO playing;
+        ASSERT_TRUE(Tessory::Data::SaveFiles::LoadFromFile(playing));
+        DailyResult result = Result(5, c.won);
+        result.hardMode = true;
+        playing.Finish(result);
+        DailyPuzzleSO read;
+        ASSERT_TRUE(Tessory::Data::SaveFiles::LoadFromFile(read)) << "what the game wrote reads back";
+        const auto& stats = read.daily.statistics;
+        EXPECT_EQ(stats.played, c.playedAfter);
+        EXPECT_EQ(stats.wins, c.winsAfter);
+        EXPECT_EQ(stats.hardModeWins, c.winsAfter);
+        EXPECT_EQ(stats.distribution[2], c.winsAfter) << "the rows agree with the wins";
+        EXPECT_TRUE(read.IsFinished(5)) << "counted or not, the day is finished";
+        EXPECT_EQ(read.StreakOn(5), c.won ? 1 : 0);
+    }
+}
+
+// The game writes a few kilobytes; a record of megabytes is damage: set aside unread.
+TEST_F(DailyPuzzleSOTest, ARecordFarBeyondWhatTheGameWritesIsSetAside) {
+    record.Finish(Result(3, true));
+    const fs::path file = data / "Data" / "DailyPuzzleSO.qdat.dev";
+    std::string huge = engine::FileIO::ReadAll(file);
+    huge.insert(huge.size() - 1, ",\"pad\":\"" + std::string(DailyPuzzleSO::MAX_FILE_BYTES, 'x') + "\"");
+    engine::FileIO::WriteAtomic(file, huge);
+    engine::LogCapture log;
+    DailyPuzzleSO read;
+    EXPECT_FALSE(Tessory::Data::SaveFiles::LoadFromFile(read));
+    EXPECT_FALSE(read.IsFinished(3)) << "defaults";
+    EXPECT_TRUE(log.AnyContains("[DataManager] Unreadable save file DailyPuzzleSO.qdat.dev moved aside"));
+    EXPECT_TRUE(log.AnyContains("is larger than"));
+    EXPECT_FALSE(fs::exists(file));
 }
 
 TEST_F(DailyPuzzleSOTest, KeepsTheNewestResultsWrittenAndReadBackWhole) {

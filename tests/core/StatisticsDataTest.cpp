@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "assets/DataManager.h"
+#include "core/GameplayData.h"
 #include "core/ShareText.h"
 #include "core/StatisticsData.h"
 #include "platform/io/FileIO.h"
+#include "platform/io/JsonText.h"
 #include "platform/io/LogCapture.h"
 #include "screens/BoardPalette.h"
 #include "support/ScratchFolder.h"
@@ -154,6 +156,7 @@ TEST(StatisticsDataTest, SavedFileReadsBackAndDamageIsMovedAside) {
     const std::pair<const char*, std::string> cases[] = {
         {"truncated", good.substr(0, good.size() / 2)},
         {"negative count", replaced(R"("_gamesPlayed":2)", R"("_gamesPlayed":-2)")},
+        {"a count beyond the bound", replaced(R"("_gamesPlayed":2)", R"("_gamesPlayed":1000000000)")},
         {"more wins than games", replaced(R"("_gamesWon":1)", R"("_gamesWon":3)")},
         {"distribution of five rows", replaced("[0,1,0,0,0,0]", "[0,1,0,0,0]")},
         {"distribution off the wins", replaced("[0,1,0,0,0,0]", "[0,1,0,0,1,0]")},
@@ -175,6 +178,51 @@ TEST(StatisticsDataTest, SavedFileReadsBackAndDamageIsMovedAside) {
         EXPECT_TRUE(
             log.AnyContains("[DataManager] Unreadable save file StatisticsData.qdat.dev moved aside"));
         EXPECT_FALSE(fs::exists(file));
+    }
+}
+
+// At the bound of the progress every count stops together: the record the game writes there
+// still adds up, and the next start reads it.
+TEST(StatisticsDataTest, CountsStopTogetherAtTheirBoundAndReadBack) {
+    constexpr int M = Tessory::Data::GameplayData::MAX_AMOUNT;
+    struct Case {
+        const char* why;
+        int played;
+        int won; // all in the second row
+        int streak;
+        int best;
+        FinishedGame game;
+        const char* figures;
+    };
+    const Case cases[] = {
+        {"a win reaches the bound", M - 1, M - 1, M - 1, M - 1, Won(9, 3),
+         "999999999 999999999 999999999 999999999 | 0 999999998 1 0 0 0"},
+        {"a win at the bound is kept but not counted", M, M, M, M, Won(9, 3),
+         "999999999 999999999 999999999 999999999 | 0 999999999 0 0 0 0"},
+        {"a loss at the bound is not counted", M, 10, 3, 5, Lost(9), "999999999 10 3 5 | 0 10 0 0 0 0"},
+        {"a loss reaches the bound", M - 1, 10, 3, 5, Lost(9), "999999999 10 0 5 | 0 10 0 0 0 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        fivefold_test::ScratchFolder data{true};
+        StatisticsData blank;
+        nlohmann::ordered_json json = blank.WriteJson();
+        json["_gamesPlayed"] = c.played;
+        json["_gamesWon"] = c.won;
+        json["_currentStreak"] = c.streak;
+        json["_bestStreak"] = c.best;
+        json["_guessDistribution"] = {0, c.won, 0, 0, 0, 0};
+        json["_lastCountedLevel"] = 8;
+        engine::FileIO::WriteAtomic(data / "Data" / "StatisticsData.qdat.dev",
+                                    engine::JsonText::Compact(json));
+        StatisticsData playing;
+        ASSERT_TRUE(DataManager::LoadFromFile(playing));
+        playing.RecordAndSave(c.game);
+        StatisticsData read;
+        ASSERT_TRUE(DataManager::LoadFromFile(read)) << "what the game wrote reads back";
+        EXPECT_EQ(Figures(read), c.figures);
+        EXPECT_EQ(read.LastGame(), c.game) << "the game is still the last one";
+        EXPECT_LE(read.WinPercent(), 100);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "core/LevelsDatabaseSO.h"
 #include "core/WordDefinitions.h"
 #include "platform/io/FileIO.h"
+#include "platform/io/Utf8.h"
 #include "support/ScratchFolder.h"
 
 namespace fs = std::filesystem;
@@ -101,9 +102,43 @@ TEST(WordDefinitionsTest, WrapBreaksAtSpaces) {
         {"short", "short"},
         {"", ""},
         {"  spaced   out  ", "spaced out"},
-        {"unbreakablelongword x", "unbreakablelongword\nx"},
+        {"unbreakablelongword x", "unbreakablel\nongword x"},
+        {"a unbreakablelongword", "a\nunbreakablel\nongword"},
+        {"exactly12chr", "exactly12chr"},
+        // Two bytes a letter: a line of twelve bytes holds six, never half of one.
+        {"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9",
+         "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\n\u00e9\u00e9\u00e9"},
+        {"abcdefghijk\u00e9z", "abcdefghijk\n\u00e9z"},
     };
     for (const auto& [text, wrapped] : cases) {
         EXPECT_EQ(WordDefinitions::Wrap(text, 12), wrapped) << text;
+    }
+}
+
+// The longest meaning the file may hold, one unbroken word: lines of the meaning screen's
+// width, each whole UTF-8, nothing lost.
+TEST(WordDefinitionsTest, AnUnbrokenMeaningIsWrappedLikeAnyOther) {
+    for (const std::string& word : {std::string(WordDefinitions::MAX_DEFINITION_BYTES, 'x'), [] {
+                                        std::string mixed;
+                                        while (mixed.size() + 3 <= WordDefinitions::MAX_DEFINITION_BYTES) {
+                                            mixed += "a\u20ac"; // one byte, then three
+                                        }
+                                        return mixed;
+                                    }()}) {
+        const std::string wrapped = WordDefinitions::Wrap("noun: " + word, 34);
+        std::string joined;
+        std::size_t lines = 0;
+        for (std::size_t start = 0; start <= wrapped.size();) {
+            std::size_t end = wrapped.find('\n', start);
+            end = end == std::string::npos ? wrapped.size() : end;
+            const std::string line = wrapped.substr(start, end - start);
+            EXPECT_LE(line.size(), 34u) << line;
+            EXPECT_TRUE(engine::Utf8::IsValid(line)) << line;
+            joined += line;
+            ++lines;
+            start = end + 1;
+        }
+        EXPECT_EQ(joined, "noun:" + word);
+        EXPECT_LE(lines, word.size() / 30 + 2);
     }
 }

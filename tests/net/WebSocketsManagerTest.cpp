@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "platform/loop/Engine.h"
 #include "platform/scene/GameObject.h"
 #include "support/EngineTest.h"
+#include "support/ScratchFolder.h"
 #include "support/ServerLinkHarness.h"
 
 using namespace fivefold_test;
@@ -115,6 +118,41 @@ TEST_F(WebSocketsManagerTest, AnUntrustedOrMisnamedServerIsRefused) {
         EXPECT_TRUE(_log.AnyContains(c.error)) << ::testing::PrintToString(_log.Texts());
         EXPECT_FALSE(_log.Contains("[WSS] WebSocket is Open"));
     }
+}
+
+// A CA file named but unusable leaves the game offline: said once, at warning, with the reason.
+TEST_F(WebSocketsManagerTest, AnUnusableCaFileIsToldOnceAtWarning) {
+    fivefold_test::TestServer server;
+    const fivefold_test::ScratchFolder scratch;
+    const std::filesystem::path& folder = scratch.Path();
+    const std::filesystem::path empty = folder / "empty.pem";
+    std::ofstream{empty};
+    const std::pair<std::string, const char*> cases[] = {
+        {(folder / "missing.pem").string(), "does not exist"},
+        {empty.string(), "is empty"},
+        {folder.string(), "is not a file"},
+    };
+    UseServer(server);
+    for (const auto& [caFile, reason] : cases) {
+        SCOPED_TRACE(caFile);
+        engine::Settings::Override(WebSocketsManager::CA_FILE_SETTING, caFile);
+        _log.Clear();
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            WebSocketsManager::ConnectSocket();
+            ASSERT_TRUE(FramesUntil([] { return WebSocketsManager::WebSocketStatus() != CONNECTING; }));
+            EXPECT_EQ(WebSocketsManager::WebSocketStatus(), CLOSED);
+        }
+        const std::string told =
+            "[WSS] The server cannot be trusted, so the game plays offline: the CA file " + caFile +
+            " named by FIVEFOLD_CA_FILE " + reason;
+        EXPECT_EQ(_log.Count(told), 1u) << ::testing::PrintToString(_log.Texts());
+        EXPECT_TRUE(_log.Contains(spdlog::level::warn, told));
+    }
+    // The server's own CA file is fine: nothing to tell, and the connection opens.
+    engine::Settings::Override(WebSocketsManager::CA_FILE_SETTING, server.CaFile().string());
+    _log.Clear();
+    Open();
+    EXPECT_FALSE(_log.AnyContains("cannot be trusted"));
 }
 
 TEST_F(WebSocketsManagerTest, ASilentServerIsClosedFourSecondsAfterTheLastSend) {

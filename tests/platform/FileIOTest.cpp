@@ -4,9 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
-
 #include <fstream>
+#include <thread>
 
 #include "platform/io/FileIO.h"
 #include "support/ScratchFolder.h"
@@ -103,6 +104,33 @@ TEST(FileIO, LeftoverTemporaryFilesNeverMakeAWriteFail) {
     EXPECT_EQ(Names(scratch.Path()),
               (std::vector<std::string>{"GameplayData.qdat.dev", "GameplayData.qdat.tmp-1-1",
                                         "SavedGameSO.qdat.dev.tmp-1-1"}));
+}
+
+// A sweep while another thread writes: the temporary file of the write under way is not a
+// leftover, so every write still lands.
+TEST(FileIO, ASweepNeverRemovesTheTemporaryOfAWriteUnderWay) {
+    ScratchFolder scratch;
+    const auto path = scratch / "prefs.json";
+    std::atomic<bool> done{false};
+    std::string failure;
+    std::thread writer([&] {
+        try {
+            for (int n = 0; n < 300; ++n) {
+                FileIO::WriteAtomic(path, std::to_string(n));
+            }
+        } catch (const FileError& e) {
+            failure = e.what();
+        }
+        done = true;
+    });
+    std::size_t removed = 0;
+    while (!done) {
+        removed += FileIO::RemoveStaleTemporaries(path);
+    }
+    writer.join();
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(removed, 0u);
+    EXPECT_EQ(FileIO::ReadAll(path), "299");
 }
 
 TEST(FileIO, CreatedFoldersAreOwnerOnlyWhateverTheUmask) {

@@ -1,8 +1,12 @@
 #include <SDL2/SDL_image.h>
+#include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -390,6 +394,62 @@ TEST(TextCacheTest, AFaceSetToANewSizeDrawsLikeAFreshOne) {
         EXPECT_EQ(std::make_pair(wa, ha), std::make_pair(wb, hb));
     }
     EXPECT_LE(reused.FaceCount(), TextCache::MAX_FACES);
+}
+
+// The font stack is built with the game (third_party): it must lay out and rasterise labels
+// byte for byte as Debian's shared FreeType, HarfBuzz and SDL_ttf do. The hashes were taken
+// with those libraries; SDL_ttf without HarfBuzz kerns and rounds differently and fails here.
+TEST(TextCacheTest, LabelsRasteriseAsTheSystemTextLibrariesDo) {
+    std::ifstream in(AssetsDir() / UiRenderer::FONT_FILE, std::ios::binary);
+    const std::vector<char> font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(font.empty());
+    ASSERT_EQ(TTF_Init(), 0);
+    const struct {
+        const char* text;
+        int size;
+        int width;
+        int height;
+        std::uint64_t hash;
+    } cases[] = {{"Fivefold Aq", 23, 147, 27, 0xbf8ae635aab75aaaull},
+                 {"LEVEL 12 COMPLETED!", 44, 562, 52, 0x93b586e8b028424eull},
+                 {"AVOID Tyre, WAVE", 31, 326, 37, 0x9dac6ca376afc2e0ull},
+                 {"Coins: 1,234", 17, 119, 20, 0x9d5c26e1d0aac061ull},
+                 {"verb: pass time in a specific way", 19, 356, 23, 0xe94df4b9487eaff7ull},
+                 {"+125", 40, 118, 47, 0x39e686a5ab13d62aull}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        TTF_Font* face =
+            TTF_OpenFontRW(SDL_RWFromConstMem(font.data(), static_cast<int>(font.size())), 1, c.size);
+        ASSERT_NE(face, nullptr) << TTF_GetError();
+        SDL_Surface* surface = TTF_RenderUTF8_Blended(face, c.text, SDL_Color{255, 255, 255, 255});
+        ASSERT_NE(surface, nullptr) << TTF_GetError();
+        std::uint64_t hash = 1469598103934665603ull; // FNV-1a over each row's pixels
+        for (int y = 0; y < surface->h; ++y) {
+            const auto* row = static_cast<const unsigned char*>(surface->pixels) + y * surface->pitch;
+            for (int x = 0; x < surface->w * 4; ++x) {
+                hash = (hash ^ row[x]) * 1099511628211ull;
+            }
+        }
+        EXPECT_EQ(std::make_pair(surface->w, surface->h), std::make_pair(c.width, c.height));
+        EXPECT_EQ(hash, c.hash);
+        SDL_FreeSurface(surface);
+        TTF_CloseFont(face);
+    }
+    TTF_Quit();
+
+    // None of the shared text libraries, nor what they pull in, is loaded beside them.
+    std::ifstream maps("/proc/self/maps");
+    ASSERT_TRUE(maps);
+    std::set<std::string> mapped;
+    for (std::string line; std::getline(maps, line);) {
+        for (const char* library :
+             {"libSDL2_ttf", "libfreetype", "libharfbuzz", "libgraphite2", "libglib-2.0"}) {
+            if (line.find(library) != std::string::npos) {
+                mapped.insert(library);
+            }
+        }
+    }
+    EXPECT_TRUE(mapped.empty()) << ::testing::PrintToString(mapped);
 }
 
 TEST(LetterboxTest, MapsWindowPointsToCanvasPoints) {

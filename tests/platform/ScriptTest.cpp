@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <string>
 #include <vector>
 
@@ -118,10 +120,17 @@ TEST(ScriptTest, CommentsBeginAWordOnly) {
     EXPECT_EQ(script.commands[0].argument, "Key#1");
 }
 
-TEST(ScriptTest, AMissingFileIsAnError) {
-    Script script;
-    ScriptError error;
-    EXPECT_FALSE(Script::Load("/nonexistent/dir/script.txt", script, error));
-    EXPECT_EQ(error.line, 0);
-    EXPECT_EQ(error.message, "cannot read the script /nonexistent/dir/script.txt");
+TEST(ScriptTest, AMissingFileOrAFolderIsAnError) {
+    const std::string folder = std::filesystem::temp_directory_path().string();
+    const std::pair<std::string, std::string> cases[] = {
+        {"/nonexistent/dir/script.txt", "cannot read the script /nonexistent/dir/script.txt"},
+        {folder, "cannot read the script " + folder + ": it is a folder"},
+    };
+    for (const auto& [path, message] : cases) {
+        Script script;
+        ScriptError error;
+        EXPECT_FALSE(Script::Load(path, script, error)) << path;
+        EXPECT_EQ(error.line, 0);
+        EXPECT_EQ(error.message, message);
+    }
 }

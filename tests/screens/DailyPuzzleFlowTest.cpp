@@ -45,6 +45,22 @@ protected:
         using namespace std::chrono;
         engine::WallClock::SetManual(sys_days{year{2025} / 3 / p_day} + hours{p_hour});
     }
+    // 09:00 UTC on the day of that puzzle.
+    static void SetPuzzleDay(int p_number) {
+        using namespace std::chrono;
+        engine::WallClock::SetManual(Tessory::Data::DailyCalendar::FIRST_DAY + days{p_number - 1} + hours{9});
+    }
+    // Opens the day's puzzle from the dashboard, wins it in one row and closes the result.
+    void WinTodaysPuzzle() {
+        ASSERT_TRUE(world.Tap("DailyButton"));
+        world.Seconds(1.0);
+        ASSERT_EQ(Queue(), "GameScreen");
+        Guess(LevelWord());
+        world.Seconds(1.5);
+        ASSERT_EQ(Queue(), "DashboardScreen,DailyResultScreen");
+        ASSERT_TRUE(world.Tap("CloseDailyResultButton"));
+        world.Seconds(0.5);
+    }
 };
 
 TEST_F(DailyPuzzleFlowTest, PlayedLeftRestoredFinishedSharedAndNotReplayable) {
@@ -127,6 +143,46 @@ TEST_F(DailyPuzzleFlowTest, PlayedLeftRestoredFinishedSharedAndNotReplayable) {
     EXPECT_EQ(RowLetters(0), "");
     EXPECT_NE(world.Find("HintButton"), nullptr) << "the level has its hints and coins back";
     EXPECT_NE(world.FindIn("GameScreen", "CoinsGroup"), nullptr);
+}
+
+// Today won, then sixty more days with the clock ahead, then the real date again: today's
+// puzzle stays done although its rows are no longer kept, nothing is counted twice and the
+// streak holds every day won.
+TEST_F(DailyPuzzleFlowTest, ADayFinishedStaysFinishedAfterSixtyDaysPlayedWithTheClockAhead) {
+    WinTodaysPuzzle();
+    for (int day = TODAY + 1; day <= TODAY + 60; ++day) {
+        SetPuzzleDay(day);
+        WinTodaysPuzzle();
+    }
+    SetPuzzleDay(TODAY);
+    world.Restart();
+    world.Seconds(0.5);
+    EXPECT_EQ(Card(), "DAILY #73 DONE \u2713");
+    OpenDaily();
+    EXPECT_EQ(Queue(), "DashboardScreen,DailyResultScreen") << "not played again";
+    EXPECT_EQ(world.Label("Outcome"), "Finished");
+    EXPECT_EQ(world.Label("Statistics"), "Played 61   Won 100%   Streak 61   Best 61");
+}
+
+// The clock set back after a win: the earlier days won join the run.
+TEST_F(DailyPuzzleFlowTest, DaysWonWithTheClockSetBackJoinTheStreak) {
+    WinTodaysPuzzle();
+    SetPuzzleDay(TODAY - 2);
+    WinTodaysPuzzle();
+    SetPuzzleDay(TODAY - 1);
+    world.Restart();
+    world.Seconds(0.5);
+    EXPECT_EQ(Card(), "DAILY #72 PLAY");
+    OpenDaily();
+    Guess(LevelWord());
+    world.Seconds(1.5);
+    EXPECT_EQ(world.Label("Statistics"), "Played 3   Won 100%   Streak 3   Best 3");
+    SetPuzzleDay(TODAY);
+    world.Restart();
+    world.Seconds(0.5);
+    OpenDaily();
+    EXPECT_EQ(world.Label("Outcome"), "Solved in 1/6");
+    EXPECT_EQ(world.Label("Statistics"), "Played 3   Won 100%   Streak 3   Best 3");
 }
 
 TEST_F(DailyPuzzleFlowTest, TheBannerOfTheLevelIsGoneWhileTheDailyIsPlayed) {

@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <mutex>
+#include <optional>
+#include <set>
 
 #include "platform/io/DurableStore.h"
 
@@ -102,6 +105,35 @@ std::string UtcStamp(std::chrono::system_clock::time_point p_utc) {
     return text;
 }
 
+// The temporary files of writes under way in this process, which a sweep must leave alone:
+// another thread may be writing one of the files the sweep knows.
+struct WritesUnderWay {
+    std::mutex mutex;
+    std::set<std::string> temporaries;
+};
+WritesUnderWay& UnderWay() {
+    // NOTE: never destroyed; a write may still run while the process exits.
+    static auto* writes = new WritesUnderWay();
+    return *writes;
+}
+
+class UnderWayMark {
+public:
+    explicit UnderWayMark(std::string p_temp) : _temp(std::move(p_temp)) {
+        std::lock_guard lock(UnderWay().mutex);
+        UnderWay().temporaries.insert(_temp);
+    }
+    ~UnderWayMark() {
+        std::lock_guard lock(UnderWay().mutex);
+        UnderWay().temporaries.erase(_temp);
+    }
+    UnderWayMark(const UnderWayMark&) = delete;
+    UnderWayMark& operator=(const UnderWayMark&) = delete;
+
+private:
+    std::string _temp;
+};
+
 } // namespace
 
 void FileIO::WriteAtomic(const std::filesystem::path& p_path, std::string_view p_content, bool p_ownerOnly) {
@@ -109,9 +141,13 @@ void FileIO::WriteAtomic(const std::filesystem::path& p_path, std::string_view p
     CreateFolders(folder);
     const mode_t mode = p_ownerOnly ? 0600 : 0666;
     std::filesystem::path temp;
+    std::optional<UnderWayMark> underWay;
     Descriptor file(-1);
     for (int attempt = 1;; ++attempt) {
         temp = FreshTempName(p_path);
+        // Marked before it exists, so that a sweep never sees it unmarked.
+        underWay.reset();
+        underWay.emplace(temp.string());
         file.Reset(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
         if (file.Get() >= 0) {
             break;
@@ -221,22 +257,38 @@ std::filesystem::path FileIO::MoveAside(const std::filesystem::path& p_path,
 }
 
 std::size_t FileIO::RemoveStaleTemporaries(const std::filesystem::path& p_path) {
-    const std::string prefix = p_path.filename().string() + TEMP_MARK;
+    const std::string name = p_path.filename().string();
+    const auto removed = RemoveStaleTemporariesIn(
+        p_path.parent_path(), [&name](const std::string& p_file) { return p_file == name; });
+    return removed.empty() ? 0 : removed.begin()->second;
+}
+
+std::map<std::string, std::size_t>
+FileIO::RemoveStaleTemporariesIn(const std::filesystem::path& p_folder,
+                                 const std::function<bool(const std::string&)>& p_isWrittenHere) {
+    std::map<std::string, std::size_t> removed;
     std::error_code ec;
-    std::filesystem::directory_iterator entries(p_path.parent_path().empty() ? "." : p_path.parent_path(),
-                                                ec);
+    std::filesystem::directory_iterator entries(p_folder.empty() ? "." : p_folder, ec);
     if (ec) {
-        return 0;
+        return removed;
     }
-    std::size_t removed = 0;
+    const std::string mark = TEMP_MARK;
     // Incremented with an error code: a folder that changes under the walk ends it, never throws.
     for (; !ec && entries != std::filesystem::directory_iterator(); entries.increment(ec)) {
         const std::filesystem::path& entry = entries->path();
         const std::string name = entry.filename().string();
+        const std::size_t at = name.find(mark);
+        if (at == 0 || at == std::string::npos || at + mark.size() == name.size()) {
+            continue;
+        }
+        const std::string file = name.substr(0, at);
         std::error_code kind;
-        if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
-            std::filesystem::is_regular_file(entry, kind) && ::unlink(entry.c_str()) == 0) {
-            ++removed;
+        if (!p_isWrittenHere(file) || !std::filesystem::is_regular_file(entry, kind)) {
+            continue;
+        }
+        std::lock_guard lock(UnderWay().mutex);
+        if (UnderWay().temporaries.count(entry.string()) == 0 && ::unlink(entry.c_str()) == 0) {
+            ++removed[file];
         }
     }
     return removed;

@@ -3,7 +3,9 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <limits>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -45,8 +47,13 @@ public:
                                            std::chrono::system_clock::time_point p_utcNow);
 
     // Deletes the temporary files that writes of p_path left behind when their process was
-    // killed; returns how many. Call it before this process writes p_path.
+    // killed; returns how many. The temporary files of this process's writes under way stay.
     static std::size_t RemoveStaleTemporaries(const std::filesystem::path& p_path);
+    // The same for every file in p_folder whose name p_isWrittenHere accepts; how many were
+    // removed, by the name of the file they were written for.
+    static std::map<std::string, std::size_t>
+    RemoveStaleTemporariesIn(const std::filesystem::path& p_folder,
+                             const std::function<bool(const std::string&)>& p_isWrittenHere);
 
     // Deletes p_path if it exists and flushes the folder; returns whether a file was removed.
     static bool Remove(const std::filesystem::path& p_path);

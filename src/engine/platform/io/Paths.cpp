@@ -153,4 +153,13 @@ std::vector<std::string> Paths::ApplyCommandLine(int p_argc, const char* const* 
     return rest;
 }
 
+std::string Paths::ExpandHome(const std::string& p_path) {
+    if (p_path.rfind("~/", 0) == 0) {
+        if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+            return std::string(home) + p_path.substr(1);
+        }
+    }
+    return p_path;
+}
+
 } // namespace engine

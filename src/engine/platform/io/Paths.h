@@ -34,6 +34,8 @@ public:
     static void SetStreamingAssetsPath(const std::filesystem::path& p_path);
     // Forgets both setters (tests).
     static void Reset();
+    // "~/x" with the home folder ($HOME) in front; any other path as it is.
+    static std::string ExpandHome(const std::string& p_path);
 
     // Takes "--data-dir DIR", "--data-dir=DIR", "--assets DIR" and "--assets=DIR" out of the
     // arguments (p_argv[0] excluded), applies them and returns the others in order. Throws

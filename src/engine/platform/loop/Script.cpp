@@ -205,6 +205,12 @@ bool Script::Parse(std::string_view p_text, Script& p_script, ScriptError& p_err
 }
 
 bool Script::Load(const std::filesystem::path& p_file, Script& p_script, ScriptError& p_error) {
+    // A folder opens like a file and reads as nothing: it would play an empty script.
+    std::error_code ec;
+    if (std::filesystem::is_directory(p_file, ec)) {
+        p_error = {0, "cannot read the script " + p_file.string() + ": it is a folder"};
+        return false;
+    }
     std::ifstream in(p_file, std::ios::binary);
     if (!in) {
         p_error = {0, "cannot read the script " + p_file.string()};

@@ -27,6 +27,7 @@
 #include <thread>
 
 #include "platform/io/MainThread.h"
+#include "platform/io/Paths.h"
 #include "platform/net/TlsClientContext.h"
 #include "platform/net/UrlAuthority.h"
 
@@ -96,15 +97,6 @@ std::optional<ParsedUri> ParseUri(const std::string& p_uri) {
         return std::nullopt;
     }
     return ParseUrlAuthority(p_uri.substr(SCHEME.size()), "443");
-}
-
-std::string ExpandHome(const std::string& p_path) {
-    if (p_path.rfind("~/", 0) == 0) {
-        if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-            return std::string(home) + p_path.substr(1);
-        }
-    }
-    return p_path;
 }
 
 bool IsIpAddress(const std::string& p_host) {
@@ -494,7 +486,7 @@ void WebSocketClient::Connect() {
     }
     _shared->state = WebSocketState::Connecting;
     WebSocketOptions options = _options;
-    options.caFile = ExpandHome(options.caFile);
+    options.caFile = Paths::ExpandHome(options.caFile);
     _session = std::make_shared<Session>(_shared, *uri, std::move(options));
     _session->Start();
 }

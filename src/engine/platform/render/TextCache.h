@@ -1,7 +1,7 @@
 #pragma once
 
 #include <SDL2/SDL_render.h>
-#include <SDL2/SDL_ttf.h>
+#include <SDL_ttf.h>
 
 #include <cstdint>
 #include <filesystem>
