@@ -314,13 +314,6 @@ public:
     // A press from the physical keyboard, which presses the on-screen key's code.
     static void PhysicalKey(E_KeyCode p_code) { KeyboardManager::Instance()->KeyPressed(p_code); }
 
-    // Types and submits p_word, then runs the frames until its outcome (1 s).
-    static void Guess(const std::string& p_word) {
-        Type(p_word);
-        Submit();
-        Seconds(1.0);
-    }
-
     // --- what the player sees ---
     LetterBox& Box(int p_row, int p_column) const { return *board->Box(p_row, p_column); }
     E_LetterState BoxState(int p_row, int p_column) const { return Box(p_row, p_column).ShownState(); }

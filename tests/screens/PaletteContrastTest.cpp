@@ -139,7 +139,7 @@ TEST_F(PaletteContrastTest, TheSwitchRecoloursTheBoardAndKeysAtOnceAndIsRemember
     const std::string word = LevelWord();
     for (const std::string& guess : Tessory::Data::DataManager::WordsDictionary().WordsDatabase()) {
         if (guess != word && guess[0] == word[0]) {
-            Guess(guess);
+            world.Guess(guess);
             break;
         }
     }

@@ -144,7 +144,7 @@ TEST_F(SettingsScreenTest, HardModeSwitchesOnlyBeforeTheFirstJudgedRow) {
     ASSERT_TRUE(world.Tap("CloseSettingsButton"));
     world.Seconds(0.5);
 
-    Guess(WrongWord());
+    world.Guess(WrongWord());
     ASSERT_TRUE(world.TapIn("GameScreen", "SettingsButton"));
     world.Seconds(0.5);
     Flip("HardModeToggle");
