@@ -345,8 +345,9 @@ TEST_F(GameServerTest, DrainAnswersWhatIsInFlightThenSaysGoingAway) {
     busy.Open();
     quiet.Open();
     busy.Send(Register());
-    // Stored, and its answer held back.
-    ASSERT_TRUE(WaitFor([&] { return server->Snapshot().storeCalls >= 1; }));
+    // Stored, and its answer held back: the registration count rises once the answer is made,
+    // which the store's call count (taken as its call returns) does not promise.
+    ASSERT_TRUE(WaitFor([&] { return server->Snapshot().registrations >= 1; }));
     auto drained = std::async(std::launch::async, [&] { server->Drain(10s); });
     // No new connection is taken while draining.
     EXPECT_TRUE(WaitFor([&] {
@@ -358,7 +359,7 @@ TEST_F(GameServerTest, DrainAnswersWhatIsInFlightThenSaysGoingAway) {
         }
     }));
     const auto answer = busy.Receive();
-    ASSERT_TRUE(answer);
+    ASSERT_TRUE(answer) << busy.Error().message();
     EXPECT_EQ(Json::parse(*answer)["response"], "user_register");
     EXPECT_FALSE(busy.Receive());
     EXPECT_EQ(busy.CloseCode(), 1001);
