@@ -12,6 +12,7 @@
 
 #include "platform/io/FileIO.h"
 #include "platform/io/JsonText.h"
+#include "platform/io/NumberText.h"
 #include "platform/io/Paths.h"
 
 namespace engine {
@@ -281,9 +282,7 @@ double Settings::Number(const std::string& p_name, double p_default) {
         return p_default;
     }
     double value = 0;
-    const char* end = text->data() + text->size();
-    const auto [ptr, ec] = std::from_chars(text->data(), end, value);
-    if (ec != std::errc{} || ptr != end || text->empty() || !std::isfinite(value)) {
+    if (!ParseDecimal(*text, value)) {
         spdlog::error("Settings::Number(): {} is not a number; {} is used", p_name, p_default);
         return p_default;
     }
