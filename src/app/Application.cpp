@@ -8,7 +8,6 @@
 
 #include "app/Scenes.h"
 #include "assets/DataManager.h"
-#include "core/BoardManager.h"
 #include "net/WebSocketsManager.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/AudioBackend.h"
@@ -25,6 +24,7 @@
 #include "platform/sdk/AnalyticsSdk.h"
 #include "platform/sdk/SocialSdk.h"
 #include "platform/ui/UiDump.h"
+#include "screens/BoardManager.h"
 #include "screens/ScreenBase.h"
 #include "screens/ScreenRegistry.h"
 #include "screens/ScreensManager.h"

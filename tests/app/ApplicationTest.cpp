@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +9,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Application.h"
+#include "support/ChildProcess.h"
+#include "support/ScratchFolder.h"
+#include "support/ServerProgram.h"
 
 namespace {
 using Args = std::vector<std::string>;
@@ -83,26 +83,17 @@ namespace {
 // The built program, next to the test's working directory (the build folder).
 const std::filesystem::path PROGRAM = std::filesystem::current_path() / "fivefold";
 
-struct Outcome {
-    int code = -1;
-    std::string output;
-};
+using fivefold_test::Outcome;
 
-// p_environment: "NAME=value " words put before the program.
-Outcome RunProgram(const std::string& p_arguments, const std::string& p_environment = {}) {
-    Outcome outcome;
-    const std::string command = p_environment + PROGRAM.string() + " " + p_arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return outcome;
-    }
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-        outcome.output += buffer;
-    }
-    const int status = pclose(pipe);
-    outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
+// p_environment: NAME=value entries for the program; p_unset: names it does not inherit.
+Outcome RunProgram(Args p_arguments, std::vector<std::string> p_environment = {},
+                   std::vector<std::string> p_unset = {}) {
+    fivefold_test::Launch launch;
+    launch.arguments = {PROGRAM.string()};
+    launch.arguments.insert(launch.arguments.end(), p_arguments.begin(), p_arguments.end());
+    launch.environment = std::move(p_environment);
+    launch.unset = std::move(p_unset);
+    return fivefold_test::RunToEnd(std::move(launch));
 }
 
 class ProgramTest : public ::testing::Test {
@@ -111,18 +102,20 @@ protected:
         if (!std::filesystem::exists(PROGRAM)) {
             GTEST_SKIP() << "no " << PROGRAM << " to run";
         }
-        dir = std::filesystem::temp_directory_path() / ("fivefold_program_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir / "data");
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
 
-    std::string Script(const std::string& p_text) {
+    // The options of a headless run of p_text, and p_more after them.
+    Args Script(const std::string& p_text, const Args& p_more = {}) {
         const auto file = dir / "script.txt";
         std::ofstream(file) << p_text;
-        return "--headless --data-dir " + (dir / "data").string() + " --script " + file.string();
+        Args args{"--headless", "--data-dir", (dir / "data").string(), "--script", file.string()};
+        args.insert(args.end(), p_more.begin(), p_more.end());
+        return args;
     }
 
-    std::filesystem::path dir;
+    fivefold_test::ScratchFolder scratch;
+    const std::filesystem::path& dir = scratch.Path();
 };
 } // namespace
 
@@ -131,8 +124,8 @@ TEST_F(ProgramTest, HeadlessScriptRunsAndSavesItsScreenshotAndDump) {
     const auto tree = dir / "tree.json";
     const auto last = dir / "last.png";
     const Outcome outcome =
-        RunProgram(Script("frames 2\nscreenshot " + shot.string() + "\ndump " + tree.string() + "\n") +
-                   " --screenshot-on-exit " + last.string());
+        RunProgram(Script("frames 2\nscreenshot " + shot.string() + "\ndump " + tree.string() + "\n",
+                          {"--screenshot-on-exit", last.string()}));
     EXPECT_EQ(outcome.code, Application::EXIT_DONE) << outcome.output;
     EXPECT_GT(std::filesystem::file_size(shot), 100u);
     EXPECT_GT(std::filesystem::file_size(last), 100u);
@@ -153,47 +146,50 @@ TEST_F(ProgramTest, ExitCodesTellScriptErrorsFromBadOptions) {
         << missing.output;
 
     const Outcome folder =
-        RunProgram("--headless --data-dir " + (dir / "data").string() + " --script " + dir.string());
+        RunProgram({"--headless", "--data-dir", (dir / "data").string(), "--script", dir.string()});
     EXPECT_EQ(folder.code, Application::EXIT_SCRIPT_ERROR) << "a folder plays nothing";
     EXPECT_NE(folder.output.find("cannot read the script " + dir.string() + ": it is a folder"),
               std::string::npos)
         << folder.output;
 
-    const Outcome option = RunProgram("--headless --fly");
+    const Outcome option = RunProgram({"--headless", "--fly"});
     EXPECT_EQ(option.code, Application::EXIT_BAD_OPTIONS);
     EXPECT_NE(option.output.find("unknown option --fly"), std::string::npos) << option.output;
     EXPECT_NE(option.output.find("Usage: fivefold"), std::string::npos);
 
-    const Outcome size = RunProgram("--headless --size 0x0");
+    const Outcome size = RunProgram({"--headless", "--size", "0x0"});
     EXPECT_EQ(size.code, Application::EXIT_BAD_OPTIONS);
     EXPECT_NE(size.output.find("--size 0x0: the width must be"), std::string::npos) << size.output;
 
-    EXPECT_EQ(RunProgram("--help").code, Application::EXIT_DONE);
+    EXPECT_EQ(RunProgram({"--help"}).code, Application::EXIT_DONE);
 }
 
 // The debug lines name the letters of the level word and judge every guess: the terminal
 // shows them only when the setting asks for them.
 TEST_F(ProgramTest, TheLogLevelSettingKeepsTheLevelWordOffTheTerminalByDefault) {
     struct Case {
-        const char* environment;
+        const char* level; // nullptr: the setting is not there
         bool debugShown;
         bool badValue;
     };
     const Case cases[] = {
-        {"", false, false},
-        {"FIVEFOLD_LOG_LEVEL=info ", false, false},
-        {"FIVEFOLD_LOG_LEVEL=debug ", true, false},
-        {"FIVEFOLD_LOG_LEVEL=loud ", false, true},
+        {nullptr, false, false},
+        {"info", false, false},
+        {"debug", true, false},
+        {"loud", false, true},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(dir / "data");
-        const std::string play = Script("wait 0.6\nclick CloseTutorialScreenButton\nwait 0.6\ntype CRANE\n"
-                                        "click SubmitButton\nwait 2\n");
-        const Outcome outcome = RunProgram(play, std::string("env -u FIVEFOLD_LOG_LEVEL ") + c.environment);
+        const Args play = Script("wait 0.6\nclick CloseTutorialScreenButton\nwait 0.6\ntype CRANE\n"
+                                 "click SubmitButton\nwait 2\n");
+        const std::string level = c.level != nullptr ? c.level : "(none)";
+        const Outcome outcome = c.level != nullptr
+                                    ? RunProgram(play, {std::string("FIVEFOLD_LOG_LEVEL=") + c.level})
+                                    : RunProgram(play, {}, {"FIVEFOLD_LOG_LEVEL"});
         ASSERT_EQ(outcome.code, Application::EXIT_DONE) << outcome.output;
         EXPECT_EQ(outcome.output.find("[debug] [LevelWord]") != std::string::npos, c.debugShown)
-            << c.environment << outcome.output;
-        EXPECT_EQ(outcome.output.find("[debug]") != std::string::npos, c.debugShown) << c.environment;
+            << level << outcome.output;
+        EXPECT_EQ(outcome.output.find("[debug]") != std::string::npos, c.debugShown) << level;
         EXPECT_EQ(outcome.output.find("FIVEFOLD_LOG_LEVEL must be") != std::string::npos, c.badValue);
     }
 }
@@ -207,34 +203,11 @@ TEST_F(ProgramTest, SyncLetsAHeadlessRunReachTheServer) {
     ASSERT_TRUE(std::filesystem::exists(server)) << server;
     const std::filesystem::path serverDir = dir / "server";
     std::filesystem::create_directories(serverDir);
-    const std::filesystem::path serverLog = serverDir / "server.log";
-    int port = 0;
-    pid_t serverPid = -1;
-    for (int attempt = 0; attempt < 20 && serverPid < 0; ++attempt) {
-        port = 20000 + static_cast<int>((::getpid() * 7919 + attempt * 104729) % 20000);
-        const std::string command = server.string() + " --port " + std::to_string(port) + " --data-dir " +
-                                    serverDir.string() + " >" + serverLog.string() + " 2>&1 & echo $!";
-        FILE* pipe = popen(command.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        int pid = -1;
-        ASSERT_EQ(std::fscanf(pipe, "%d", &pid), 1);
-        pclose(pipe);
-        std::string log;
-        for (int i = 0; i < 100 && log.find("listening on") == std::string::npos && kill(pid, 0) == 0; ++i) {
-            usleep(100'000);
-            std::ifstream in(serverLog);
-            log.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-        if (log.find("listening on") != std::string::npos) {
-            serverPid = pid;
-        } else {
-            kill(pid, SIGKILL);
-        }
-    }
-    ASSERT_GT(serverPid, 0) << "the development server did not start";
-    const std::string environment =
-        "FIVEFOLD_LOG_LEVEL=debug FIVEFOLD_SERVER_HOST=localhost FIVEFOLD_SERVER_PORT=" +
-        std::to_string(port) + " FIVEFOLD_CA_FILE=" + (serverDir / "ca.pem").string() + " ";
+    // Stopped and waited for before the folder goes: it writes its store until it ends.
+    fivefold_test::ServerProgram serverProgram(server, serverDir, dir / "server.log");
+    const std::vector<std::string> environment{"FIVEFOLD_LOG_LEVEL=debug", "FIVEFOLD_SERVER_HOST=localhost",
+                                               "FIVEFOLD_SERVER_PORT=" + std::to_string(serverProgram.Port()),
+                                               "FIVEFOLD_CA_FILE=" + (serverDir / "ca.pem").string()};
     const std::filesystem::path account = dir / "data" / "Data" / "UserDataSO.qdat.dev";
     const Outcome outcome = RunProgram(Script("sync 8\n"), environment);
     EXPECT_EQ(outcome.code, Application::EXIT_DONE) << outcome.output;
@@ -242,7 +215,8 @@ TEST_F(ProgramTest, SyncLetsAHeadlessRunReachTheServer) {
               std::string::npos)
         << outcome.output;
     EXPECT_TRUE(std::filesystem::exists(account)) << "the account is saved";
-    kill(serverPid, SIGTERM);
+    serverProgram.Signal(SIGTERM);
+    EXPECT_EQ(serverProgram.Wait(), 0) << serverProgram.Output();
 }
 
 namespace {
@@ -265,9 +239,8 @@ bool PngSize(const std::filesystem::path& p_file, int& p_width, int& p_height) {
 TEST_F(ProgramTest, SizeSetsTheHeadlessScreenshotsSizeAndTheCanvasFollowsItsShape) {
     const auto shot = dir / "tall.png";
     const auto tree = dir / "tall.json";
-    const Outcome outcome =
-        RunProgram(Script("frames 2\nscreenshot " + shot.string() + "\ndump " + tree.string() + "\n") +
-                   " --size 450x975");
+    const Outcome outcome = RunProgram(Script(
+        "frames 2\nscreenshot " + shot.string() + "\ndump " + tree.string() + "\n", {"--size", "450x975"}));
     ASSERT_EQ(outcome.code, Application::EXIT_DONE) << outcome.output;
     int width = 0;
     int height = 0;

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,12 +10,12 @@
 #include <fstream>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/io/FileIO.h"
+#include "support/ChildProcess.h"
 #include "support/ScratchFolder.h"
 
 namespace fs = std::filesystem;
@@ -177,28 +174,18 @@ protected:
     int Run(const std::string& p_script, std::chrono::microseconds p_killAfter) {
         const fs::path script = _data / "script.txt";
         std::ofstream(script) << p_script;
-        const pid_t pid = fork();
-        if (pid == 0) {
-            setenv("FIVEFOLD_ADS_FILL_RATE", "0", 1); // no interstitial between the steps
-            setenv("FIVEFOLD_SERVER_HOST", "offline@127.0.0.1", 1);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            execl(_game.c_str(), _game.c_str(), "--headless", "--script", script.c_str(), "--data-dir",
-                  _data.Path().c_str(), "--assets", _assets.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
+        fivefold_test::Launch launch;
+        launch.arguments = {_game.string(), "--headless",          "--script", script.string(),
+                            "--data-dir",   _data.Path().string(), "--assets", _assets.string()};
+        // No interstitial between the steps, and no server.
+        launch.environment = {"FIVEFOLD_ADS_FILL_RATE=0", "FIVEFOLD_SERVER_HOST=offline@127.0.0.1"};
+        fivefold_test::ChildProcess game(launch);
+        const auto code = game.Wait(p_killAfter);
+        if (!code) {
+            game.Kill();
+            return -1;
         }
-        const auto deadline = std::chrono::steady_clock::now() + p_killAfter;
-        int status = 0;
-        while (waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() >= deadline) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                return -1;
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return *code;
     }
 
     fivefold_test::ScratchFolder _data;
@@ -284,13 +271,14 @@ TEST_F(CrashSafetyTest, OnARealFullDiskTheGameStartsWinsPausesAndQuitsCleanly) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "mounting a tmpfs needs root";
     }
-    const std::string mount = "mount -t tmpfs -o size=64k,mode=0700 fivefold-full " + _data.Path().string();
-    if (std::system((mount + " 2>/dev/null").c_str()) != 0) {
-        GTEST_SKIP() << "cannot mount a tmpfs here";
+    const auto mounted = fivefold_test::RunToEnd(
+        {"mount", "-t", "tmpfs", "-o", "size=64k,mode=0700", "fivefold-full", _data.Path().string()});
+    if (mounted.code != 0) {
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << mounted.output;
     }
     struct Unmount {
         std::string path;
-        ~Unmount() { std::system(("umount " + path).c_str()); }
+        ~Unmount() { fivefold_test::RunToEnd({"umount", path}); }
     } unmount{_data.Path().string()};
     {
         std::ofstream filler(_data / "filler");

@@ -5,13 +5,13 @@
 #include <string>
 
 #include "assets/DataManager.h"
-#include "core/BoardManager.h"
 #include "core/GameplayData.h"
-#include "core/LetterBox.h"
 #include "core/WordsDictionarySO.h"
 #include "platform/loop/Input.h"
 #include "platform/loop/PlatformEvents.h"
 #include "platform/scene/GameObject.h"
+#include "screens/BoardManager.h"
+#include "screens/LetterBox.h"
 #include "support/GameWorld.h"
 
 using fivefold_test::GameWorld;
@@ -64,12 +64,6 @@ public:
     void TapIn(std::string_view p_screen, std::string_view p_name) {
         ASSERT_TRUE(world.TapIn(p_screen, p_name)) << "no " << p_name << " on " << p_screen;
     }
-    // Types the word, submits it and waits for its outcome.
-    void Guess(const std::string& p_word) {
-        world.Type(p_word);
-        Tap("SubmitButton");
-        world.Seconds(1.1);
-    }
     // A button that may first show an interstitial: watches it when one shows. True when
     // one showed.
     bool PassInterstitial() {
@@ -114,7 +108,7 @@ TEST(PlayThroughTest, FromAFreshFolderToTheChapterGiftAndBackAfterARestart) {
     EXPECT_TRUE(progress().WasTutorialShown());
 
     // Level 1, solved in the first row by typing: the result screen after two seconds.
-    player.Guess(Player::LevelWord());
+    world.Guess(Player::LevelWord());
     world.Seconds(1.5);
     EXPECT_EQ(player.Screens(), "ResultScreen");
     EXPECT_EQ(world.LabelIn("ResultScreen", "LevelCompleteLabel"), "LEVEL 1 COMPLETED!");
@@ -141,7 +135,7 @@ TEST(PlayThroughTest, FromAFreshFolderToTheChapterGiftAndBackAfterARestart) {
     EXPECT_EQ(world.LabelIn("GameScreen", "CoinsValueLabel"), "500");
     const std::string word2 = Player::LevelWord();
     EXPECT_EQ(Player::RowLetters(0), word2.substr(0, 1));
-    player.Guess(word2.substr(1));
+    world.Guess(word2.substr(1));
     world.Seconds(1.5);
     EXPECT_EQ(player.Screens(), "ResultScreen");
     // From here on the next-level button may show an interstitial: the first one does.
@@ -151,7 +145,7 @@ TEST(PlayThroughTest, FromAFreshFolderToTheChapterGiftAndBackAfterARestart) {
 
     // Level 3: lost in six rows, then tried again on an empty board and solved.
     for (int row = 0; row < 6; ++row) {
-        player.Guess(Player::WrongWord(row));
+        world.Guess(Player::WrongWord(row));
     }
     world.Seconds(1);
     EXPECT_EQ(player.Screens(), "GameScreen,GameOverScreen");
@@ -160,7 +154,7 @@ TEST(PlayThroughTest, FromAFreshFolderToTheChapterGiftAndBackAfterARestart) {
     EXPECT_EQ(player.Screens(), "GameScreen");
     EXPECT_EQ(BoardManager::Instance()->CurrentRow(), 0);
     EXPECT_EQ(Player::RowLetters(0), "");
-    player.Guess(Player::LevelWord());
+    world.Guess(Player::LevelWord());
     world.Seconds(1.5);
     EXPECT_EQ(world.LabelIn("ResultScreen", "LevelCompleteLabel"), "LEVEL 3 COMPLETED!");
     player.ClaimAdCoinsAndGoOn();
@@ -176,7 +170,7 @@ TEST(PlayThroughTest, FromAFreshFolderToTheChapterGiftAndBackAfterARestart) {
     player.ClaimAdCoinsAndGoOn();
 
     // Level 5 ends the chapter: the gift opens and its 50 coins fly to the counter.
-    player.Guess(Player::LevelWord());
+    world.Guess(Player::LevelWord());
     world.Seconds(1.5);
     EXPECT_EQ(world.LabelIn("ResultScreen", "ChapterProgressLabel"), "4/5");
     world.Seconds(7.3);
@@ -196,7 +190,7 @@ TEST(PlayThroughTest, FromAFreshFolderToTheChapterGiftAndBackAfterARestart) {
 
     // Level 6: one row and two letters, then back to the dashboard, which saves the board.
     const std::string wrong = Player::WrongWord(0);
-    player.Guess(wrong);
+    world.Guess(wrong);
     const std::string judged = Player::RowStates(0);
     world.Type("AB");
     player.Tap("BackButton");

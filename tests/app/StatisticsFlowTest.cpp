@@ -6,8 +6,6 @@
 #include <thread>
 
 #include "assets/DataManager.h"
-#include "core/BoardManager.h"
-#include "core/LetterBox.h"
 #include "core/LevelsDatabaseSO.h"
 #include "core/WordsDictionarySO.h"
 #include "platform/io/Clipboard.h"
@@ -15,6 +13,8 @@
 #include "platform/io/PlayerPrefs.h"
 #include "platform/scene/GameObject.h"
 #include "screens/AnalysisScreen.h"
+#include "screens/BoardManager.h"
+#include "screens/LetterBox.h"
 #include "screens/Toast.h"
 #include "support/GameWorld.h"
 
@@ -60,14 +60,9 @@ public:
     void TapIn(std::string_view p_screen, std::string_view p_name) {
         ASSERT_TRUE(world.TapIn(p_screen, p_name)) << "no " << p_name << " on " << p_screen;
     }
-    void Guess(const std::string& p_word) {
-        world.Type(p_word);
-        Tap("SubmitButton");
-        world.Seconds(1.1);
-    }
     void LoseLevel() {
         for (int row = 0; row < 6; ++row) {
-            Guess(WrongWord(row));
+            world.Guess(WrongWord(row));
         }
         world.Seconds(1);
     }
@@ -124,9 +119,9 @@ TEST(StatisticsFlowTest, WonLostSkippedAndHardModeLevelsKeepTheRecordAndShareIt)
     // Level 1 in hard mode, found in the second row.
     engine::PlayerPrefs::SetFloat("Settings.HardMode", 1);
     const std::string word1 = Player::LevelWord();
-    player.Guess(Player::WrongWord(0));
+    world.Guess(Player::WrongWord(0));
     const std::string firstRow = Player::Squares(0);
-    player.Guess(word1);
+    world.Guess(word1);
     EXPECT_EQ(
         player.StatisticsFile(),
         R"({"_gamesPlayed":1,"_gamesWon":1,"_currentStreak":1,"_bestStreak":1,"_guessDistribution":[0,1,0,0,0,0],)"
@@ -228,7 +223,7 @@ TEST(StatisticsFlowTest, WonLostSkippedAndHardModeLevelsKeepTheRecordAndShareIt)
     player.PassInterstitial();
 
     // Level 4 begun and left by the back button: nothing counts until it ends.
-    player.Guess(Player::WrongWord(0));
+    world.Guess(Player::WrongWord(0));
     player.Tap("BackButton");
     player.PassInterstitial();
     EXPECT_NE(player.StatisticsFile().find(R"({"_gamesPlayed":3,)"), std::string::npos);
@@ -263,7 +258,7 @@ TEST(StatisticsFlowTest, AShareAfterHintsSaysSoOnItsFirstLine) {
     world.Seconds(0.5);
     player.Tap("HintButton");
     world.Seconds(0.5);
-    player.Guess(word.substr(2));
+    world.Guess(word.substr(2));
     world.Seconds(8);
     ASSERT_EQ(world.OpenScreens().back(), "ResultScreen");
     EXPECT_NE(player.StatisticsFile().find(R"("hints":2}})"), std::string::npos) << player.StatisticsFile();

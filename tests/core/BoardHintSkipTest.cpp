@@ -120,7 +120,7 @@ TEST_F(BoardHintSkipTest, ShowHintsInRowFlashesEveryHintedPositionAgain) {
 
 TEST_F(BoardHintSkipTest, SkipErasesTheRowTypesTheWordAndCompletesAsASkipToTheFrame) {
     board->StartLevel();
-    Guess("STARE");
+    world->Guess("STARE");
     Type("SL");
     Tap("SkipButton");
     EXPECT_FALSE(board->skipButton->IsInteractable());
@@ -191,7 +191,7 @@ TEST_F(BoardHintSkipTest, TheRevealFinishesALostLevelAndAWordTheDictionaryLacks)
     EXPECT_TRUE(reports.empty());
     Tap("NotAWordButton");
     for (const char* word : {"STARE", "SLATE", "TRACE", "CRATE", "REACT", "PLUMB"}) {
-        Guess(word);
+        world->Guess(word);
     }
     Seconds(0.5);
     ASSERT_EQ(RequestCount("GameOver"), 1);

@@ -28,7 +28,7 @@ protected:
 
 TEST_F(BoardSaveTest, LeavingMidRowRestoresRowsColoursKeysAndHintsAndTypingGoesOn) {
     board->StartLevel();
-    Guess("STARE");
+    world->Guess("STARE");
     Tap("HintButton"); // C in row 1
     Type("LQ");
     Backspace();
@@ -89,7 +89,7 @@ TEST_F(BoardSaveTest, SixFullRowsComeBackLostWhenTheLastWasJudgedAndReadyToSubmi
         SCOPED_TRACE(judged ? "the sixth row was judged" : "the sixth row was only typed");
         board->StartLevel();
         for (const char* word : {"STARE", "SLATE", "TRACE", "CRATE", "REACT"}) {
-            Guess(word);
+            world->Guess(word);
         }
         Type("PLUMB");
         if (judged) {
@@ -138,7 +138,7 @@ TEST_F(BoardSaveTest, SixFullRowsComeBackLostWhenTheLastWasJudgedAndReadyToSubmi
 
 TEST_F(BoardSaveTest, ABoardSavedAfterAWrongGuessComesBackOnAnEmptyRow) {
     board->StartLevel();
-    Guess("STARE");
+    world->Guess("STARE");
     board->SaveBoardData();
     RestartAndStart();
     Seconds(0.5);
@@ -165,11 +165,11 @@ TEST_F(BoardSaveTest, AFullRowOutsideTheDictionaryComesBackWithTheNotAWordButton
 
 TEST_F(BoardSaveTest, AfterAWinTheOldRecordIsNoSavedGameAndTheNextLevelStartsFresh) {
     board->StartLevel();
-    Guess("STARE");
+    world->Guess("STARE");
     board->SaveBoardData();
     board->StartLevel(); // back on the game screen: restored, now sharing the record
     Seconds(0.5);
-    Guess("CRANE");
+    world->Guess("CRANE");
     EXPECT_FALSE(SavedGame().Exists());
     const std::optional<std::string> file = SavedFile();
     ASSERT_TRUE(file.has_value());
@@ -238,7 +238,7 @@ TEST_F(BoardSaveTest, ABrokenRecordIsReportedAndTheLevelStartsAnew) {
 TEST_F(BoardSaveTest, PressesDuringTheRestoreAreHeldBack) {
     board->StartLevel();
     for (const char* word : {"STARE", "SLATE", "TRACE"}) {
-        Guess(word);
+        world->Guess(word);
     }
     board->SaveBoardData();
     RestartAndStart();

@@ -15,7 +15,7 @@ protected:
     // Five wrong guesses in rows 0 to 4, ending at the outcome of the fifth.
     void FiveWrongRows() {
         for (const char* word : {"STARE", "SLATE", "TRACE", "CRATE", "REACT"}) {
-            Guess(word);
+            world->Guess(word);
         }
     }
 
@@ -131,9 +131,9 @@ TEST_F(BoardSubmitTest, TheCompletionTypeIsTheRowOfTheWin) {
         board->StartLevel();
         const char* words[] = {"STARE", "SLATE", "TRACE", "CRATE", "REACT"};
         for (int i = 0; i < wrongRows; ++i) {
-            Guess(words[i]);
+            world->Guess(words[i]);
         }
-        Guess("CRANE");
+        world->Guess("CRANE");
         EXPECT_EQ(Completions(), before + 1);
         EXPECT_EQ(LastAward(), AwardOfRow(wrongRows)); // ThirdTry, SixthTry
         Seconds(1.5);
@@ -150,7 +150,7 @@ TEST_F(BoardSubmitTest, RepeatedLetterTableThroughTheBoardAndTheKeys) {
         ScreensManager::Instance()->ShowScreen(E_ScreenName::Game);
         Seconds(0.5);
         board->StartLevel();
-        Guess(c.guess);
+        world->Guess(c.guess);
         Seconds(0.5);
         EXPECT_EQ(RowStates(0), c.boxes);
 
@@ -232,7 +232,7 @@ TEST_F(BoardSubmitTest, PressesDuringASubmissionAreHeldBack) {
 
 TEST_F(BoardSubmitTest, AfterAWinThePlayerCannotTypeIntoTheFinishedBoard) {
     board->StartLevel();
-    Guess("CRANE");
+    world->Guess("CRANE");
     Seconds(1.0);
     ASSERT_EQ(RequestCount("Result"), 1);
     // The game screen is still fading out, its keys on screen.

@@ -16,11 +16,8 @@
 #include "ads/FirebaseManager.h"
 #include "app/SoftCloseManager.h"
 #include "assets/DataManager.h"
-#include "core/BoardManager.h"
 #include "core/GameplayData.h"
-#include "core/Key.h"
 #include "core/KeyboardManager.h"
-#include "core/LetterBox.h"
 #include "core/LevelsDatabaseSO.h"
 #include "core/SavedGameSO.h"
 #include "core/WordsDictionarySO.h"
@@ -34,8 +31,11 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "screens/BoardManager.h"
 #include "screens/GameScreen.h"
 #include "screens/GameScreenBuilder.h"
+#include "screens/Key.h"
+#include "screens/LetterBox.h"
 #include "screens/MultiTargetButton.h"
 #include "screens/ScreenBase.h"
 #include "screens/ScreenBuilder.h"
@@ -313,13 +313,6 @@ public:
     static void Submit() { Tap("SubmitButton"); }
     // A press from the physical keyboard, which presses the on-screen key's code.
     static void PhysicalKey(E_KeyCode p_code) { KeyboardManager::Instance()->KeyPressed(p_code); }
-
-    // Types and submits p_word, then runs the frames until its outcome (1 s).
-    static void Guess(const std::string& p_word) {
-        Type(p_word);
-        Submit();
-        Seconds(1.0);
-    }
 
     // --- what the player sees ---
     LetterBox& Box(int p_row, int p_column) const { return *board->Box(p_row, p_column); }

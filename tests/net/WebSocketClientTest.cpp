@@ -172,7 +172,7 @@ TEST_F(WebSocketClientTest, UntrustedCertificateIsRefused) {
 }
 
 TEST_F(WebSocketClientTest, CertificateForAnotherHostIsRefused) {
-    TestServer server({}, {"example.invalid"});
+    TestServer server(devserver::Faults{}, {"example.invalid"});
     engine::LogCapture log;
     const std::string error = FailingConnect(server.Uri(), server.TrustingOptions());
     EXPECT_NE(error.find("hostname mismatch"), std::string::npos) << error;

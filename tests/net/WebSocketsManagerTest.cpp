@@ -94,7 +94,7 @@ TEST_F(WebSocketsManagerTest, ARefusedConnectionIsLoggedAndEndsClosed) {
 }
 
 TEST_F(WebSocketsManagerTest, AnUntrustedOrMisnamedServerIsRefused) {
-    fivefold_test::TestServer misnamed({}, {"example.invalid"});
+    fivefold_test::TestServer misnamed(devserver::Faults{}, {"example.invalid"});
     fivefold_test::TestServer trusted;
     struct Case {
         const char* name;

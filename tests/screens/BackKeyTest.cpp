@@ -100,7 +100,7 @@ protected:
     // Level 2 won; the result screen's tools are there once its sequence has run.
     void OnTheResultScreen() {
         PlayingAt(2);
-        Guess(LevelWord());
+        world.Guess(LevelWord());
         world.Seconds(7);
         ASSERT_EQ(Queue(), "ResultScreen");
     }
@@ -123,7 +123,7 @@ protected:
         case E_ScreenName::DailyResult:
             FromTheDashboard("DailyButton");
             world.Seconds(1);
-            Guess(LevelWord());
+            world.Guess(LevelWord());
             break;
         case E_ScreenName::Meaning:
             OnTheResultScreen();

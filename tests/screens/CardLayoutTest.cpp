@@ -75,7 +75,7 @@ TEST_F(CardLayoutTest, TheResultToolsAndTheSettingsSubtitlesEachReadInOneTypeSiz
     world.Seconds(1);
 
     PlayFromDashboard();
-    Guess(LevelWord());
+    world.Guess(LevelWord());
     world.Seconds(7);
     std::vector<engine::Text*> tools;
     LabelsNamed(*world.Find("ResultTools"), "Label", tools);
@@ -174,19 +174,19 @@ protected:
         if (p_situation == "TypingTheSecondRowUnderTheBanner") {
             PlayingAt(2);
             world.Seconds(3);
-            Guess(WrongWord());
+            world.Guess(WrongWord());
             world.Type("CR");
             world.Seconds(0.5);
         } else if (p_situation == "TypingTheLastRow") {
             PlayingAt(1);
             for (int row = 0; row < 5; ++row) {
-                Guess(WrongWord(row));
+                world.Guess(WrongWord(row));
             }
             world.Type("CR");
             world.Seconds(0.5);
         } else if (p_situation == "ALevelJustWon") {
             PlayingAt(2);
-            Guess(LevelWord());
+            world.Guess(LevelWord());
             world.Seconds(7);
         } else {
             StartAt(2);

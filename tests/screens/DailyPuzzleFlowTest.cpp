@@ -55,7 +55,7 @@ protected:
         ASSERT_TRUE(world.Tap("DailyButton"));
         world.Seconds(1.0);
         ASSERT_EQ(Queue(), "GameScreen");
-        Guess(LevelWord());
+        world.Guess(LevelWord());
         world.Seconds(1.5);
         ASSERT_EQ(Queue(), "DashboardScreen,DailyResultScreen");
         ASSERT_TRUE(world.Tap("CloseDailyResultButton"));
@@ -76,7 +76,7 @@ TEST_F(DailyPuzzleFlowTest, PlayedLeftRestoredFinishedSharedAndNotReplayable) {
 
     // Played, then left halfway: no interstitial on the way out.
     const std::string wrong = WrongWord();
-    Guess(wrong);
+    world.Guess(wrong);
     world.Type(word.substr(0, 2));
     Leave();
     EXPECT_FALSE(world.IsAdShown());
@@ -174,7 +174,7 @@ TEST_F(DailyPuzzleFlowTest, DaysWonWithTheClockSetBackJoinTheStreak) {
     world.Seconds(0.5);
     EXPECT_EQ(Card(), "DAILY #72 PLAY");
     OpenDaily();
-    Guess(LevelWord());
+    world.Guess(LevelWord());
     world.Seconds(1.5);
     EXPECT_EQ(world.Label("Statistics"), "Played 3   Won 100%   Streak 3   Best 3");
     SetPuzzleDay(TODAY);
@@ -202,7 +202,7 @@ TEST_F(DailyPuzzleFlowTest, APuzzleFinishedAfterMidnightCountsForTheDayItWasStar
     OpenDaily();
     const std::string word = LevelWord();
     SetClock(15, 0);
-    Guess(word);
+    world.Guess(word);
     world.Seconds(1.5);
     EXPECT_EQ(world.Label("DailyResultScreen/ScreenObject/Card/Title"), "DAILY #73");
     EXPECT_EQ(world.Label("Outcome"), "Solved in 1/6");
@@ -217,7 +217,7 @@ TEST_F(DailyPuzzleFlowTest, TheCardShowsItsDateAndTurnsOverAtMidnightOnAnOpenDas
     EXPECT_EQ(world.Label("DailyDate"), "Fri 14 Mar 2025");
     EXPECT_EQ(world.Label("DailyCountdown"), "") << "nothing to wait for yet";
     OpenDaily();
-    Guess(LevelWord());
+    world.Guess(LevelWord());
     world.Seconds(1.5);
     ASSERT_TRUE(world.Tap("CloseDailyResultButton"));
     world.Seconds(0.5);
@@ -246,7 +246,7 @@ TEST_F(DailyPuzzleFlowTest, ALostPuzzleShowsTheWordAndBreaksTheStreak) {
     OpenDaily();
     const std::string word = LevelWord();
     for (int row = 0; row < 6; ++row) {
-        Guess(WrongWord(row));
+        world.Guess(WrongWord(row));
     }
     world.Seconds(1.5);
     EXPECT_EQ(Queue(), "DashboardScreen,DailyResultScreen") << "no game-over pop-up, no ad to reveal";
@@ -259,7 +259,7 @@ TEST_F(DailyPuzzleFlowTest, ALostPuzzleShowsTheWordAndBreaksTheStreak) {
 
 TEST_F(DailyPuzzleFlowTest, ABoardSavedOnAnotherDayIsNotRestored) {
     OpenDaily();
-    Guess(WrongWord());
+    world.Guess(WrongWord());
     Leave();
     // The player set the clock a week ahead, then back: that day's board is ignored today.
     Daily().Record().daily.puzzleNumber = TODAY + 7;
@@ -283,7 +283,7 @@ TEST_F(DailyPuzzleFlowTest, DaysPlayedWithTheWordsOfAnEarlierListKeepTheirWords)
     Daily().Record().Finish(yesterday);
     OpenDaily();
     const std::string wrong = WrongWord();
-    Guess(wrong);
+    world.Guess(wrong);
     Leave();
     ASSERT_NE(Daily().WordOf(TODAY), "OSIER");
     Daily().Record().levelWord = "OSIER";
@@ -295,7 +295,7 @@ TEST_F(DailyPuzzleFlowTest, DaysPlayedWithTheWordsOfAnEarlierListKeepTheirWords)
     OpenDaily();
     EXPECT_EQ(RowLetters(0), wrong);
     EXPECT_EQ(LevelWord(), "OSIER") << "the board keeps the word it was begun with";
-    Guess("OSIER");
+    world.Guess("OSIER");
     world.Seconds(2.5);
     EXPECT_EQ(world.Label("Outcome"), "Solved in 2/6");
     EXPECT_EQ(world.Label("Statistics"), "Played 2   Won 100%   Streak 2   Best 2")
@@ -318,7 +318,7 @@ TEST_F(DailyPuzzleFlowTest, HardModeMarksTheShareTextAndItsSwitchWaitsForTheDail
     ASSERT_TRUE(world.Tap("CloseSettingsButton"));
     world.Seconds(0.5);
     OpenDaily();
-    Guess(WrongWord());
+    world.Guess(WrongWord());
     Leave();
     // A judged daily row holds the switch, from the dashboard too.
     ASSERT_TRUE(world.TapIn("DashboardScreen", "SettingsButton"));

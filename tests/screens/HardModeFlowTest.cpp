@@ -43,7 +43,7 @@ protected:
 };
 
 TEST_F(HardModeFlowTest, ABrokenRuleIsNotJudgedCostsNothingAndTheRowShakesAsTyped) {
-    Guess(WordWithFirstLetter(true));
+    world.Guess(WordWithFirstLetter(true));
     ASSERT_EQ(Board().CurrentRow(), 1);
     const int coins = Progress().Coins();
     const std::string bad = WordWithFirstLetter(false);

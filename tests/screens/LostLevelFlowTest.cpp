@@ -95,7 +95,7 @@ TEST_F(LostLevelFlowTest, ALossComesBackAsTheGameOverPopUpAndEndsOnlyByTryAgainO
     ASSERT_TRUE(world.Tap("KeyBackspace"));
     ASSERT_TRUE(world.Tap("KeyBackspace"));
     for (int row = 0; row < 6; ++row) {
-        Guess(WrongWord(5 - row));
+        world.Guess(WrongWord(5 - row));
     }
     world.Seconds(1);
     ASSERT_EQ(Queue(), "GameScreen,GameOverScreen");
@@ -123,7 +123,7 @@ TEST_F(LostLevelFlowTest, ALossComesBackAsTheGameOverPopUpAndEndsOnlyByTryAgainO
 TEST_F(LostLevelFlowTest, ASixthRowLeftUnsubmittedComesBackToBeEditedAndCanWin) {
     PlayingAt(2);
     for (int row = 0; row < 5; ++row) {
-        Guess(WrongWord(row));
+        world.Guess(WrongWord(row));
     }
     world.Type(WrongWord(5));
     ASSERT_TRUE(world.Tap("BackButton"));
@@ -142,7 +142,7 @@ TEST_F(LostLevelFlowTest, ASixthRowLeftUnsubmittedComesBackToBeEditedAndCanWin) 
     for (int i = 0; i < 5; ++i) {
         ASSERT_TRUE(world.Tap("KeyBackspace"));
     }
-    Guess(LevelWord());
+    world.Guess(LevelWord());
     world.Seconds(1.5);
     EXPECT_EQ(Queue(), "ResultScreen");
     EXPECT_EQ(Progress().CurrentLevel(), 3);

@@ -31,7 +31,7 @@ protected:
         StartAt(static_cast<int>(at - levels.begin()) + 1);
         PlayFromDashboard();
         ASSERT_EQ(LevelWord(), p_word);
-        Guess(p_word);
+        world.Guess(p_word);
         world.Seconds(6);
         ASSERT_TRUE(world.Tap(MeaningScreen::BUTTON_NAME));
         world.Seconds(1);

@@ -5,13 +5,13 @@
 
 #include "core/E_KeyCode.h"
 #include "core/GameSettings.h"
-#include "core/Key.h"
-#include "core/LetterBox.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "screens/BoardPalette.h"
 #include "screens/BoardTheme.h"
+#include "screens/Key.h"
+#include "screens/LetterBox.h"
 #include "screens/PlaySceneTest.h"
 
 using Tessory::Data::GameSettings;
@@ -139,7 +139,7 @@ TEST_F(PaletteContrastTest, TheSwitchRecoloursTheBoardAndKeysAtOnceAndIsRemember
     const std::string word = LevelWord();
     for (const std::string& guess : Tessory::Data::DataManager::WordsDictionary().WordsDatabase()) {
         if (guess != word && guess[0] == word[0]) {
-            Guess(guess);
+            world.Guess(guess);
             break;
         }
     }

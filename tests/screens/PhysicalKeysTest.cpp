@@ -181,7 +181,7 @@ TEST_F(PhysicalKeysTest, EscapeLeavesTheGameOverOpenAndWaitsOutTransitionsAndJud
     EXPECT_EQ(Queue(), "GameScreen");
 
     for (int row = 1; row < 6; ++row) {
-        Guess(WrongWord(row));
+        world.Guess(WrongWord(row));
     }
     world.Seconds(1);
     ASSERT_EQ(Queue(), "GameScreen,GameOverScreen");

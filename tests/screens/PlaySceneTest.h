@@ -9,12 +9,12 @@
 #include <nlohmann/json.hpp>
 
 #include "assets/DataManager.h"
-#include "core/BoardManager.h"
 #include "core/GameplayData.h"
-#include "core/LetterBox.h"
 #include "core/WordsDictionarySO.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Time.h"
+#include "screens/BoardManager.h"
+#include "screens/LetterBox.h"
 #include "screens/ScreenBase.h"
 #include "screens/ScreensManager.h"
 #include "support/GameWorld.h"
@@ -78,16 +78,10 @@ protected:
         }
         return {};
     }
-    // Types and submits a word, then waits for the row's outcome.
-    void Guess(const std::string& p_word) {
-        world.Type(p_word);
-        ASSERT_TRUE(world.Tap("SubmitButton"));
-        world.Seconds(1.1);
-    }
     // Six wrong rows; the game-over pop-up has opened and faded in.
     void LoseTheLevel() {
         for (int row = 0; row < 6; ++row) {
-            Guess(WrongWord(row));
+            world.Guess(WrongWord(row));
         }
         world.Seconds(1);
     }

@@ -19,7 +19,7 @@ int CoinsOn(GameWorld& p_world) {
 // those coins still on it, frozen where they were.
 TEST_F(ResultScreenCoinsFlowTest, CoinsInFlightWhenTheScreenClosesAreGoneAtItsNextOpening) {
     PlayingAt(1);
-    Guess(LevelWord());
+    world.Guess(LevelWord());
     world.Seconds(1.5);
     ASSERT_EQ(Queue(), "ResultScreen");
     world.Seconds(5.8);
@@ -33,7 +33,7 @@ TEST_F(ResultScreenCoinsFlowTest, CoinsInFlightWhenTheScreenClosesAreGoneAtItsNe
     ASSERT_EQ(Queue(), "GameScreen");
     EXPECT_EQ(Progress().Coins(), 625) << "the reward is paid all the same";
 
-    Guess(LevelWord());
+    world.Guess(LevelWord());
     world.Seconds(1.1);
     ASSERT_EQ(Queue(), "ResultScreen");
     EXPECT_EQ(CoinsOn(world), 0);

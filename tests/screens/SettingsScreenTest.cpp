@@ -6,7 +6,7 @@
 #include "platform/audio/AudioMixerGroup.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/io/PlayerPrefs.h"
-#include "platform/render/Letterbox.h"
+#include "platform/scene/Letterbox.h"
 #include "platform/sdk/Haptics.h"
 #include "platform/ui/UiDump.h"
 #include "screens/PlaySceneTest.h"
@@ -144,7 +144,7 @@ TEST_F(SettingsScreenTest, HardModeSwitchesOnlyBeforeTheFirstJudgedRow) {
     ASSERT_TRUE(world.Tap("CloseSettingsButton"));
     world.Seconds(0.5);
 
-    Guess(WrongWord());
+    world.Guess(WrongWord());
     ASSERT_TRUE(world.TapIn("GameScreen", "SettingsButton"));
     world.Seconds(0.5);
     Flip("HardModeToggle");

@@ -6,25 +6,40 @@ set -euo pipefail
 source_dir="$1"
 devserver="$2"
 work="$(mktemp -d)"
-trap 'kill "$server" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
+server=""
+# The server is waited for before its folder goes: it writes there until it ends.
+trap 'if [ -n "$server" ]; then kill -9 "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
 
-for _ in $(seq 20); do
-  port=$((20000 + RANDOM % 20000))
-  "$devserver" --port "$port" --data-dir "$work" >"$work/server.log" 2>&1 &
-  server=$!
-  for _ in $(seq 100); do
-    grep -q "listening on" "$work/server.log" && break
+# Polls for PATTERN in the server's log while the server runs (generous bound: a hang, not a
+# speed figure).
+await_log() {
+  local pattern="$1"
+  for _ in $(seq 3000); do
+    grep -q -- "$pattern" "$work/server.log" && return 0
     kill -0 "$server" 2>/dev/null || break
-    sleep 0.1
+    sleep 0.01
   done
-  grep -q "listening on" "$work/server.log" && break
-  kill "$server" 2>/dev/null || true
-  wait "$server" 2>/dev/null || true
-done
-grep -q "listening on" "$work/server.log" || { echo "the development server did not start"; cat "$work/server.log"; exit 1; }
+  grep -q -- "$pattern" "$work/server.log"
+}
+
+# Port 0: the kernel picks a free one, and the log says which.
+"$devserver" --port 0 --data-dir "$work" --counters-s 0 >"$work/server.log" 2>&1 &
+server=$!
+await_log "listening on wss://127.0.0.1:[0-9]*/" || { echo "the development server did not start"; cat "$work/server.log"; exit 1; }
+port=$(sed -n 's|.*listening on wss://127\.0\.0\.1:\([0-9]*\)/.*|\1|p' "$work/server.log" | head -n 1)
 
 "$source_dir/scripts/tls-probe" "$port" || { echo "the probe missed the listening server"; exit 1; }
-sleep 0.5
+# Done with the probe's connection once the counters show it closed.
+closed=""
+for _ in $(seq 3000); do
+  kill -USR1 "$server"
+  sleep 0.01
+  if grep -q "counters: connections open 0, accepted 1" "$work/server.log"; then
+    closed=yes
+    break
+  fi
+done
+[ -n "$closed" ] || { echo "the probe's connection never closed"; cat "$work/server.log"; exit 1; }
 if grep -q "handshake failed" "$work/server.log"; then
   echo "the probe left a failed handshake in the server's log:"
   cat "$work/server.log"
@@ -32,7 +47,9 @@ if grep -q "handshake failed" "$work/server.log"; then
 fi
 kill "$server"
 wait "$server" 2>/dev/null || true
-if "$source_dir/scripts/tls-probe" "$port"; then
+server=""
+# Port 1: nothing listens there.
+if "$source_dir/scripts/tls-probe" 1; then
   echo "the probe found a server on a closed port"
   exit 1
 fi

@@ -1,6 +1,8 @@
 #include <sqlite3.h>
 
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <set>
 
 #include "DevCertificate.h"
@@ -54,8 +56,8 @@ protected:
 };
 
 TEST_P(SharedStore, TwoInstancesAnswerAnyUserAndKnowWhatTheOtherAnswered) {
-    Server first(Tune());
-    Server second(Tune(), first.DataDir()); // the same certificate, so one CA file serves both
+    TestServer first(Tune());
+    TestServer second(Tune(), first.DataDir()); // the same certificate, so one CA file serves both
     Client a(first.Port(), first.CaFile());
     const auto [id, token] = RegisterOn(a.Open());
 
@@ -69,7 +71,7 @@ TEST_P(SharedStore, TwoInstancesAnswerAnyUserAndKnowWhatTheOtherAnswered) {
 
     // Registrations on both at once get distinct ids, each stored once.
     std::vector<std::future<std::vector<std::int64_t>>> runs;
-    for (const Server* server : {&first, &second, &first, &second}) {
+    for (const TestServer* server : {&first, &second, &first, &second}) {
         // The game's envelopes are built on one thread, as in the game.
         std::vector<std::string> registrations;
         for (int i = 0; i < 10; ++i) {
@@ -99,7 +101,7 @@ TEST_P(SharedStore, TwoInstancesAnswerAnyUserAndKnowWhatTheOtherAnswered) {
 }
 
 TEST_P(SharedStore, AStoreThatGoesAwayGivesBusyAnswersAndIsUsedAgainWhenBack) {
-    Server server(Tune(1000ms));
+    TestServer server(Tune(1000ms));
     Client client(server.Port(), server.CaFile());
     const auto [id, token] = RegisterOn(client.Open());
     EXPECT_EQ(Client(server.Port(), server.CaFile()).Get("/health").first, 200);
@@ -141,13 +143,49 @@ TEST_P(SharedStore, AStoreThatGoesAwayGivesBusyAnswersAndIsUsedAgainWhenBack) {
     EXPECT_EQ(client.Ask(Register())["response"], "user_register");
 }
 
+// The game sends a registration whose answer it never got again, byte for byte.
+TEST_P(SharedStore, ARegistrationSentAgainGetsItsFirstAnswerOnAnyInstance) {
+    TestServer first(Tune());
+    TestServer second(Tune(), first.DataDir());
+    const std::string registration = Register("phone");
+    Client a(first.Port(), first.CaFile());
+    const Json answer = a.Open().Ask(registration);
+    ASSERT_EQ(answer["response"], "user_register") << answer.dump();
+    Client b(second.Port(), first.CaFile());
+    EXPECT_EQ(b.Open().Ask(registration), answer);
+    EXPECT_EQ(a.Ask(registration), answer);
+    const std::string token = answer["access_token"];
+    const auto id = answer["user_id"].get<std::int64_t>();
+
+    // Logged in, the account has its token: the same request again is only recognised.
+    EXPECT_EQ(b.Ask(Auth(id, token))["response"], "user_auth");
+    EXPECT_EQ(a.Ask(registration), (Json{{"response", "already_processed"}, {"request_id", "1"}}));
+    const std::string other = Register("phone");
+    EXPECT_NE(a.Ask(other)["user_id"], id);
+    EXPECT_EQ(devserver::MakeStoreFactory(_store, _dir.Path())()->ListUsers().size(), 2u);
+
+    // Neither the log nor the store holds the token itself.
+    for (const TestServer* server : {&first, &second}) {
+        for (const auto& line : server->Log()) {
+            EXPECT_EQ(line.find(token), std::string::npos) << line;
+        }
+    }
+    if (!_cluster) {
+        for (const char* name : {"users.sqlite3", "users.sqlite3-wal"}) {
+            std::ifstream file(_dir.Path() / name, std::ios::binary);
+            const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+            EXPECT_EQ(bytes.find(token), std::string::npos) << name;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, SharedStore, ::testing::Values("sqlite", "postgresql"),
                          [](const auto& p_info) { return p_info.param; });
 
 class GameServerTest : public SignedTest {};
 
 TEST_F(GameServerTest, RefusedRequestsAndHandshakes) {
-    Server server;
+    TestServer server;
     Client client(server.Port(), server.CaFile());
     const auto [id, token] = RegisterOn(client.Open());
     // A key twice: the signature covers both, and which one a parser keeps is its own choice.
@@ -185,7 +223,8 @@ TEST_F(GameServerTest, RefusedRequestsAndHandshakes) {
 }
 
 TEST_F(GameServerTest, AnOversizedMessageClosesItsConnectionOnly) {
-    Server server([](devserver::DevServerOptions& p_options) { p_options.limits.maxMessageBytes = 4096; });
+    TestServer server(
+        [](devserver::DevServerOptions& p_options) { p_options.limits.maxMessageBytes = 4096; });
     Client big(server.Port(), server.CaFile());
     big.Open().Send(std::string(5000, 'x'));
     EXPECT_FALSE(big.Receive());
@@ -197,7 +236,7 @@ TEST_F(GameServerTest, AnOversizedMessageClosesItsConnectionOnly) {
 
 TEST_F(GameServerTest, ConnectionLimitsPerServerAndPerAddress) {
     for (const bool perAddress : {false, true}) {
-        Server server([perAddress](devserver::DevServerOptions& p_options) {
+        TestServer server([perAddress](devserver::DevServerOptions& p_options) {
             (perAddress ? p_options.limits.maxConnectionsPerAddress : p_options.limits.maxConnections) = 2;
         });
         Client first(server.Port(), server.CaFile());
@@ -216,24 +255,27 @@ TEST_F(GameServerTest, ConnectionLimitsPerServerAndPerAddress) {
 }
 
 TEST_F(GameServerTest, SilentPeersAreClosedAtEachStep) {
-    Server server([](devserver::DevServerOptions& p_options) {
+    TestServer server([](devserver::DevServerOptions& p_options) {
         p_options.limits.tlsHandshakeTimeout = 1000ms;
         p_options.limits.webSocketHandshakeTimeout = 1000ms;
         p_options.limits.idleTimeout = 1500ms;
     });
+    const auto failedHandshakes = [&](std::int64_t p_count) {
+        return WaitFor([&] { return server->Snapshot().handshakesFailed >= p_count; });
+    };
     // No TLS hello: the server hangs up.
     Client noTls(server.Port(), server.CaFile());
-    std::this_thread::sleep_for(2000ms);
+    ASSERT_TRUE(failedHandshakes(1));
     EXPECT_FALSE(noTls.Tls());
     // TLS, then no upgrade request.
     Client noUpgrade(server.Port(), server.CaFile());
     ASSERT_TRUE(noUpgrade.Tls());
-    std::this_thread::sleep_for(2000ms);
+    ASSERT_TRUE(failedHandshakes(2));
     EXPECT_EQ(noUpgrade.UpgradeWithKey("dGhlIHNhbXBsZSBub25jZQ=="), 0);
     // Open, but never reading (so never answering the server's ping): closed as idle.
     Client idle(server.Port(), server.CaFile());
     idle.Open();
-    std::this_thread::sleep_for(4000ms);
+    ASSERT_TRUE(WaitFor([&] { return server->Snapshot().connectionsOpen == 0; }));
     EXPECT_FALSE(idle.Receive());
     EXPECT_NE(idle.Error(), boost::asio::error::timed_out) << "closed, not silent";
     // A client that reads answers pings and stays, however long it waits.
@@ -246,7 +288,7 @@ TEST_F(GameServerTest, SilentPeersAreClosedAtEachStep) {
 }
 
 TEST_F(GameServerTest, RequestsBeyondTheRateWaitAndTooManyWaitingClose) {
-    Server server([](devserver::DevServerOptions& p_options) {
+    TestServer server([](devserver::DevServerOptions& p_options) {
         p_options.limits.requestsPerSecond = 10;
         p_options.limits.requestBurst = 2;
         p_options.limits.maxPendingRequests = 8;
@@ -279,7 +321,7 @@ TEST_F(GameServerTest, RequestsBeyondTheRateWaitAndTooManyWaitingClose) {
 }
 
 TEST_F(GameServerTest, AnsweredRequestsAreForgottenAfterTheirKeepingTime) {
-    Server server([](devserver::DevServerOptions& p_options) { p_options.limits.keepAnswered = 1s; });
+    TestServer server([](devserver::DevServerOptions& p_options) { p_options.limits.keepAnswered = 1s; });
     Client client(server.Port(), server.CaFile());
     const auto [id, token] = RegisterOn(client.Open());
     client.Ask(Auth(id, token));
@@ -293,7 +335,7 @@ TEST_F(GameServerTest, AnsweredRequestsAreForgottenAfterTheirKeepingTime) {
 TEST_F(GameServerTest, DrainAnswersWhatIsInFlightThenSaysGoingAway) {
     devserver::Faults slow;
     slow.answerDelay = 500ms;
-    Server server([&](devserver::DevServerOptions& p_options) {
+    TestServer server([&](devserver::DevServerOptions& p_options) {
         p_options.faults = slow;
         p_options.limits.tlsHandshakeTimeout = 60s;
     });
@@ -303,9 +345,10 @@ TEST_F(GameServerTest, DrainAnswersWhatIsInFlightThenSaysGoingAway) {
     busy.Open();
     quiet.Open();
     busy.Send(Register());
-    std::this_thread::sleep_for(100ms);
+    // Stored, and its answer held back: the registration count rises once the answer is made,
+    // which the store's call count (taken as its call returns) does not promise.
+    ASSERT_TRUE(WaitFor([&] { return server->Snapshot().registrations >= 1; }));
     auto drained = std::async(std::launch::async, [&] { server->Drain(10s); });
-    std::this_thread::sleep_for(100ms);
     // No new connection is taken while draining.
     EXPECT_TRUE(WaitFor([&] {
         try {
@@ -316,7 +359,7 @@ TEST_F(GameServerTest, DrainAnswersWhatIsInFlightThenSaysGoingAway) {
         }
     }));
     const auto answer = busy.Receive();
-    ASSERT_TRUE(answer);
+    ASSERT_TRUE(answer) << busy.Error().message();
     EXPECT_EQ(Json::parse(*answer)["response"], "user_register");
     EXPECT_FALSE(busy.Receive());
     EXPECT_EQ(busy.CloseCode(), 1001);
@@ -331,7 +374,7 @@ TEST_F(GameServerTest, DrainAnswersWhatIsInFlightThenSaysGoingAway) {
 TEST_F(GameServerTest, CertificateAndKeyFromFiles) {
     ScratchFolder elsewhere;
     const auto pair = devserver::EnsureCertificate(elsewhere.Path(), {"127.0.0.1"});
-    Server server([&](devserver::DevServerOptions& p_options) {
+    TestServer server([&](devserver::DevServerOptions& p_options) {
         p_options.certificateFile = pair.certificate;
         p_options.keyFile = pair.key;
     });
@@ -351,7 +394,7 @@ TEST_F(GameServerTest, CertificateAndKeyFromFiles) {
         },
     };
     for (const auto& tune : broken) {
-        EXPECT_THROW(Server{tune}, std::runtime_error);
+        EXPECT_THROW(TestServer{tune}, std::runtime_error);
     }
 }
 

@@ -29,6 +29,7 @@
 #include "net/RequestAutoId.h"
 #include "net/WssRequest.h"
 #include "platform/io/Settings.h"
+#include "support/ChildProcess.h"
 #include "support/ScratchFolder.h"
 #include "support/ServerHarness.h"
 
@@ -46,28 +47,13 @@ inline constexpr const char* SECRET = fivefold_test::TEST_SECRET;
 
 using fivefold_test::ScratchFolder;
 
-// Runs a shell command; its exit code and standard output.
-inline std::pair<int, std::string> Shell(const std::string& p_command) {
-    std::string output;
-    FILE* pipe = ::popen((p_command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) {
-        return {-1, "popen failed"};
-    }
-    std::array<char, 512> chunk{};
-    while (std::fgets(chunk.data(), chunk.size(), pipe) != nullptr) {
-        output += chunk.data();
-    }
-    const int status = ::pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
-
 // A throw-away PostgreSQL cluster (scripts/scratch-postgres), removed afterwards.
 class ScratchPostgres {
 public:
     // Skips the test when the server programs are not installed; any other failure fails it.
     static std::unique_ptr<ScratchPostgres> StartOrSkip(std::string& p_skipReason) {
         auto cluster = std::unique_ptr<ScratchPostgres>(new ScratchPostgres());
-        const auto [code, output] = Shell(cluster->Script() + " start " + cluster->_dir);
+        const auto [code, output, errors] = cluster->Script("start");
         if (code == 77) {
             p_skipReason = "PostgreSQL is not installed, so its tests are skipped: " + output;
             return nullptr;
@@ -78,12 +64,12 @@ public:
         cluster->_url = output.substr(0, output.find('\n'));
         return cluster;
     }
-    ~ScratchPostgres() { Shell(Script() + " remove " + _dir); }
+    ~ScratchPostgres() { Script("remove"); }
 
     const std::string& Url() const { return _url; }
     // The server goes away (its data stays) and comes back.
-    void Stop() { EXPECT_EQ(Shell(Script() + " stop " + _dir).first, 0); }
-    void Start() { EXPECT_EQ(Shell(Script() + " start " + _dir).first, 0); }
+    void Stop() { EXPECT_EQ(Script("stop").code, 0); }
+    void Start() { EXPECT_EQ(Script("start").code, 0); }
 
 private:
     ScratchPostgres() {
@@ -95,48 +81,16 @@ private:
         std::filesystem::remove(pattern);
         _dir = pattern;
     }
-    static std::string Script() { return std::string(FIVEFOLD_SOURCE_DIR) + "/scripts/scratch-postgres"; }
+    fivefold_test::Outcome Script(const std::string& p_command) const {
+        return fivefold_test::RunToEnd(
+            {std::string(FIVEFOLD_SOURCE_DIR) + "/scripts/scratch-postgres", p_command, _dir});
+    }
 
     std::string _dir;
     std::string _url;
 };
 
-// The game server on a free loopback port, with its log kept.
-class Server {
-public:
-    explicit Server(const std::function<void(devserver::DevServerOptions&)>& p_tune = {},
-                    const std::filesystem::path& p_dataDir = {}) {
-        devserver::DevServerOptions options;
-        options.port = 0;
-        options.dataDir = p_dataDir.empty() ? _dir.Path() : p_dataDir;
-        options.secret = SECRET;
-        options.log = [this](const std::string& p_line) {
-            std::lock_guard lock(_mutex);
-            _log.push_back(p_line);
-        };
-        if (p_tune) {
-            p_tune(options);
-        }
-        _server = std::make_unique<devserver::DevServer>(std::move(options));
-        _server->Start();
-    }
-
-    devserver::DevServer& operator*() { return *_server; }
-    devserver::DevServer* operator->() { return _server.get(); }
-    std::uint16_t Port() const { return _server->Port(); }
-    std::string CaFile() const { return _server->CaFile().string(); }
-    const std::filesystem::path& DataDir() const { return _dir.Path(); }
-    std::vector<std::string> Log() const {
-        std::lock_guard lock(_mutex);
-        return _log;
-    }
-
-private:
-    ScratchFolder _dir;
-    mutable std::mutex _mutex;
-    std::vector<std::string> _log;
-    std::unique_ptr<devserver::DevServer> _server;
-};
+using fivefold_test::TestServer;
 
 // A client with full control of what it sends, verifying the server's certificate. Each call
 // waits for its result at most a few seconds, so a server that hangs fails the test instead.

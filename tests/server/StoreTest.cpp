@@ -1,6 +1,9 @@
 #include <pqxx/pqxx>
 #include <sqlite3.h>
 
+#include <pqxx/pqxx>
+
+#include <map>
 #include <set>
 
 #include "PostgresStore.h"
@@ -11,8 +14,17 @@ using namespace server_test;
 
 namespace {
 
-devserver::UserRecord User(const std::string& p_hash) {
-    return {0, p_hash, "Linux 6.1", "device", "fr", "0.1.0", "2026-12-25 07:00:00"};
+devserver::UserRecord User(const std::string& p_hash, const std::string& p_device = "device") {
+    return {0, p_hash, "Linux 6.1", p_device, "fr", "0.1.0", "2026-12-25 07:00:00"};
+}
+
+// Ids and token digests of every user.
+std::vector<std::pair<std::int64_t, std::string>> Digests(devserver::Store& p_store) {
+    std::vector<std::pair<std::int64_t, std::string>> digests;
+    for (const auto& user : p_store.ListUsers()) {
+        digests.emplace_back(user.id, user.tokenHash);
+    }
+    return digests;
 }
 
 // The same contract for both stores; the PostgreSQL run needs its own cluster.
@@ -31,6 +43,23 @@ protected:
         }
     }
     std::unique_ptr<devserver::Store> Open() { return devserver::MakeStoreFactory(_spec, _dir.Path())(); }
+    // SQL straight to the store, past the server's code.
+    void Sql(const std::string& p_sql) {
+        if (_cluster) {
+            pqxx::connection connection(_spec);
+            pqxx::work work(connection);
+            work.exec(p_sql);
+            work.commit();
+            return;
+        }
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((_dir.Path() / "users.sqlite3").c_str(), &db), SQLITE_OK);
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, p_sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+            << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(db);
+    }
 
     ScratchFolder _dir;
     std::unique_ptr<ScratchPostgres> _cluster;
@@ -61,8 +90,9 @@ TEST_P(StoreContract, UsersAnsweredRequestsAndPruning) {
     // finds the schema up to date and changes nothing.
     auto other = Open();
     EXPECT_FALSE(other->MarkAnswered(first, "sig-old", 4000));
-    EXPECT_EQ(other->ListUsers(), (std::vector<std::pair<std::int64_t, std::string>>{
-                                      {1, "aa"}, {2, "x'); DROP TABLE users; --"}}));
+    EXPECT_EQ(Digests(*other), (std::vector<std::pair<std::int64_t, std::string>>{
+                                   {1, "aa"}, {2, "x'); DROP TABLE users; --"}}));
+    EXPECT_EQ(other->ListUsers().back().deviceId, "device");
     other->Ping();
 }
 
@@ -112,6 +142,94 @@ TEST_P(StoreContract, ServersStartingTogetherMigrateOnceAndShareIds) {
     EXPECT_EQ(stores.front()->ListUsers().size(), 200u);
 }
 
+TEST_P(StoreContract, ARegistrationSentAgainFindsItsFirstAccount) {
+    auto store = Open();
+    const auto first = store->Register(User("h1", "phone-a"), "sig-a", "sealed-a");
+    EXPECT_TRUE(first.created);
+    EXPECT_EQ(first.userId, 1);
+    EXPECT_EQ(first.sealedToken, "sealed-a");
+
+    // The same request, also on another connection: the first account, and nothing stored.
+    auto other = Open();
+    for (devserver::Store* connection : {store.get(), other.get()}) {
+        const auto again = connection->Register(User("h2", "phone-a"), "sig-a", "sealed-other");
+        EXPECT_FALSE(again.created);
+        EXPECT_EQ(again.userId, 1);
+        EXPECT_EQ(again.sealedToken, "sealed-a");
+    }
+    const auto second = other->Register(User("h3", "phone-b"), "sig-b", "sealed-b");
+    EXPECT_TRUE(second.created);
+    EXPECT_EQ(second.userId, 2);
+    EXPECT_EQ(Digests(*store), (std::vector<std::pair<std::int64_t, std::string>>{{1, "h1"}, {2, "h3"}}));
+
+    // Once the user has logged in, the sealed token is gone but the account is still found.
+    store->ForgetSealedToken(1);
+    store->ForgetSealedToken(1);
+    const auto afterLogin = other->Register(User("h4", "phone-a"), "sig-a", "sealed-late");
+    EXPECT_FALSE(afterLogin.created);
+    EXPECT_EQ(afterLogin.userId, 1);
+    EXPECT_EQ(afterLogin.sealedToken, "");
+    EXPECT_EQ(store->Register(User("h5", "phone-b"), "sig-b", "x").sealedToken, "sealed-b");
+    EXPECT_EQ(store->ListUsers().size(), 2u);
+}
+
+TEST_P(StoreContract, OneRequestOnEightConnectionsAtOnceRegistersOneUser) {
+    std::vector<std::unique_ptr<devserver::Store>> stores;
+    for (int i = 0; i < 8; ++i) {
+        stores.push_back(Open());
+    }
+    constexpr int REQUESTS = 10;
+    std::mutex mutex;
+    std::map<int, std::set<std::int64_t>> idsByRequest;
+    std::map<int, int> createdByRequest;
+    std::vector<std::thread> threads;
+    for (std::size_t s = 0; s < stores.size(); ++s) {
+        threads.emplace_back([&, s] {
+            for (int request = 0; request < REQUESTS; ++request) {
+                const std::string signature = "sig-" + std::to_string(request);
+                for (int attempt = 0;; ++attempt) {
+                    try {
+                        const auto found = stores[s]->Register(User("h" + std::to_string(s)), signature,
+                                                               "sealed-" + std::to_string(s));
+                        std::lock_guard lock(mutex);
+                        idsByRequest[request].insert(found.userId);
+                        createdByRequest[request] += found.created ? 1 : 0;
+                        break;
+                    } catch (const devserver::StoreUnavailable&) {
+                        ASSERT_LT(attempt, 200);
+                    }
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    for (int request = 0; request < REQUESTS; ++request) {
+        EXPECT_EQ(idsByRequest[request].size(), 1u) << "request " << request;
+        EXPECT_EQ(createdByRequest[request], 1) << "request " << request;
+    }
+    EXPECT_EQ(stores.front()->ListUsers().size(), static_cast<std::size_t>(REQUESTS));
+}
+
+TEST_P(StoreContract, AStoreOfTheLastVersionIsUpgradedAndKeepsItsRows) {
+    {
+        auto store = Open();
+        store->AddUser(User("before"));
+        store->MarkAnswered(1, "sig", 1000);
+    }
+    // Back to the schema of the server before registrations were remembered.
+    Sql("DROP TABLE registrations; DELETE FROM schema_version WHERE version = 3");
+    auto store = Open();
+    EXPECT_EQ(Digests(*store), (std::vector<std::pair<std::int64_t, std::string>>{{1, "before"}}));
+    EXPECT_FALSE(store->MarkAnswered(1, "sig", 2000));
+    const auto registration = store->Register(User("after"), "sig-new", "sealed");
+    EXPECT_TRUE(registration.created);
+    EXPECT_EQ(registration.userId, 2);
+    EXPECT_FALSE(store->Register(User("again"), "sig-new", "sealed").created);
+    store->ForgetSealedToken(1); // a user from before has nothing to forget
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, StoreContract, ::testing::Values("sqlite", "postgresql"),
                          [](const auto& p_info) { return p_info.param; });
 
@@ -136,7 +254,7 @@ TEST(SqliteStoreTest, AFileOfTheFirstServerKeepsItsUsers) {
         sqlite3_close(db);
     }
     devserver::SqliteStore store(file);
-    EXPECT_EQ(store.SchemaVersion(), 2);
+    EXPECT_EQ(store.SchemaVersion(), 3);
     EXPECT_EQ(store.FindUser(1)->tokenHash, "hash");
     // The old record counts as answered now, so it is kept for the whole keeping time.
     EXPECT_FALSE(store.MarkAnswered(1, "sig", 0));

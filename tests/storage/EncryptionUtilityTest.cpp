@@ -10,6 +10,7 @@
 #include "platform/io/Settings.h"
 #include "platform/io/Utf8.h"
 #include "storage/EncryptionUtility.h"
+#include "support/ChildProcess.h"
 #include "support/ScopedEnv.h"
 #include "support/ScratchFolder.h"
 
@@ -71,22 +72,23 @@ TEST_F(EncryptionUtilityTest, ReadsAVectorMadeWithIndependentTools) {
 }
 
 TEST_F(EncryptionUtilityTest, TheOpenSslCommandLineReadsWhatWeWrite) {
-    if (std::system("command -v openssl >/dev/null 2>&1") != 0) {
+    if (fivefold_test::RunToEnd({"openssl", "version"}).code != 0) {
         GTEST_SKIP() << "no openssl command";
     }
     ScratchFolder scratch;
     engine::FileIO::WriteAtomic(scratch / "enc.txt", EncryptionUtility::EncryptString(VECTOR_PLAIN));
-    const std::string decode = "openssl base64 -d -A -in '" + (scratch / "enc.txt").string() + "' -out '" +
-                               (scratch / "enc.bin").string() + "'";
-    ASSERT_EQ(std::system(decode.c_str()), 0);
+    const auto decode =
+        fivefold_test::RunToEnd({"openssl", "base64", "-d", "-A", "-in", (scratch / "enc.txt").string(),
+                                 "-out", (scratch / "enc.bin").string()});
+    ASSERT_EQ(decode.code, 0) << decode.output;
     const std::string all = engine::FileIO::ReadAll(scratch / "enc.bin");
     ASSERT_GT(all.size(), 16u);
     engine::FileIO::WriteAtomic(scratch / "cipher.bin", all.substr(16));
-    const std::string decrypt = "openssl enc -d -aes-256-cbc -nosalt -K " + std::string(VECTOR_KEY_HEX) +
-                                " -iv " + Crypto::ToHex(Bytes(all.substr(0, 16))) + " -in '" +
-                                (scratch / "cipher.bin").string() + "' -out '" +
-                                (scratch / "plain.txt").string() + "'";
-    ASSERT_EQ(std::system(decrypt.c_str()), 0);
+    const auto decrypt = fivefold_test::RunToEnd(
+        {"openssl", "enc", "-d", "-aes-256-cbc", "-nosalt", "-K", VECTOR_KEY_HEX, "-iv",
+         Crypto::ToHex(Bytes(all.substr(0, 16))), "-in", (scratch / "cipher.bin").string(), "-out",
+         (scratch / "plain.txt").string()});
+    ASSERT_EQ(decrypt.code, 0) << decrypt.output;
     EXPECT_EQ(engine::FileIO::ReadAll(scratch / "plain.txt"), VECTOR_PLAIN);
 }
 

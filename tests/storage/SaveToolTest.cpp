@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "assets/DataManager.h"
 #include "core/GameplayData.h"
@@ -12,6 +12,7 @@
 #include "platform/io/JsonText.h"
 #include "platform/io/Settings.h"
 #include "storage/EncryptionUtility.h"
+#include "support/ChildProcess.h"
 #include "support/ScratchFolder.h"
 
 namespace {
@@ -42,15 +43,15 @@ protected:
     }
     void TearDown() override { engine::Settings::Reset(); }
 
-    Result Run(const std::string& p_args, const std::string& p_password = PASSWORD) {
-        const auto out = _scratch / "stdout";
-        const auto err = _scratch / "stderr";
-        const std::string command = "cd '" + _scratch.Path().string() + "' && FIVEFOLD_SAVE_PASSWORD='" +
-                                    p_password + "' '" + _tool.string() + "' --data-dir '" +
-                                    (_scratch / "data").string() + "' " + p_args + " >'" + out.string() +
-                                    "' 2>'" + err.string() + "'";
-        const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, FileIO::ReadAll(out), FileIO::ReadAll(err)};
+    // The tool in the scratch folder, with p_args after its data folder option.
+    Result Run(const std::vector<std::string>& p_args, const std::string& p_password = PASSWORD) {
+        fivefold_test::Launch launch;
+        launch.arguments = {_tool.string(), "--data-dir", (_scratch / "data").string()};
+        launch.arguments.insert(launch.arguments.end(), p_args.begin(), p_args.end());
+        launch.environment = {"FIVEFOLD_SAVE_PASSWORD=" + p_password};
+        launch.directory = _scratch.Path();
+        const auto outcome = fivefold_test::RunToEnd(launch, true);
+        return {outcome.code, outcome.output, outcome.errors};
     }
 
     void Write(const std::string& p_name, const std::string& p_content) {
@@ -74,7 +75,7 @@ TEST_F(SaveToolTest, ShowsPlainAndEncryptedSavesOfTheGame) {
     Write("GameplayData.qdat.dev", SAVE);
     Write("GameplayData.qdat", EncryptionUtility::EncryptString(SAVE));
     for (const char* name : {"GameplayData.qdat.dev", "GameplayData.qdat"}) {
-        const Result r = Run(std::string("show ") + name);
+        const Result r = Run({"show", name});
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_TRUE(r.err.empty()) << r.err;
         ASSERT_TRUE(engine::JsonText::TryParse(r.out).has_value()) << r.out;
@@ -85,13 +86,13 @@ TEST_F(SaveToolTest, ShowsPlainAndEncryptedSavesOfTheGame) {
 
 TEST_F(SaveToolTest, DecryptAndEncryptRoundTripWithTheGame) {
     Write("GameplayData.qdat", EncryptionUtility::EncryptString(SAVE));
-    Result r = Run("decrypt GameplayData.qdat plain.json");
+    Result r = Run({"decrypt", "GameplayData.qdat", "plain.json"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(FileIO::ReadAll(_scratch / "plain.json"), SAVE);
 
     // An edited, indented file comes back in the game's compact form, readable by the game.
     Write("edited.json", "{\n  \"_currentLevel\": 40,\n  \"_coins\": 5\n}\n");
-    r = Run("encrypt edited.json GameplayData.qdat");
+    r = Run({"encrypt", "edited.json", "GameplayData.qdat"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(EncryptionUtility::DecryptString(FileIO::ReadAll(_scratch / "GameplayData.qdat")),
               R"({"_currentLevel":40,"_coins":5})");
@@ -101,7 +102,7 @@ TEST_F(SaveToolTest, DecryptAndEncryptRoundTripWithTheGame) {
 
     // Opened and saved in an editor: a line feed at the end, or spaces around.
     Write("edited.qdat", "  " + EncryptionUtility::EncryptString(SAVE) + "\r\n");
-    r = Run("show edited.qdat");
+    r = Run({"show", "edited.qdat"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("\"_coins\": 675"), std::string::npos) << r.out;
 }
@@ -114,21 +115,22 @@ TEST_F(SaveToolTest, BadInputGivesOneClearErrorLine) {
     Write("empty.qdat.dev", "");
     Write("binary.qdat.dev", std::string("\xff\xfe\x00\x01", 4));
 
-    ExpectOneErrorLine(Run("show missing.qdat"), "missing.qdat");
-    ExpectOneErrorLine(Run("show good.qdat", "Wrong-Password-17"), "cannot be decrypted");
-    ExpectOneErrorLine(Run("show damaged.qdat"), "cannot be decrypted");
-    ExpectOneErrorLine(Run("show notjson.qdat"), "is not JSON");
-    ExpectOneErrorLine(Run("decrypt notjson.qdat out.json"), "is not JSON");
-    ExpectOneErrorLine(Run("encrypt notjson.json out.qdat"), "is not JSON");
-    ExpectOneErrorLine(Run("show empty.qdat.dev"), "is not JSON");
-    ExpectOneErrorLine(Run("show binary.qdat.dev"), "is not JSON");
-    ExpectOneErrorLine(Run("show good.qdat", "short"), "FIVEFOLD_SAVE_PASSWORD must be exactly 17");
-    ExpectOneErrorLine(Run("frobnicate good.qdat"), "usage:");
-    ExpectOneErrorLine(Run("show"), "usage:");
+    ExpectOneErrorLine(Run({"show", "missing.qdat"}), "missing.qdat");
+    ExpectOneErrorLine(Run({"show", "good.qdat"}, "Wrong-Password-17"), "cannot be decrypted");
+    ExpectOneErrorLine(Run({"show", "damaged.qdat"}), "cannot be decrypted");
+    ExpectOneErrorLine(Run({"show", "notjson.qdat"}), "is not JSON");
+    ExpectOneErrorLine(Run({"decrypt", "notjson.qdat", "out.json"}), "is not JSON");
+    ExpectOneErrorLine(Run({"encrypt", "notjson.json", "out.qdat"}), "is not JSON");
+    ExpectOneErrorLine(Run({"show", "empty.qdat.dev"}), "is not JSON");
+    ExpectOneErrorLine(Run({"show", "binary.qdat.dev"}), "is not JSON");
+    ExpectOneErrorLine(Run({"show", "good.qdat"}, "short"), "FIVEFOLD_SAVE_PASSWORD must be exactly 17");
+    ExpectOneErrorLine(Run({"frobnicate", "good.qdat"}), "usage:");
+    ExpectOneErrorLine(Run({"show"}), "usage:");
     Write("edited.json", SAVE);
-    ExpectOneErrorLine(Run("encrypt edited.json missing/out.qdat"),
+    ExpectOneErrorLine(Run({"encrypt", "edited.json", "missing/out.qdat"}),
                        "the output folder missing does not exist");
-    ExpectOneErrorLine(Run("decrypt good.qdat missing/out.json"), "the output folder missing does not exist");
+    ExpectOneErrorLine(Run({"decrypt", "good.qdat", "missing/out.json"}),
+                       "the output folder missing does not exist");
     EXPECT_FALSE(std::filesystem::exists(_scratch / "missing"));
     EXPECT_FALSE(std::filesystem::exists(_scratch / "out.json"));
     EXPECT_FALSE(std::filesystem::exists(_scratch / "out.qdat"));
@@ -147,14 +149,14 @@ TEST_F(SaveToolTest, WorksOnFilesTheGameWritesAndWritesFilesTheGameReads) {
     DataManager::SetEncryptType(DataManager::E_EncryptType::NoEncrypt);
     const std::string plain = FileIO::ReadAll(folder / "GameplayData.qdat.dev");
     for (const char* name : {"GameplayData.qdat.dev", "GameplayData.qdat"}) {
-        const Result r = Run("show '" + (folder / name).string() + "'");
+        const Result r = Run({"show", (folder / name).string()});
         ASSERT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(engine::JsonText::Compact(engine::JsonText::Parse(r.out)), plain) << name;
     }
 
     // A support edit, encrypted by the tool, is what the game loads.
     Write("edited.json", R"({"_currentLevel":40,"_coins":9})");
-    ASSERT_EQ(Run("encrypt edited.json '" + (folder / "GameplayData.qdat").string() + "'").exitCode, 0);
+    ASSERT_EQ(Run({"encrypt", "edited.json", (folder / "GameplayData.qdat").string()}).exitCode, 0);
     DataManager::SetEncryptType(DataManager::E_EncryptType::Encrypt);
     GameplayData loaded;
     const bool found = DataManager::LoadFromFile(loaded);
@@ -166,7 +168,7 @@ TEST_F(SaveToolTest, WorksOnFilesTheGameWritesAndWritesFilesTheGameReads) {
 
 TEST_F(SaveToolTest, AHugeFileIsRefused) {
     Write("huge.qdat.dev", std::string((16 << 20) + 1, ' '));
-    ExpectOneErrorLine(Run("show huge.qdat.dev"), "is larger than");
+    ExpectOneErrorLine(Run({"show", "huge.qdat.dev"}), "is larger than");
 }
 
 } // namespace

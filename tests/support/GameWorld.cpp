@@ -153,6 +153,14 @@ void GameWorld::Type(std::string_view p_letters) {
     }
 }
 
+void GameWorld::Guess(std::string_view p_word) {
+    Type(p_word);
+    if (!Tap("SubmitButton")) {
+        throw std::runtime_error("GameWorld: no SubmitButton on screen");
+    }
+    Seconds(1.1);
+}
+
 std::string GameWorld::Label(std::string_view p_nameOrPath) const {
     engine::GameObject* object = Find(p_nameOrPath);
     if (object == nullptr) {

@@ -47,6 +47,9 @@ public:
     bool Tap(std::string_view p_nameOrPath);
     // Taps the keys Key<LETTER>, one a frame.
     void Type(std::string_view p_letters);
+    // Types p_word, taps SubmitButton and runs the frames of the row's outcome (its second,
+    // and a little more). Throws when a key or the button is not on screen.
+    void Guess(std::string_view p_word);
     // The label's text on the object (or its first labelled child); empty when none.
     std::string Label(std::string_view p_nameOrPath) const;
     // The first active object named p_name below the active object p_root (a name or path),

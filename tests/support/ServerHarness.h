@@ -75,27 +75,43 @@ struct Recorder {
     int closedCount = 0;
 };
 
-// The development server on a free loopback port with its own data folder.
+// The game server, in this process, on a loopback port the kernel chose, with a data folder
+// of its own (or p_dataDir, to share a certificate) and its log kept.
 class TestServer {
 public:
-    explicit TestServer(devserver::Faults p_faults = {}, std::vector<std::string> p_names = {},
-                        const std::filesystem::path& p_dataDir = {}) {
+    using Tune = std::function<void(devserver::DevServerOptions&)>;
+
+    // Any option: p_tune changes the defaults before the start.
+    explicit TestServer(const Tune& p_tune, const std::filesystem::path& p_dataDir = {}) {
         devserver::DevServerOptions options;
         options.port = 0;
         options.dataDir = p_dataDir.empty() ? _dir.Path() : p_dataDir;
         options.secret = TEST_SECRET;
-        options.faults = p_faults;
-        if (!p_names.empty()) {
-            options.certificateNames = std::move(p_names);
-        }
         options.log = [this](const std::string& p_line) {
             std::lock_guard lock(_mutex);
             _log.push_back(p_line);
         };
+        if (p_tune) {
+            p_tune(options);
+        }
+        _dataDir = options.dataDir;
         _server = std::make_unique<devserver::DevServer>(std::move(options));
         _server->Start();
     }
+    // Faults, and the names the development certificate is made for.
+    explicit TestServer(devserver::Faults p_faults = {}, std::vector<std::string> p_names = {},
+                        const std::filesystem::path& p_dataDir = {})
+        : TestServer(
+              [&](devserver::DevServerOptions& p_options) {
+                  p_options.faults = p_faults;
+                  if (!p_names.empty()) {
+                      p_options.certificateNames = std::move(p_names);
+                  }
+              },
+              p_dataDir) {}
 
+    devserver::DevServer& operator*() { return *_server; }
+    devserver::DevServer* operator->() { return _server.get(); }
     std::uint16_t Port() const { return _server->Port(); }
     std::string Uri(const std::string& p_host = "127.0.0.1") const {
         return "wss://" + p_host + ":" + std::to_string(Port()) + "/";
@@ -106,7 +122,7 @@ public:
         return options;
     }
     std::filesystem::path CaFile() const { return _server->CaFile(); }
-    const std::filesystem::path& DataDir() const { return _dir.Path(); }
+    const std::filesystem::path& DataDir() const { return _dataDir; }
     void Stop() { _server->Stop(); }
     std::vector<std::string> Log() const {
         std::lock_guard lock(_mutex);
@@ -115,6 +131,7 @@ public:
 
 private:
     ScratchFolder _dir;
+    std::filesystem::path _dataDir;
     mutable std::mutex _mutex;
     std::vector<std::string> _log;
     std::unique_ptr<devserver::DevServer> _server;

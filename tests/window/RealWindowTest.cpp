@@ -1,10 +1,6 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -20,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "support/ChildProcess.h"
 
 // The real game in a real X window, in real time: its own X server on a free display, the
 // physical keyboard through the X test extension (xdotool), and the game's own scripts,
@@ -37,117 +33,24 @@ const fs::path EXPECTED = fs::path(FIVEFOLD_SOURCE_DIR) / "tests" / "window" / "
 constexpr std::chrono::seconds FILE_BOUND{90};
 constexpr std::chrono::seconds RUN_BOUND{110};
 
-// A child process with its own environment; killed if still running when dropped.
-class Child {
-public:
-    Child(const std::vector<std::string>& p_arguments, const std::vector<std::string>& p_environment,
-          const fs::path& p_output, int p_keepFd = -1) {
-        std::vector<char*> argv;
-        for (const auto& a : p_arguments) {
-            argv.push_back(const_cast<char*>(a.c_str()));
-        }
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (const auto& e : p_environment) {
-            envp.push_back(const_cast<char*>(e.c_str()));
-        }
-        envp.push_back(nullptr);
-        _pid = fork();
-        if (_pid == 0) {
-            // NOTE: a test that dies (a failed assertion aborts under the sanitisers) must
-            // not leave an X server or a game behind.
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            const int out = open(p_output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-            if (out >= 0) {
-                dup2(out, 1);
-                dup2(out, 2);
-                close(out);
-            }
-            for (int fd = 3; fd < 1024; ++fd) {
-                if (fd != p_keepFd) {
-                    close(fd);
-                }
-            }
-            execvpe(argv[0], argv.data(), envp.data());
-            _exit(127);
-        }
-    }
-    ~Child() {
-        if (_pid > 0) {
-            kill(_pid, SIGKILL);
-            waitpid(_pid, nullptr, 0);
-        }
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
+using Child = fivefold_test::ChildProcess;
 
-    bool Started() const { return _pid > 0 || _code; }
-    void Signal(int p_signal) {
-        if (_pid > 0) {
-            kill(_pid, p_signal);
-        }
-    }
-    // False once it has ended (its exit code is kept for Wait).
-    bool Running() {
-        if (_pid > 0) {
-            int status = 0;
-            if (waitpid(_pid, &status, WNOHANG) == _pid) {
-                _pid = -1;
-                _code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-        }
-        return _pid > 0;
-    }
-    // The exit code, or nothing when it did not end within the bound (it is killed then).
-    std::optional<int> Wait(std::chrono::seconds p_bound) {
-        const auto end = Clock::now() + p_bound;
-        if (_pid <= 0) {
-            return _code;
-        }
-        while (_pid > 0) {
-            int status = 0;
-            const pid_t done = waitpid(_pid, &status, WNOHANG);
-            if (done == _pid) {
-                _pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            if (Clock::now() > end) {
-                kill(_pid, SIGKILL);
-                waitpid(_pid, nullptr, 0);
-                _pid = -1;
-                return std::nullopt;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return std::nullopt;
-    }
-
-private:
-    pid_t _pid = -1;
-    std::optional<int> _code;
-};
+// A child process with the test's environment less its display settings, plus p_extra;
+// p_output takes its standard output and error.
+std::unique_ptr<Child> Start(std::vector<std::string> p_arguments, std::vector<std::string> p_extra,
+                             const fs::path& p_output, int p_keepFd = -1) {
+    fivefold_test::Launch launch;
+    launch.arguments = std::move(p_arguments);
+    launch.environment = std::move(p_extra);
+    launch.unset = {"SDL_VIDEODRIVER", "DISPLAY", "XAUTHORITY"};
+    launch.output = p_output;
+    launch.keepFd = p_keepFd;
+    return std::make_unique<Child>(std::move(launch));
+}
 
 std::string ReadAll(const fs::path& p_file) {
     std::ifstream in(p_file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The process environment without the test's own display settings, plus p_extra.
-std::vector<std::string> Environment(const std::vector<std::string>& p_extra) {
-    std::vector<std::string> out;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry = *e;
-        const std::string name = entry.substr(0, entry.find('='));
-        bool replaced = name == "SDL_VIDEODRIVER" || name == "DISPLAY" || name == "XAUTHORITY";
-        for (const auto& x : p_extra) {
-            replaced = replaced || x.substr(0, x.find('=')) == name;
-        }
-        if (!replaced) {
-            out.push_back(entry);
-        }
-    }
-    out.insert(out.end(), p_extra.begin(), p_extra.end());
-    return out;
 }
 
 class RealWindowTest : public ::testing::Test {
@@ -172,10 +75,9 @@ protected:
     void StartX() {
         std::array<int, 2> fds{};
         ASSERT_EQ(pipe(fds.data()), 0);
-        xServer = std::make_unique<Child>(std::vector<std::string>{"Xvfb", "-displayfd",
-                                                                   std::to_string(fds[1]), "-screen", "0",
-                                                                   "1280x1280x24", "-nolisten", "tcp"},
-                                          Environment({}), dir / "xvfb.log", fds[1]);
+        xServer = Start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1280x24",
+                         "-nolisten", "tcp"},
+                        {}, dir / "xvfb.log", fds[1]);
         close(fds[1]);
         std::string number;
         char c = 0;
@@ -189,7 +91,7 @@ protected:
     }
 
     std::vector<std::string> GameEnvironment() const {
-        return Environment({
+        return {
             "DISPLAY=" + display,
             "SDL_AUDIODRIVER=dummy",
             // The debug keys are on: a typed O or P must still only type.
@@ -201,17 +103,15 @@ protected:
             // that wakes for it shows it in time.
             "FIVEFOLD_ADS_CLOSE_SECONDS=6",
             "FIVEFOLD_ADS_REWARDED_SECONDS=4",
-        });
+        };
     }
 
     std::unique_ptr<Child> StartGame(const std::string& p_name, const std::string& p_script) {
         const fs::path script = dir / (p_name + ".txt");
         std::ofstream(script) << p_script;
         output = dir / (p_name + ".log");
-        return std::make_unique<Child>(std::vector<std::string>{PROGRAM.string(), "--data-dir",
-                                                                (dir / "data").string(), "--script",
-                                                                script.string()},
-                                       GameEnvironment(), output);
+        return Start({PROGRAM.string(), "--data-dir", (dir / "data").string(), "--script", script.string()},
+                     GameEnvironment(), output);
     }
 
     // Waits until the game wrote a dump, that is until its script got there.
@@ -237,12 +137,12 @@ protected:
 
     bool Xdotool(std::vector<std::string> p_arguments) {
         p_arguments.insert(p_arguments.begin(), "xdotool");
-        Child tool(p_arguments, Environment({"DISPLAY=" + display}), dir / "xdotool.log");
-        if (!tool.Started()) {
+        const auto tool = Start(p_arguments, {"DISPLAY=" + display}, dir / "xdotool.log");
+        if (!tool->Started()) {
             ADD_FAILURE() << "no xdotool to run (scripts/setup-deps installs it)";
             return false;
         }
-        const auto code = tool.Wait(std::chrono::seconds(60));
+        const auto code = tool->Wait(std::chrono::seconds(60));
         EXPECT_EQ(code, std::optional<int>(0))
             << "xdotool " << p_arguments[1] << ": " << ReadAll(dir / "xdotool.log");
         return code == 0;

@@ -20,6 +20,11 @@ std::vector<Migration> Migrations(Dialect p_dialect) {
          {"ALTER TABLE answered ADD COLUMN answered_at BIGINT NOT NULL DEFAULT 0",
           "UPDATE answered SET answered_at = $1 WHERE answered_at = 0",
           "CREATE INDEX answered_by_time ON answered (answered_at)"}},
+        // Each registration is remembered by its request's signature, so that the same request
+        // sent again is answered with the same account. Users from before have no such record.
+        {3,
+         {"CREATE TABLE registrations (signature TEXT PRIMARY KEY,"
+          " user_id BIGINT NOT NULL UNIQUE REFERENCES users(id), sealed_token TEXT)"}},
     };
 }
 

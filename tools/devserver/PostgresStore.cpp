@@ -28,11 +28,32 @@ std::int64_t UnixNow() {
 
 const char* const ADD_USER = "INSERT INTO users (token_sha256, platform, device_id, language, app_version, "
                              "registered_at) VALUES ($1, $2, $3, $4, $5, $6) RETURNING id";
-const char* const FIND_USER = "SELECT id, token_sha256, platform, device_id, language, app_version, "
-                              "registered_at FROM users WHERE id = $1";
+const std::string SELECT_USERS =
+    "SELECT id, token_sha256, platform, device_id, language, app_version, registered_at FROM users ";
+const char* const FIND_REGISTRATION = "SELECT user_id, sealed_token FROM registrations WHERE signature = $1";
 const char* const MARK_ANSWERED =
     "INSERT INTO answered (user_id, signature, answered_at) VALUES ($1, $2, $3) "
     "ON CONFLICT DO NOTHING";
+
+// A row of SELECT_USERS.
+UserRecord Row(const pqxx::row& p_row) {
+    UserRecord user;
+    user.id = p_row[0].as<std::int64_t>();
+    user.tokenHash = p_row[1].as<std::string>();
+    user.platform = p_row[2].as<std::string>();
+    user.deviceId = p_row[3].as<std::string>();
+    user.language = p_row[4].as<std::string>();
+    user.appVersion = p_row[5].as<std::string>();
+    user.registeredAt = p_row[6].as<std::string>();
+    return user;
+}
+
+Registration Found(const pqxx::row& p_row) {
+    Registration registration;
+    registration.userId = p_row[0].as<std::int64_t>();
+    registration.sealedToken = p_row[1].is_null() ? std::string() : p_row[1].as<std::string>();
+    return registration;
+}
 
 } // namespace
 
@@ -143,22 +164,57 @@ std::int64_t PostgresStore::AddUser(const UserRecord& p_user) {
     });
 }
 
+Registration PostgresStore::Register(const UserRecord& p_user, const std::string& p_signature,
+                                     const std::string& p_sealedToken) {
+    return Run([&](pqxx::connection& p_connection) {
+        {
+            pqxx::work work(p_connection);
+            const auto found = work.exec_params(FIND_REGISTRATION, p_signature);
+            if (!found.empty()) {
+                return Found(found[0]);
+            }
+            Registration registration;
+            registration.userId =
+                work.exec_params1(ADD_USER, p_user.tokenHash, p_user.platform, p_user.deviceId,
+                                  p_user.language, p_user.appVersion, p_user.registeredAt)[0]
+                    .as<std::int64_t>();
+            // The same request on another connection: the second one waits for the first to
+            // end, inserts nothing, and rolls its user back.
+            if (work.exec_params(
+                        "INSERT INTO registrations (signature, user_id, sealed_token) VALUES ($1, $2, $3) "
+                        "ON CONFLICT (signature) DO NOTHING",
+                        p_signature, registration.userId, p_sealedToken)
+                    .affected_rows() == 1) {
+                work.commit();
+                registration.created = true;
+                registration.sealedToken = p_sealedToken;
+                return registration;
+            }
+        }
+        pqxx::nontransaction work(p_connection);
+        return Found(work.exec_params1(FIND_REGISTRATION, p_signature));
+    });
+}
+
+void PostgresStore::ForgetSealedToken(std::int64_t p_userId) {
+    Run([&](pqxx::connection& p_connection) {
+        pqxx::nontransaction work(p_connection);
+        // Most logins find nothing to forget and write nothing.
+        work.exec_params(
+            "UPDATE registrations SET sealed_token = NULL WHERE user_id = $1 AND sealed_token IS NOT NULL",
+            p_userId);
+        return 0;
+    });
+}
+
 std::optional<UserRecord> PostgresStore::FindUser(std::int64_t p_id) {
     return Run([&](pqxx::connection& p_connection) -> std::optional<UserRecord> {
         pqxx::nontransaction work(p_connection);
-        const auto rows = work.exec_params(FIND_USER, p_id);
+        const auto rows = work.exec_params(SELECT_USERS + "WHERE id = $1", p_id);
         if (rows.empty()) {
             return std::nullopt;
         }
-        UserRecord user;
-        user.id = rows[0][0].as<std::int64_t>();
-        user.tokenHash = rows[0][1].as<std::string>();
-        user.platform = rows[0][2].as<std::string>();
-        user.deviceId = rows[0][3].as<std::string>();
-        user.language = rows[0][4].as<std::string>();
-        user.appVersion = rows[0][5].as<std::string>();
-        user.registeredAt = rows[0][6].as<std::string>();
-        return user;
+        return Row(rows[0]);
     });
 }
 
@@ -177,12 +233,12 @@ std::int64_t PostgresStore::PruneAnswered(std::int64_t p_before) {
     });
 }
 
-std::vector<std::pair<std::int64_t, std::string>> PostgresStore::ListUsers() {
+std::vector<UserRecord> PostgresStore::ListUsers() {
     return Run([](pqxx::connection& p_connection) {
         pqxx::nontransaction work(p_connection);
-        std::vector<std::pair<std::int64_t, std::string>> users;
-        for (const auto& row : work.exec("SELECT id, token_sha256 FROM users ORDER BY id")) {
-            users.emplace_back(row[0].as<std::int64_t>(), row[1].as<std::string>());
+        std::vector<UserRecord> users;
+        for (const auto& row : work.exec(SELECT_USERS + "ORDER BY id")) {
+            users.push_back(Row(row));
         }
         return users;
     });

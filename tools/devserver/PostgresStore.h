@@ -18,10 +18,13 @@ public:
     PostgresStore& operator=(const PostgresStore&) = delete;
 
     std::int64_t AddUser(const UserRecord& p_user) override;
+    Registration Register(const UserRecord& p_user, const std::string& p_signature,
+                          const std::string& p_sealedToken) override;
+    void ForgetSealedToken(std::int64_t p_userId) override;
     std::optional<UserRecord> FindUser(std::int64_t p_id) override;
     bool MarkAnswered(std::int64_t p_userId, const std::string& p_signature, std::int64_t p_now) override;
     std::int64_t PruneAnswered(std::int64_t p_before) override;
-    std::vector<std::pair<std::int64_t, std::string>> ListUsers() override;
+    std::vector<UserRecord> ListUsers() override;
     void Ping() override;
 
 private:

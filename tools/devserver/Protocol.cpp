@@ -19,19 +19,31 @@ using Json = nlohmann::ordered_json;
 
 constexpr std::size_t MAX_DEPTH = 16;
 
-std::string DigestHex(const std::string& p_bytes, const EVP_MD* p_type) {
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-    unsigned int length = 0;
-    if (EVP_Digest(p_bytes.data(), p_bytes.size(), digest.data(), &length, p_type, nullptr) != 1) {
-        throw std::runtime_error("Protocol: digest failed");
-    }
+constexpr std::size_t TOKEN_BYTES = 32;
+
+std::string Hex(const unsigned char* p_bytes, std::size_t p_length) {
     static constexpr char HEX[] = "0123456789abcdef";
     std::string out;
-    for (unsigned int i = 0; i < length; ++i) {
-        out += HEX[digest[i] >> 4];
-        out += HEX[digest[i] & 0xf];
+    for (std::size_t i = 0; i < p_length; ++i) {
+        out += HEX[p_bytes[i] >> 4];
+        out += HEX[p_bytes[i] & 0xf];
     }
     return out;
+}
+
+std::array<unsigned char, EVP_MAX_MD_SIZE> Digest(const std::string& p_bytes, const EVP_MD* p_type,
+                                                  unsigned int& p_length) {
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+    if (EVP_Digest(p_bytes.data(), p_bytes.size(), digest.data(), &p_length, p_type, nullptr) != 1) {
+        throw std::runtime_error("Protocol: digest failed");
+    }
+    return digest;
+}
+
+std::string DigestHex(const std::string& p_bytes, const EVP_MD* p_type) {
+    unsigned int length = 0;
+    const auto digest = Digest(p_bytes, p_type, length);
+    return Hex(digest.data(), length);
 }
 
 // Nesting deeper than a request ever needs is refused before parsing.
@@ -134,6 +146,21 @@ std::string Protocol::BusyAnswer(const std::string& p_text) {
     return Error(request.is_object() ? RequestIdText(request) : "0", "server_busy");
 }
 
+std::string Protocol::SealToken(const std::string& p_token, const std::string& p_request) {
+    unsigned int length = 0;
+    const auto key = Digest("fivefold sealed token\n" + p_request, EVP_sha256(), length);
+    if (p_token.size() != 2 * TOKEN_BYTES ||
+        p_token.find_first_not_of("0123456789abcdef") != std::string::npos) {
+        throw std::runtime_error("Protocol: a sealed token of the wrong form");
+    }
+    std::array<unsigned char, TOKEN_BYTES> sealed{};
+    for (std::size_t i = 0; i < TOKEN_BYTES; ++i) {
+        const auto byte = static_cast<unsigned char>(std::stoi(p_token.substr(2 * i, 2), nullptr, 16));
+        sealed[i] = static_cast<unsigned char>(byte ^ key[i]);
+    }
+    return Hex(sealed.data(), sealed.size());
+}
+
 std::string Protocol::Sha1Hex(const std::string& p_bytes) {
     return DigestHex(p_bytes, EVP_sha1());
 }
@@ -219,21 +246,29 @@ std::string Protocol::Handle(const std::string& p_text, ConnectionState& p_conne
         if (!platform || !deviceId || !language || !appVersion) {
             return Error(requestId, "invalid_value");
         }
-        unsigned char random[32];
-        if (RAND_bytes(random, sizeof random) != 1) {
+        std::array<unsigned char, TOKEN_BYTES> random{};
+        if (RAND_bytes(random.data(), static_cast<int>(random.size())) != 1) {
             throw std::runtime_error("Protocol: no random bytes for a token");
         }
-        static constexpr char HEX[] = "0123456789abcdef";
-        std::string token;
-        for (const unsigned char byte : random) {
-            token += HEX[byte >> 4];
-            token += HEX[byte & 0xf];
+        std::string token = Hex(random.data(), random.size());
+        const UserRecord user{0,         Sha256Hex(token), *platform,   *deviceId,
+                              *language, *appVersion,      UtcNowText()};
+        const Registration registration = p_store.Register(user, signature, SealToken(token, p_text));
+        if (registration.created) {
+            _log("[DevServer] registered user " + std::to_string(registration.userId));
+        } else {
+            // The same request again: its first answer was lost on the way.
+            if (registration.sealedToken.empty()) {
+                _log("[DevServer] request " + requestId + " registered user " +
+                     std::to_string(registration.userId) + " before, who has logged in since");
+                return Dump(Response("already_processed", requestId));
+            }
+            token = SealToken(registration.sealedToken, p_text);
+            _log("[DevServer] answered again the registration of user " +
+                 std::to_string(registration.userId));
         }
-        UserRecord user{0, Sha256Hex(token), *platform, *deviceId, *language, *appVersion, UtcNowText()};
-        const std::int64_t id = p_store.AddUser(user);
-        _log("[DevServer] registered user " + std::to_string(id));
         Json response = Response("user_register", requestId);
-        response["user_id"] = id;
+        response["user_id"] = registration.userId;
         response["access_token"] = token;
         return Dump(response);
     }
@@ -253,6 +288,11 @@ std::string Protocol::Handle(const std::string& p_text, ConnectionState& p_conne
             return Error(requestId, "authentication_failure");
         }
         p_connection.authedUserId = user->id;
+        try {
+            p_store.ForgetSealedToken(user->id);
+        } catch (const StoreUnavailable&) {
+            // Tried again at the next login; a store that takes reads only still lets users in.
+        }
         _log("[DevServer] authenticated user " + std::to_string(user->id));
         return Dump(Response("user_auth", requestId));
     }

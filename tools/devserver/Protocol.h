@@ -37,6 +37,11 @@ public:
     // so the game connects again and tries once more instead of giving up on its request.
     static std::string BusyAnswer(const std::string& p_text);
 
+    // A new account's token (64 hex digits) kept for a resend of the request that registered
+    // it: XOR with a SHA-256 of the whole request text, which the store does not keep.
+    // Applied twice it gives the token back.
+    static std::string SealToken(const std::string& p_token, const std::string& p_request);
+
     static std::string Sha1Hex(const std::string& p_bytes);
     static std::string Sha256Hex(const std::string& p_bytes);
 

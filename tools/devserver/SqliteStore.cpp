@@ -77,6 +77,22 @@ private:
     sqlite3_stmt* _statement = nullptr;
 };
 
+const std::string SELECT_USERS =
+    "SELECT id, token_sha256, platform, device_id, language, app_version, registered_at FROM users ";
+
+// A row of SELECT_USERS.
+UserRecord Row(Statement& p_select) {
+    UserRecord user;
+    user.id = p_select.Int(0);
+    user.tokenHash = p_select.Text(1);
+    user.platform = p_select.Text(2);
+    user.deviceId = p_select.Text(3);
+    user.language = p_select.Text(4);
+    user.appVersion = p_select.Text(5);
+    user.registeredAt = p_select.Text(6);
+    return user;
+}
+
 std::int64_t UnixNow() {
     return std::chrono::duration_cast<std::chrono::seconds>(
                std::chrono::system_clock::now().time_since_epoch())
@@ -170,23 +186,55 @@ std::int64_t SqliteStore::AddUser(const UserRecord& p_user) {
     return id;
 }
 
+Registration SqliteStore::Register(const UserRecord& p_user, const std::string& p_signature,
+                                   const std::string& p_sealedToken) {
+    // The write lock from the start: a resend on another connection waits and then finds this one.
+    Execute("BEGIN IMMEDIATE");
+    try {
+        Registration registration;
+        Statement select(_db, "SELECT user_id, sealed_token FROM registrations WHERE signature = $1");
+        select.Bind(1, p_signature);
+        if (select.Step()) {
+            registration.userId = select.Int(0);
+            registration.sealedToken = select.Text(1);
+        } else {
+            registration.userId = AddUser(p_user);
+            registration.created = true;
+            registration.sealedToken = p_sealedToken;
+            Statement insert(
+                _db, "INSERT INTO registrations (signature, user_id, sealed_token) VALUES ($1, $2, $3)");
+            insert.Bind(1, p_signature);
+            insert.Bind(2, registration.userId);
+            insert.Bind(3, p_sealedToken);
+            insert.Step();
+        }
+        Execute("COMMIT");
+        return registration;
+    } catch (...) {
+        sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+void SqliteStore::ForgetSealedToken(std::int64_t p_userId) {
+    // Most logins find nothing to forget, and a read takes no write lock.
+    Statement select(_db, "SELECT 1 FROM registrations WHERE user_id = $1 AND sealed_token IS NOT NULL");
+    select.Bind(1, p_userId);
+    if (!select.Step()) {
+        return;
+    }
+    Statement update(_db, "UPDATE registrations SET sealed_token = NULL WHERE user_id = $1");
+    update.Bind(1, p_userId);
+    update.Step();
+}
+
 std::optional<UserRecord> SqliteStore::FindUser(std::int64_t p_id) {
-    Statement select(_db,
-                     "SELECT id, token_sha256, platform, device_id, language, app_version, registered_at "
-                     "FROM users WHERE id = $1");
+    Statement select(_db, SELECT_USERS + "WHERE id = $1");
     select.Bind(1, p_id);
     if (!select.Step()) {
         return std::nullopt;
     }
-    UserRecord user;
-    user.id = select.Int(0);
-    user.tokenHash = select.Text(1);
-    user.platform = select.Text(2);
-    user.deviceId = select.Text(3);
-    user.language = select.Text(4);
-    user.appVersion = select.Text(5);
-    user.registeredAt = select.Text(6);
-    return user;
+    return Row(select);
 }
 
 bool SqliteStore::MarkAnswered(std::int64_t p_userId, const std::string& p_signature, std::int64_t p_now) {
@@ -206,11 +254,11 @@ std::int64_t SqliteStore::PruneAnswered(std::int64_t p_before) {
     return sqlite3_changes(_db);
 }
 
-std::vector<std::pair<std::int64_t, std::string>> SqliteStore::ListUsers() {
-    Statement select(_db, "SELECT id, token_sha256 FROM users ORDER BY id");
-    std::vector<std::pair<std::int64_t, std::string>> users;
+std::vector<UserRecord> SqliteStore::ListUsers() {
+    Statement select(_db, SELECT_USERS + "ORDER BY id");
+    std::vector<UserRecord> users;
     while (select.Step()) {
-        users.emplace_back(select.Int(0), select.Text(1));
+        users.push_back(Row(select));
     }
     return users;
 }

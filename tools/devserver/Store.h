@@ -21,6 +21,13 @@ struct UserRecord {
     std::string registeredAt; // UTC, "yyyy-MM-dd HH:mm:ss"
 };
 
+// What a registration request found in the store.
+struct Registration {
+    std::int64_t userId = 0;
+    bool created = false;    // false: the same request registered this user before
+    std::string sealedToken; // see Store::Register; empty once the user has logged in
+};
+
 // The store cannot be reached or is too busy right now; the request may succeed later.
 class StoreUnavailable : public std::runtime_error {
 public:
@@ -36,14 +43,22 @@ public:
 
     // Stores a new user and returns its id (1, 2, ...).
     virtual std::int64_t AddUser(const UserRecord& p_user) = 0;
+    // Stores a new user together with the request that registered it (its signature) and the
+    // token sealed for that request, in one transaction. When the same request registered a
+    // user before, nothing is stored and that registration is returned: a resend after a lost
+    // answer finds the first account instead of making a second one.
+    virtual Registration Register(const UserRecord& p_user, const std::string& p_signature,
+                                  const std::string& p_sealedToken) = 0;
+    // The user has logged in, so its token arrived: the sealed copy is dropped.
+    virtual void ForgetSealedToken(std::int64_t p_userId) = 0;
     virtual std::optional<UserRecord> FindUser(std::int64_t p_id) = 0;
     // Records that the request with this signature was answered for the user at p_now (Unix
     // seconds); false when it had been answered before.
     virtual bool MarkAnswered(std::int64_t p_userId, const std::string& p_signature, std::int64_t p_now) = 0;
     // Forgets answered requests recorded before p_before (Unix seconds); returns how many.
     virtual std::int64_t PruneAnswered(std::int64_t p_before) = 0;
-    // Every user's id and token digest, by id (for checks after a load test).
-    virtual std::vector<std::pair<std::int64_t, std::string>> ListUsers() = 0;
+    // Every user, by id (for checks after a load test).
+    virtual std::vector<UserRecord> ListUsers() = 0;
     // A round trip to the store; throws when it cannot be reached.
     virtual void Ping() = 0;
 };

@@ -42,7 +42,8 @@ using tcp = boost::asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 using Json = nlohmann::ordered_json;
 
-constexpr const char* USAGE = R"(Usage: fivefold-loadtest --ports P[,P...] --ca FILE [options]
+constexpr const char* USAGE =
+    R"(Usage: fivefold-loadtest --ports P[,P...] | --ports-file FILE --ca FILE [options]
 
 Simulated players connect to game servers on 127.0.0.1 (loopback only) with TLS, register,
 authenticate and reload, then idle or reconnect (authenticate and reload again) until the time
@@ -50,6 +51,8 @@ is up. Reports connections per second, latency per request kind and errors; exit
 any request failed or the store check did not hold.
 
   --ports P[,P...]       server ports on 127.0.0.1; players are spread over them in turn
+  --ports-file FILE      the same list in a file, read again at every connection (for servers
+                         that restart on other ports)
   --ca FILE              the servers' certificate (verified, as the game does)
   --config FILE          settings file holding FIVEFOLD_SIGNING_SECRET (the environment
                          variable of that name wins)
@@ -71,15 +74,19 @@ any request failed or the store check did not hold.
   --retry                as the game does: a refused, failed or lost connection and a
                          "server_busy" answer are no errors; the player connects again after a
                          moment and sends the same request text again (a registration byte for
-                         byte). Answers must come within the game's 4 s. For fault tests.
+                         byte, and so is a reload, which counts as answered when the server
+                         says already_processed). Answers must come within the game's 4 s. For
+                         fault tests.
   --final-login          when the time is up (or on SIGTERM), every player that began logs in
                          once more on a new connection (registering first if it never got an
                          answer); each must succeed within 60 s
+  --end-when-in          end as soon as every player's first reload is answered
 SIGTERM ends the run early, as if the time were up.
 )";
 
 struct Settings {
     std::vector<std::uint16_t> ports;
+    std::string portsFile;
     std::string ca;
     std::string secret;
     int players = 100;
@@ -94,6 +101,7 @@ struct Settings {
     std::chrono::seconds hold{2};
     bool retry = false;
     bool finalLogin = false;
+    bool endWhenIn = false;
 };
 
 // The game's own answer time-out.
@@ -222,6 +230,36 @@ struct Run {
     std::atomic<int> finalLogins{0};
 };
 
+std::vector<std::uint16_t> Ports(const std::string& p_text) {
+    std::vector<std::uint16_t> ports;
+    std::stringstream stream(p_text);
+    std::string item;
+    while (std::getline(stream, item, ',')) {
+        ports.push_back(
+            static_cast<std::uint16_t>(devserver::WholeNumber("--ports", item.c_str(), 1, 65535)));
+    }
+    return ports;
+}
+
+// The ports now: a file written by whoever restarts the servers, or the fixed list.
+std::vector<std::uint16_t> CurrentPorts(const Settings& p_settings) {
+    if (p_settings.portsFile.empty()) {
+        return p_settings.ports;
+    }
+    std::ifstream file(p_settings.portsFile);
+    std::string line;
+    std::getline(file, line);
+    try {
+        return Ports(line);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+std::string DeviceId(int p_index) {
+    return "player-" + std::to_string(p_index);
+}
+
 class Player : public std::enable_shared_from_this<Player> {
 public:
     Player(Run& p_run, int p_index)
@@ -252,7 +290,11 @@ private:
         _written.clear();
         _began = Clock::now();
         const auto& settings = _run.settings;
-        const auto port = settings.ports[static_cast<std::size_t>(_index) % settings.ports.size()];
+        const auto ports = CurrentPorts(settings);
+        if (ports.empty()) {
+            return Fail("connect: no port in " + settings.portsFile);
+        }
+        const auto port = ports[static_cast<std::size_t>(_index) % ports.size()];
         auto link = _link;
         auto& socket = beast::get_lowest_layer(link->ws).socket();
         beast::error_code ec;
@@ -318,7 +360,7 @@ private:
             if (_registration.empty()) {
                 _registration = Envelope(_run.settings.secret, "user_register",
                                          Json{{"platform", "loadtest"},
-                                              {"device_id", "player-" + std::to_string(_index)},
+                                              {"device_id", DeviceId(_index)},
                                               {"language", "en"},
                                               {"app_version", "0.1.0"}},
                                          NextId());
@@ -406,7 +448,10 @@ private:
         const Json answer = Json::parse(text, nullptr, false);
         const std::string response =
             answer.is_object() ? answer.value("response", std::string()) : std::string();
-        if (response != _kind) {
+        // A reload sent again that the server had answered before the connection went.
+        const bool answeredBefore =
+            _run.settings.retry && _kind == "user_reload" && response == "already_processed";
+        if (response != _kind && !answeredBefore) {
             const std::string error =
                 answer.is_object() ? answer.value("error", std::string()) : std::string();
             // The game does not know "server_busy": it connects again and repeats itself.
@@ -438,10 +483,14 @@ private:
         }
         if (_kind == "user_auth") {
             Read();
-            return Ask("user_reload",
-                       Envelope(_run.settings.secret, "user_reload", Json::object(), NextId()));
+            // Made once per round: sent again, it is the same text, as from the game's queue.
+            if (_reload.empty()) {
+                _reload = Envelope(_run.settings.secret, "user_reload", Json::object(), NextId());
+            }
+            return Ask("user_reload", _reload);
         }
         // A reload: the round is done.
+        _reload.clear();
         if (!_reloaded) {
             _reloaded = true;
             ++_run.firstReloads;
@@ -606,6 +655,7 @@ private:
     bool _started = false;
     bool _final = false;
     std::string _registration;
+    std::string _reload;
 };
 
 std::int64_t ResidentKiB(int p_pid) {
@@ -619,13 +669,12 @@ std::int64_t ResidentKiB(int p_pid) {
     return -1;
 }
 
-template <typename T>
-std::vector<T> List(const std::string& p_text) {
-    std::vector<T> values;
+std::vector<int> Pids(const std::string& p_text) {
+    std::vector<int> values;
     std::stringstream stream(p_text);
     std::string item;
     while (std::getline(stream, item, ',')) {
-        values.push_back(static_cast<T>(std::stol(item)));
+        values.push_back(std::stoi(item));
     }
     return values;
 }
@@ -662,10 +711,11 @@ int main(int argc, char** argv) {
                 std::cout << USAGE;
                 return 0;
             } else if (option == "--ports") {
-                for (const auto port : List<int>(value())) {
-                    settings.ports.push_back(static_cast<std::uint16_t>(
-                        devserver::WholeNumber("--ports", std::to_string(port).c_str(), 1, 65535)));
-                }
+                settings.ports = Ports(value());
+            } else if (option == "--ports-file") {
+                settings.portsFile = value();
+            } else if (option == "--end-when-in") {
+                settings.endWhenIn = true;
             } else if (option == "--ca") {
                 settings.ca = value();
             } else if (option == "--config") {
@@ -692,7 +742,7 @@ int main(int argc, char** argv) {
             } else if (option == "--store") {
                 settings.store = value();
             } else if (option == "--pids") {
-                settings.pids = List<int>(value());
+                settings.pids = Pids(value());
             } else if (option == "--hold-s") {
                 settings.hold = std::chrono::seconds(devserver::WholeNumber(option, value(), 0, 3600));
             } else if (option == "--retry") {
@@ -703,8 +753,8 @@ int main(int argc, char** argv) {
                 throw std::runtime_error("unknown option " + option + " (see --help)");
             }
         }
-        if (settings.ports.empty() || settings.ca.empty()) {
-            throw std::runtime_error("--ports and --ca are needed (see --help)");
+        if ((settings.ports.empty() && settings.portsFile.empty()) || settings.ca.empty()) {
+            throw std::runtime_error("--ports or --ports-file, and --ca, are needed (see --help)");
         }
         if (settings.sources == 0) {
             settings.sources = std::min(250, std::max(1, (settings.players + 199) / 200));
@@ -740,7 +790,8 @@ int main(int argc, char** argv) {
         // Memory once every player is in and has settled.
         std::vector<std::int64_t> rssAfter;
         int openAtMeasure = 0;
-        while (Clock::now() < run.end && g_stop == 0) {
+        while (Clock::now() < run.end && g_stop == 0 &&
+               !(settings.endWhenIn && run.firstReloads >= settings.players)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             if (rssAfter.empty() && !settings.pids.empty() &&
                 run.firstReloads + run.figures.Errors() >= settings.players) {
@@ -778,8 +829,8 @@ int main(int argc, char** argv) {
         }
         players.clear();
 
-        std::cout << "fivefold-loadtest: " << settings.players << " players over " << settings.ports.size()
-                  << " servers, "
+        std::cout << "fivefold-loadtest: " << settings.players << " players over "
+                  << CurrentPorts(settings).size() << " servers, "
                   << (settings.reconnect
                           ? "reconnecting every ~" + std::to_string(settings.reconnectEvery.count()) + " ms"
                           : std::string("idle"))
@@ -812,19 +863,26 @@ int main(int argc, char** argv) {
         if (!settings.store.empty()) {
             const auto users = devserver::MakeStoreFactory(settings.store, {})()->ListUsers();
             std::size_t matched = 0;
-            for (const auto& [id, digest] : users) {
-                const auto found = run.registered.find(id);
-                matched += found != run.registered.end() && found->second == digest ? 1 : 0;
+            std::map<std::string, int> accounts;
+            for (const auto& user : users) {
+                const auto found = run.registered.find(user.id);
+                matched += found != run.registered.end() && found->second == user.tokenHash ? 1 : 0;
+                ++accounts[user.deviceId];
             }
-            const bool answeredOnce = matched == run.registered.size();
+            int doubledDevices = 0;
+            for (int i = 0; i < settings.players; ++i) {
+                doubledDevices += accounts[DeviceId(i)] > 1 ? 1 : 0;
+            }
+            const bool answeredOnce = matched == run.registered.size() && doubledDevices == 0;
             const bool exact = answeredOnce && users.size() == run.registered.size();
             std::cout << "  store: " << users.size() << " users for " << run.registered.size()
-                      << " registrations, doubled ids " << run.doubledIds << ": "
+                      << " registrations, doubled ids " << run.doubledIds
+                      << ", players with more than one account " << doubledDevices << ": "
                       << (exact          ? "each registered player once"
                           : answeredOnce ? "each answered player once"
                                          : "MISMATCH");
-            // With connections dropped on purpose, a registration may be stored and its answer
-            // lost; the game then never learns that account.
+            // A registration stored whose answer was lost, and not sent again before the end:
+            // the player has that one account but never learnt it.
             if (answeredOnce && !exact) {
                 std::cout << ", " << users.size() - matched << " stored whose answer never arrived";
             }

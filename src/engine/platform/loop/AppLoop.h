@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/loop/PlatformEvents.h"
-#include "platform/render/Letterbox.h"
 #include "platform/scene/Clock.h"
+#include "platform/scene/Letterbox.h"
 #include "platform/scene/Tasks.h"
 
 namespace engine {
