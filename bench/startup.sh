@@ -40,6 +40,7 @@ measure() {
     exit 1
   fi
   before=$(grep '^frame-presented ' "$work/err" | grep -n -m1 " $want " | cut -d: -f1)
+  # shellcheck disable=SC2086 # the line splits into its fields
   set -- $line
   echo "$(( $2 / 1000 - start )) $(( before - 1 )) ${4#libs=}"
 }

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the benchmarks that time the game against the bare window of bench/baseline:
 #   window_bench_setup <script name> "$@"
 # Runs the script again under its own X display when there is none, silences audio, checks

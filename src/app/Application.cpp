@@ -8,7 +8,6 @@
 
 #include "app/Scenes.h"
 #include "assets/DataManager.h"
-#include "core/BoardManager.h"
 #include "net/WebSocketsManager.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/AudioBackend.h"
@@ -25,6 +24,7 @@
 #include "platform/sdk/AnalyticsSdk.h"
 #include "platform/sdk/SocialSdk.h"
 #include "platform/ui/UiDump.h"
+#include "screens/BoardManager.h"
 #include "screens/ScreenBase.h"
 #include "screens/ScreenRegistry.h"
 #include "screens/ScreensManager.h"
@@ -272,7 +272,8 @@ int Application::Run(const Options& p_options) {
         loopOptions.keyboard = Keyboard();
         loopOptions.width = p_options.width;
         loopOptions.height = p_options.height;
-        engine::AppLoop loop(loopOptions);
+        auto owned = std::make_unique<engine::AppLoop>(loopOptions);
+        engine::AppLoop& loop = *owned;
         std::string error;
         if (!loop.Open(error)) {
             Fail(error);
@@ -306,8 +307,9 @@ int Application::Run(const Options& p_options) {
                          scriptError.message);
                     code = EXIT_SCRIPT_ERROR;
                 }
-            } else {
-                loop.RunUntilQuit();
+            } else if (!engine::AppLoop::RunUntilQuit(owned)) {
+                // The browser owns the frames now, and the loop for as long as the page lives.
+                return EXIT_DONE;
             }
             if (p_options.screenshotOnExit) {
                 if (!loop.Screenshot(*p_options.screenshotOnExit, error)) {

@@ -25,9 +25,11 @@ namespace Tessory::Managers {
 
 void GameManager::Awake() {
     ClaimInstance(this);
-    // The server link sits below the application: it asks the environment through this.
+    // The server link sits below the application: it asks the environment and the game
+    // through these.
     WebSocketsManager::SetProductionCheck(
         [this] { return gameEnvironmentType != E_GameEnvironment::Development; });
+    Networking::IGameLink::Install(&_serverLinkAnswers);
     engine::GameObject::DontDestroyOnLoad(gameObject());
     // Invariant formatting: every number and date the game writes or parses reads the same
     // whatever the device's language and region. std::locale::global also sets the C
@@ -47,6 +49,7 @@ void GameManager::OnDestroy() {
     // outliving it at shutdown or between tests.
     if (Instance() == this) {
         WebSocketsManager::SetProductionCheck(nullptr);
+        Networking::IGameLink::Install(nullptr);
     }
     ReleaseInstance();
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/AppGameLink.h"
 #include "app/E_GameEnvironment.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Singleton.h"
@@ -34,6 +35,9 @@ private:
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
+
+    // Installed for the server link while this object lives.
+    AppGameLink _serverLinkAnswers;
 };
 
 } // namespace Tessory::Managers

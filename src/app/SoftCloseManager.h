@@ -2,16 +2,16 @@
 
 #include <functional>
 
+#include "core/SoftCloseEvents.h"
 #include "platform/io/DateTimeText.h"
 #include "platform/scene/Component.h"
-#include "platform/scene/Event.h"
 
 namespace Tessory::Managers {
 
 // Treats a long stay in the background as a soft close. On a pause it notes the UTC time and
 // lets listeners save; on a resume it measures the whole minutes away, tells listeners, and
 // offers an interstitial after 1 to 30 minutes or returns to the dashboard after 31 or more.
-class SoftCloseManager : public engine::Component {
+class SoftCloseManager : public engine::Component, public SoftCloseEvents {
 public:
     using VoidDelegate = std::function<void()>;
 
@@ -21,9 +21,6 @@ public:
 
     // Read by nothing in the game; kept for the editor.
     bool useEditorSoftClose = false;
-
-    static inline engine::Event<> OnBeforeSoftClose;
-    static inline engine::Event<> OnAfterSoftClose;
 
     // Whole minutes of the last pause, set on each resume.
     static int SoftCloseMinutes() { return s_softCloseMinutes; }

@@ -13,6 +13,7 @@
 #include "core/WordListFile.h"
 #include "core/WordsDictionarySO.h"
 #include "net/OfflineRequestsQueueSO.h"
+#include "net/ServerRecords.h"
 #include "net/UserDataSO.h"
 #include "platform/io/Paths.h"
 #include "platform/io/PlayerPrefs.h"
@@ -112,6 +113,7 @@ void DataManager::Awake() {
     for (ISaveFile* asset : SavedAssets()) {
         LoadFromFile(*asset);
     }
+    Networking::ServerRecords::HandIn(_userDataSO.get(), _offlineRequestsQueueSO.get());
 }
 
 void DataManager::FinishLoading() {
@@ -142,6 +144,9 @@ void DataManager::OnDestroy() {
     // What could not be written by now is lost with the process; a later one must not write
     // it into another data folder.
     SaveFiles::ForgetOwedSaves();
+    if (Instance() == this) {
+        Networking::ServerRecords::TakeBack();
+    }
     ReleaseInstance();
 }
 

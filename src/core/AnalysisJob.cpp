@@ -7,10 +7,10 @@ namespace Tessory::Managers {
 AnalysisJob::AnalysisJob(std::shared_ptr<const GameAnalysis> p_analysis, std::string p_levelWord,
                          std::vector<std::string> p_guesses)
     : _analysis(std::move(p_analysis)) {
-    _worker = std::thread([this, word = std::move(p_levelWord), guesses = std::move(p_guesses)] {
+    _worker->Post([this, word = std::move(p_levelWord), guesses = std::move(p_guesses)] {
         std::optional<std::vector<GameAnalysis::Row>> rows;
         std::string error;
-        // Nothing may leave the thread: an escaping exception would end the process.
+        // Nothing may leave the job: on a thread an escaping exception would end the process.
         try {
             rows = _analysis->Analyse(word, guesses, &_progress);
         } catch (const std::exception& e) {
@@ -27,9 +27,7 @@ AnalysisJob::AnalysisJob(std::shared_ptr<const GameAnalysis> p_analysis, std::st
 
 AnalysisJob::~AnalysisJob() {
     _progress.stop = true;
-    if (_worker.joinable()) {
-        _worker.join();
-    }
+    _worker.reset(); // waits for the search, which sees the flag within 64 guesses
 }
 
 bool AnalysisJob::IsDone() const {

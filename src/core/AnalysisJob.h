@@ -4,15 +4,16 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/GameAnalysis.h"
+#include "platform/io/WorkQueue.h"
 
 namespace Tessory::Managers {
 
-// One look back computed on a worker thread. The owner polls Fraction and TakeResult from
-// the main thread; destroying the job stops the search and waits for the worker.
+// One look back computed in the background (a worker thread on the desktop; in the browser,
+// for now, one slice that holds its frame until the search ends). The owner polls Fraction
+// and TakeResult from the main thread; destroying the job stops the search and waits for it.
 class AnalysisJob {
 public:
     AnalysisJob(std::shared_ptr<const GameAnalysis> p_analysis, std::string p_levelWord,
@@ -34,7 +35,7 @@ private:
     bool _done = false;
     std::optional<std::vector<GameAnalysis::Row>> _result;
     std::string _error;
-    std::thread _worker;
+    std::unique_ptr<engine::WorkQueue> _worker = engine::WorkQueue::Create();
 };
 
 } // namespace Tessory::Managers

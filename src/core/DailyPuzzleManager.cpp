@@ -6,6 +6,7 @@
 
 #include "core/DailyCalendar.h"
 #include "core/GuessEvaluation.h"
+#include "core/LevelRules.h"
 #include "core/WordListFile.h"
 #include "platform/io/Paths.h"
 #include "platform/io/WallClock.h"
@@ -66,7 +67,7 @@ bool DailyPuzzleManager::HasBoardFor(int p_number) const {
 
 bool DailyPuzzleManager::HasJudgedRowToday() const {
     const int today = TodayNumber();
-    return HasBoardFor(today) && _record->boardStatus->rowsData.size() > 1;
+    return HasBoardFor(today) && LevelRules::HasJudgedSavedRow(*_record->boardStatus);
 }
 
 void DailyPuzzleManager::SaveBoard(int p_number, std::shared_ptr<BoardStatus> p_board, std::string p_word,

@@ -24,6 +24,9 @@ std::uint32_t Pack(std::string_view p_word) {
 
 WordsDictionarySO::~WordsDictionarySO() {
     if (_pending.valid()) {
+        if (_loader) {
+            _loader->Flush();
+        }
         _pending.wait();
     }
 }
@@ -82,10 +85,15 @@ void WordsDictionarySO::AddWordsToDatabaseInBackground(const std::filesystem::pa
     // thread that takes the list in.
     const std::filesystem::path file = p_streamingAssetsPath / FOLDER_NAME / (fileName + ".txt");
     const auto read = [file] { return Index(WordListFile::ReadUpperCaseLines(file)); };
+    auto task = std::make_shared<std::packaged_task<Lists()>>(read);
+    _pending = task->get_future();
     try {
-        _pending = std::async(std::launch::async, read);
+        if (!_loader) {
+            _loader = engine::WorkQueue::Create();
+        }
+        _loader->Post([task] { (*task)(); });
     } catch (const std::system_error&) {
-        _pending = std::async(std::launch::deferred, read); // no thread to spare: read on first use
+        (*task)(); // no thread to spare: read now
     }
     _onLoaded = std::move(p_onLoaded);
 }
@@ -95,6 +103,9 @@ void WordsDictionarySO::FinishLoading() const {
         return;
     }
     std::string error;
+    if (_loader) {
+        _loader->Flush(); // the browser's slices may not have reached it yet
+    }
     try {
         _lists = _pending.get();
     } catch (const std::exception& e) {

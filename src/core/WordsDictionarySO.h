@@ -4,9 +4,12 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/io/WorkQueue.h"
 
 namespace Tessory::Data {
 
@@ -59,6 +62,8 @@ private:
 
     mutable Lists _lists;
     mutable std::future<Lists> _pending;
+    // Reads beside the first frame (a thread on the desktop, slices in the browser).
+    mutable std::unique_ptr<engine::WorkQueue> _loader;
     mutable std::function<void(const std::string&)> _onLoaded;
 };
 

@@ -4,9 +4,9 @@
 
 #include <stdexcept>
 
-#include "assets/DataManager.h"
 #include "net/OfflineRequestsQueueSO.h"
 #include "net/ResponseMessage.h"
+#include "net/ServerRecords.h"
 #include "net/UserAuthRegisterAPI.h"
 #include "net/UserDataSO.h"
 #include "net/WebSocketsManager.h"
@@ -45,8 +45,8 @@ void ApiManager::InitializeResponseListenerList() {
 }
 
 void ApiManager::SendRequest(const Networking::WssRequest& p_WssRequest) {
-    Data::DataManager::OfflineRequestsQueue().QueueRequest(p_WssRequest);
-    if (WebSocketsManager::IsConnected() && Data::DataManager::UserData().IsUserAuthed()) {
+    Networking::ServerRecords::Queue().QueueRequest(p_WssRequest);
+    if (WebSocketsManager::IsConnected() && Networking::ServerRecords::User().IsUserAuthed()) {
         WebSocketsManager::SendRequest(p_WssRequest.requestMessage);
     } else {
         UserAuthRegister().TryReconnectToServer(nullptr, nullptr);
@@ -65,8 +65,8 @@ void ApiManager::ProcessSocketMessageHandle(const std::string& p_message) {
     _cachedJsonNode = root ? std::move(*root) : JsonNode();
     _endPoint = ResponseMessage::EndPoint(_cachedJsonNode);
 
-    if (Data::DataManager::Instance() != nullptr) {
-        Data::DataManager::OfflineRequestsQueue().ProcessRequest(ResponseMessage::RequestId(_cachedJsonNode));
+    if (Networking::ServerRecords::Present()) {
+        Networking::ServerRecords::Queue().ProcessRequest(ResponseMessage::RequestId(_cachedJsonNode));
     }
 
     // A copy: a callback may take the manager's cached node away by dispatching again.

@@ -2,10 +2,10 @@
 
 #include <spdlog/spdlog.h>
 
-#include "assets/DataManager.h"
 #include "net/ApiManager.h"
 #include "net/OfflineRequestsQueueSO.h"
 #include "net/SecretRedactor.h"
+#include "net/ServerRecords.h"
 #include "net/WebSocketsManager.h"
 
 namespace Tessory::Networking {
@@ -26,7 +26,7 @@ void ApiModule::SendDirectAPIRequest(E_WssEndPoint p_WssEndPoint, const RequestC
 }
 
 void ApiModule::QueueApiRequest(E_WssEndPoint p_WssEndPoint, const RequestContent& p_ExtraContent) {
-    Data::DataManager::OfflineRequestsQueue().QueueRequest(WssRequest(p_WssEndPoint, p_ExtraContent));
+    ServerRecords::Queue().QueueRequest(WssRequest(p_WssEndPoint, p_ExtraContent));
 }
 
 } // namespace Tessory::Networking

@@ -2,37 +2,32 @@
 
 #include <spdlog/spdlog.h>
 
-#include "app/AdManagerBridge.h"
-#include "app/GameManager.h"
-#include "app/Scenes.h"
-#include "app/SoftCloseManager.h"
-#include "assets/DataManager.h"
+#include "net/IGameLink.h"
 #include "net/OfflineRequestsQueueSO.h"
 #include "net/ResponseMessage.h"
+#include "net/ServerRecords.h"
 #include "net/UserDataSO.h"
 #include "net/WebSocketsManager.h"
 #include "platform/io/Device.h"
-#include "platform/scene/SceneManager.h"
 
 namespace Tessory::Networking {
 namespace {
 
-using Data::DataManager;
 using Managers::WebSocketsManager;
 
 bool IsPlayerRegistered() {
-    return DataManager::Instance() != nullptr && DataManager::UserData().IsPlayerRegistered();
+    return ServerRecords::Present() && ServerRecords::User().IsPlayerRegistered();
 }
 
 bool IsUserAuthed() {
-    return DataManager::Instance() != nullptr && DataManager::UserData().IsUserAuthed();
+    return ServerRecords::Present() && ServerRecords::User().IsUserAuthed();
 }
 
 } // namespace
 
 void UserAuthRegisterAPI::Awake() {
     _afterSoftCloseSubscription =
-        Managers::SoftCloseManager::OnAfterSoftClose.Join([this] { UserReloadAfterSoftCloseHandle(); });
+        IGameLink::Current().AfterSoftClose().Join([this] { UserReloadAfterSoftCloseHandle(); });
 }
 
 void UserAuthRegisterAPI::Start() {
@@ -45,17 +40,16 @@ void UserAuthRegisterAPI::Start() {
 }
 
 void UserAuthRegisterAPI::RegisterUser() {
-    SendDirectAPIRequest(E_WssEndPoint::user_register,
-                         {
-                             {"platform", engine::Device::OperatingSystem()},
-                             {"device_id", engine::Device::UniqueIdentifier()},
-                             {"language", Managers::GameManager::DeviceCountryISOCode()},
-                             {"app_version", engine::Device::AppVersion()},
-                         });
+    SendDirectAPIRequest(E_WssEndPoint::user_register, {
+                                                           {"platform", engine::Device::OperatingSystem()},
+                                                           {"device_id", engine::Device::UniqueIdentifier()},
+                                                           {"language", IGameLink::Current().CountryCode()},
+                                                           {"app_version", engine::Device::AppVersion()},
+                                                       });
 }
 
 void UserAuthRegisterAPI::AuthUser() {
-    const Data::UserDataSO& user = DataManager::UserData();
+    const Data::UserDataSO& user = ServerRecords::User();
     SendDirectAPIRequest(E_WssEndPoint::user_auth, {
                                                        {"user_id", user.userId},
                                                        {"access_token", user.userAuthToken},
@@ -76,14 +70,14 @@ void UserAuthRegisterAPI::UserRegisterCallback(const JsonNode& p_data) {
         spdlog::error("[UserAuth] A registration response without a user id and an access token was ignored");
         return;
     }
-    Data::UserDataSO& user = DataManager::UserData();
+    Data::UserDataSO& user = ServerRecords::User();
     user.userId = *userId;
     user.userAuthToken = token->get<std::string>();
     user.SaveData();
 }
 
 void UserAuthRegisterAPI::UserAuthCallback(const JsonNode&) {
-    DataManager::UserData().SetIsUserAuthed(true);
+    ServerRecords::User().SetIsUserAuthed(true);
 }
 
 void UserAuthRegisterAPI::UserReloadCallback(const JsonNode&) {}
@@ -117,7 +111,7 @@ engine::Task UserAuthRegisterAPI::C_TryReconnectToServer(std::function<void()> p
     AuthUser();
     co_await engine::WaitUntil{[] { return IsUserAuthed(); }};
 
-    Data::OfflineRequestsQueueSO& queue = DataManager::OfflineRequestsQueue();
+    Data::OfflineRequestsQueueSO& queue = ServerRecords::Queue();
     queue.ClearProcessedRequests();
     // A copy of the texts: sending never changes the queue, but a handler might.
     std::vector<std::string> messages;
@@ -137,8 +131,7 @@ engine::Task UserAuthRegisterAPI::C_TryReconnectToServer(std::function<void()> p
 }
 
 void UserAuthRegisterAPI::UserReloadAfterSoftCloseHandle() {
-    if (engine::SceneManager::ActiveSceneName() != GAME_SCENE ||
-        Managers::AdManagerBridge::IsAdBeingShown()) {
+    if (!IGameLink::Current().IsPlaySceneActive() || IGameLink::Current().IsFullScreenAdShown()) {
         return;
     }
     // NOTE: this runs inside the engine's resume notice; a failure here (a request that

@@ -2,18 +2,18 @@
 
 #include <string_view>
 
-#include "core/BoardManager.h"
 #include "core/BoardSize.h"
 #include "core/E_KeyCode.h"
-#include "core/Key.h"
 #include "core/KeyboardManager.h"
-#include "core/LetterBox.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "screens/BoardManager.h"
 #include "screens/BoardPalette.h"
 #include "screens/BoardTheme.h"
+#include "screens/Key.h"
+#include "screens/LetterBox.h"
 #include "screens/MultiTargetButton.h"
 #include "screens/PaletteSwatch.h"
 #include "screens/ScreenTheme.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "core/WordBoxes.h"
 #include "screens/MultiTargetButtonConfigs.h"
+#include "screens/WordBoxes.h"
 
 class MultiTargetButton;
 

@@ -22,8 +22,8 @@ engine::Image& Disc(engine::GameObject& p_parent, const char* p_name, engine::Co
 } // namespace
 
 FlyingItemsManager& FlyingItemsBuilder::Build(engine::GameObject& p_parent, int p_poolSize,
-                                              std::string p_name, std::string p_itemName,
-                                              engine::Vec2 p_itemSize, ItemLook p_look) {
+                                              std::string p_name, const std::string& p_itemName,
+                                              engine::Vec2 p_itemSize, const ItemLook& p_look) {
     engine::GameObject& root = engine::GameObject::Create(std::move(p_name), &p_parent);
     root.Rect().Stretch();
     FlyingItemsManager& manager = root.AddComponent<FlyingItemsManager>();

@@ -34,9 +34,9 @@ public:
     // items take no taps.
     static FlyingItemsManager& Build(engine::GameObject& p_parent, int p_poolSize = DEFAULT_POOL_SIZE,
                                      std::string p_name = "FlyingCoins",
-                                     std::string p_itemName = "FlyingCoin",
+                                     const std::string& p_itemName = "FlyingCoin",
                                      engine::Vec2 p_itemSize = {COIN_SIZE, COIN_SIZE},
-                                     ItemLook p_look = DrawCoin);
+                                     const ItemLook& p_look = DrawCoin);
 
     // The game's gold coin: a rim, the face, an inner ring and a glint.
     static void DrawCoin(engine::GameObject& p_item, engine::Vec2 p_size);

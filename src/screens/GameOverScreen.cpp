@@ -2,8 +2,8 @@
 
 #include "assets/DataManager.h"
 #include "audio/AudioManager.h"
-#include "core/BoardManager.h"
 #include "core/SavedGameSO.h"
+#include "screens/BoardManager.h"
 #include "screens/ScreenAds.h"
 #include "screens/ScreensManager.h"
 

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "assets/DataManager.h"
-#include "core/BoardManager.h"
 #include "core/DailyPuzzleManager.h"
 #include "core/GameplayData.h"
 #include "platform/scene/Ease.h"
@@ -13,6 +12,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiTweens.h"
+#include "screens/BoardManager.h"
 #include "screens/MultiTargetButton.h"
 #include "screens/ScreenAds.h"
 #include "screens/ScreensManager.h"

@@ -1,10 +1,10 @@
 #include "screens/GameScreenBuilder.h"
 
-#include "core/BoardManager.h"
 #include "core/BoardSize.h"
 #include "core/GameplayData.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/CanvasGroup.h"
+#include "screens/BoardManager.h"
 #include "screens/BoardWidgets.h"
 #include "screens/CoinsGroupBuilder.h"
 #include "screens/CoinsGroupManager.h"

@@ -1,6 +1,6 @@
 #include "screens/NoCoinsScreen.h"
 
-#include "core/BoardManager.h"
+#include "screens/BoardManager.h"
 #include "screens/ScreenAds.h"
 #include "screens/ScreensManager.h"
 

@@ -2,16 +2,13 @@
 
 #include <spdlog/spdlog.h>
 
-#include "assets/DataManager.h"
 #include "audio/AudioManager.h"
-#include "core/BoardManager.h"
-#include "core/DailyPuzzleManager.h"
 #include "core/GameSettings.h"
-#include "core/SavedGameSO.h"
 #include "platform/audio/AudioMixerGroup.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "screens/BoardManager.h"
 #include "screens/ScreenTheme.h"
 #include "screens/ScreensManager.h"
 #include "screens/Toast.h"
@@ -62,21 +59,7 @@ void SettingsScreen::Refresh() {
 }
 
 bool SettingsScreen::IsAnyRowJudged() {
-    const ScreensManager* screens = ScreensManager::Instance();
-    const bool gameOpen =
-        screens != nullptr && screens->gameScreen != nullptr && screens->gameScreen->IsOpenOrOpening();
-    if (gameOpen && BoardManager::Instance() != nullptr && BoardManager::Instance()->HasJudgedRow()) {
-        return true;
-    }
-    if (Data::DataManager::Instance() != nullptr) {
-        const Data::SavedGameSO& saved = Data::DataManager::SavedGame();
-        // Every saved row but the last has been judged.
-        if (saved.Exists() && saved.boardStatus && saved.boardStatus->rowsData.size() > 1) {
-            return true;
-        }
-    }
-    const DailyPuzzleManager* daily = DailyPuzzleManager::Instance();
-    return daily != nullptr && daily->HasJudgedRowToday();
+    return BoardManager::IsAnyRowJudged();
 }
 
 void SettingsScreen::ToggleButton(const char* p_key) {

@@ -16,7 +16,7 @@ std::string ShareButton::ShareLastGame() {
     if (game.IsEmpty()) {
         return {};
     }
-    const std::string text = ShareText::Build(game, BoardPalette::Current().ShareSquares());
+    std::string text = ShareText::Build(game, BoardPalette::Current().ShareSquares());
     engine::Clipboard::SetText(text);
     return text;
 }

@@ -15,6 +15,7 @@ constexpr std::size_t KEY_SIZE = 256 / 8;
 
 } // namespace
 
+// NOLINTBEGIN(readability-identifier-naming): the parameter names are the design's own.
 std::string EncryptionUtility::PASSWORD() {
     auto password = engine::Settings::Find(PASSWORD_SETTING);
     if (!password) {
@@ -153,5 +154,7 @@ std::string EncryptionUtility::XORDecrypt(const std::string& src) {
 std::string EncryptionUtility::DeviceIdentifier() {
     return engine::Device::UniqueIdentifier();
 }
+
+// NOLINTEND(readability-identifier-naming)
 
 } // namespace Tessory::Data

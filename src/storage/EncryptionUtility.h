@@ -10,6 +10,7 @@ namespace Tessory::Data {
 // AES-256-CBC with PKCS#7 padding, a key derived from a password by PBKDF2-HMAC-SHA1 (1000
 // iterations, the password's MD5 as salt) and a new random initialisation vector in front of
 // every cipher text. Nothing is shared between calls, so any thread may use it.
+// NOLINTBEGIN(readability-identifier-naming): the parameter names are the design's own.
 class EncryptionUtility {
 public:
     static constexpr int IV_LENGTH = 16;
@@ -61,5 +62,6 @@ public:
 private:
     static std::string DeviceIdentifier();
 };
+// NOLINTEND(readability-identifier-naming)
 
 } // namespace Tessory::Data

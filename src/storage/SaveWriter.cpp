@@ -9,44 +9,12 @@ SaveWriter& SaveWriter::Get() {
     return writer;
 }
 
-SaveWriter::~SaveWriter() {
-    {
-        std::lock_guard lock(_mutex);
-        _stopping = true;
-    }
-    _wake.notify_all();
-    if (_thread.joinable()) {
-        _thread.join();
-    }
-}
+SaveWriter::SaveWriter() : _queue(engine::WorkQueue::Create()) {}
+
+SaveWriter::~SaveWriter() = default;
 
 void SaveWriter::Post(std::function<void()> p_job) {
-    {
-        std::lock_guard lock(_mutex);
-        _jobs.push_back(std::move(p_job));
-        if (!_thread.joinable()) {
-            _thread = std::thread([this] { Run(); });
-        }
-    }
-    _wake.notify_one();
-}
-
-void SaveWriter::Flush() {
-    std::unique_lock lock(_mutex);
-    _idle.wait(lock, [this] { return _jobs.empty() && !_busy; });
-}
-
-void SaveWriter::Run() {
-    std::unique_lock lock(_mutex);
-    for (;;) {
-        _wake.wait(lock, [this] { return _stopping || !_jobs.empty(); });
-        if (_jobs.empty()) {
-            return; // stopping, with everything written
-        }
-        auto job = std::move(_jobs.front());
-        _jobs.pop_front();
-        _busy = true;
-        lock.unlock();
+    _queue->Post([job = std::move(p_job)] {
         try {
             job();
         } catch (const std::exception& e) {
@@ -55,12 +23,11 @@ void SaveWriter::Run() {
         } catch (...) {
             spdlog::error("SaveWriter::Run(): a threaded save failed with an unknown exception");
         }
-        lock.lock();
-        _busy = false;
-        if (_jobs.empty()) {
-            _idle.notify_all();
-        }
-    }
+    });
+}
+
+void SaveWriter::Flush() {
+    _queue->Flush();
 }
 
 } // namespace Tessory::Data

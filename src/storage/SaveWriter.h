@@ -1,24 +1,23 @@
 #pragma once
 
-#include <condition_variable>
-#include <deque>
-#include <filesystem>
 #include <functional>
-#include <mutex>
-#include <string>
-#include <thread>
+#include <memory>
+
+#include "platform/io/WorkQueue.h"
 
 namespace Tessory::Data {
 
-// One background thread that performs threaded saves and deletions in the order they were
-// asked for, so a later write of a file can never be overtaken by an earlier one.
+// One background queue that performs threaded saves and deletions in the order they were
+// asked for, so a later write of a file can never be overtaken by an earlier one. A thread
+// on the desktop; slices between frames in the browser.
 class SaveWriter {
 public:
     static SaveWriter& Get();
 
-    SaveWriter() = default;
+    SaveWriter();
     SaveWriter(const SaveWriter&) = delete;
     SaveWriter& operator=(const SaveWriter&) = delete;
+    // Everything posted is written first.
     ~SaveWriter();
 
     void Post(std::function<void()> p_job);
@@ -27,15 +26,7 @@ public:
     void Flush();
 
 private:
-    void Run();
-
-    std::mutex _mutex;
-    std::condition_variable _wake;
-    std::condition_variable _idle;
-    std::deque<std::function<void()>> _jobs;
-    bool _busy = false;
-    bool _stopping = false;
-    std::thread _thread;
+    std::unique_ptr<engine::WorkQueue> _queue;
 };
 
 } // namespace Tessory::Data

@@ -283,7 +283,7 @@ TEST_F(CrashSafetyTest, OnARealFullDiskTheGameStartsWinsPausesAndQuitsCleanly) {
     {
         std::ofstream filler(_data / "filler");
         const std::string block(4096, 'x');
-        while (filler.write(block.data(), block.size())) {
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
         }
     }
     EXPECT_EQ(Run(Script(Read()), std::chrono::seconds(120)), 0) << "the game went on";

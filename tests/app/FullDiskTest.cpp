@@ -4,12 +4,12 @@
 #include <string>
 
 #include "assets/DataManager.h"
-#include "core/BoardManager.h"
 #include "core/GameplayData.h"
 #include "core/SavedGameSO.h"
 #include "platform/io/FileIO.h"
 #include "platform/io/JsonText.h"
 #include "platform/loop/Engine.h"
+#include "screens/BoardManager.h"
 #include "support/FullDisk.h"
 #include "support/GameWorld.h"
 

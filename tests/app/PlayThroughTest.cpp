@@ -5,13 +5,13 @@
 #include <string>
 
 #include "assets/DataManager.h"
-#include "core/BoardManager.h"
 #include "core/GameplayData.h"
-#include "core/LetterBox.h"
 #include "core/WordsDictionarySO.h"
 #include "platform/loop/Input.h"
 #include "platform/loop/PlatformEvents.h"
 #include "platform/scene/GameObject.h"
+#include "screens/BoardManager.h"
+#include "screens/LetterBox.h"
 #include "support/GameWorld.h"
 
 using fivefold_test::GameWorld;

@@ -6,8 +6,6 @@
 #include <thread>
 
 #include "assets/DataManager.h"
-#include "core/BoardManager.h"
-#include "core/LetterBox.h"
 #include "core/LevelsDatabaseSO.h"
 #include "core/WordsDictionarySO.h"
 #include "platform/io/Clipboard.h"
@@ -15,6 +13,8 @@
 #include "platform/io/PlayerPrefs.h"
 #include "platform/scene/GameObject.h"
 #include "screens/AnalysisScreen.h"
+#include "screens/BoardManager.h"
+#include "screens/LetterBox.h"
 #include "screens/Toast.h"
 #include "support/GameWorld.h"
 

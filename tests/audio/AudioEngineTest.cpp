@@ -1,3 +1,5 @@
+#include <SDL.h>
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -5,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +22,7 @@
 #include "platform/audio/AudioSdlMixerBackend.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioTweens.h"
+#include "platform/audio/EffectDecoder.h"
 #include "platform/io/LogCapture.h"
 #include "platform/loop/Engine.h"
 #include "platform/scene/GameObject.h"
@@ -518,6 +522,82 @@ TEST_F(AudioEngineTest, SdlMixerOutputCarriesEachSoundAtItsGain) {
             std::exit(problems.empty() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// An effect decodes to the very bytes the mixer's own loader gives, on devices that take the
+// block-wise path (another format or channel count at the file's rate) and on those that do
+// not (the file's own format, another rate): the shipped effects, a tone at another rate and
+// one whose length is no whole number of blocks, a file cut short and a file that is no WAVE.
+// Each device opens in a fresh process.
+TEST_F(AudioEngineTest, EffectsDecodeToTheMixersOwnBytes) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    fivefold_test::ScratchFolder dir;
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(FIVEFOLD_SOURCE_DATA_DIR) / "sounds")) {
+        if (entry.path().extension() == ".wav") {
+            files.push_back(entry.path());
+        }
+    }
+    ASSERT_FALSE(files.empty());
+    fivefold_test::WriteToneWav(dir.Path() / "Rate22050.wav", 0.3);
+    fivefold_test::WriteToneWav(dir.Path() / "Odd.wav", 0.4321, 44100);
+    fivefold_test::WriteToneWav(dir.Path() / "Cut.wav", 0.5, 44100);
+    std::filesystem::resize_file(dir.Path() / "Cut.wav", 30);
+    std::ofstream(dir.Path() / "Text.wav") << "not a sound at all";
+    for (const char* name : {"Rate22050.wav", "Odd.wav", "Cut.wav", "Text.wav"}) {
+        files.push_back(dir.Path() / name);
+    }
+    const struct {
+        int frequency;
+        Uint16 format;
+        int channels;
+    } devices[] = {{AudioSdlMixerBackend::FREQUENCY, MIX_DEFAULT_FORMAT, 2},
+                   {44100, AUDIO_F32SYS, 2},
+                   {44100, AUDIO_U8, 6},
+                   {44100, AUDIO_S16SYS, 1},
+                   {48000, AUDIO_S16SYS, 2}};
+    for (const auto& device : devices) {
+        SCOPED_TRACE(std::to_string(device.frequency) + " Hz, format " + std::to_string(device.format) +
+                     ", " + std::to_string(device.channels) + " channels");
+        EXPECT_EXIT(
+            {
+                setenv("SDL_AUDIODRIVER", "dummy", 1);
+                if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
+                    Mix_OpenAudioDevice(device.frequency, device.format, device.channels, 1024, nullptr, 0) !=
+                        0) {
+                    std::fputs("the device did not open", stderr);
+                    std::exit(2);
+                }
+                std::string problems;
+                int decoded = 0;
+                for (const auto& file : files) {
+                    SDL_RWops* source = SDL_RWFromFile(file.c_str(), "rb");
+                    Mix_Chunk* expected = Mix_LoadWAV_RW(source, 0);
+                    SDL_RWclose(source);
+                    Mix_Chunk* got = DecodeEffect(file);
+                    const std::string name = file.filename().string();
+                    if ((expected == nullptr) != (got == nullptr)) {
+                        problems += name + (got == nullptr ? ": not decoded; " : ": decoded, not refused; ");
+                    } else if (got != nullptr) {
+                        ++decoded;
+                        if (got->alen != expected->alen ||
+                            std::memcmp(got->abuf, expected->abuf, expected->alen) != 0) {
+                            problems += name + ": other samples; ";
+                        }
+                    }
+                    Mix_FreeChunk(expected);
+                    Mix_FreeChunk(got);
+                }
+                if (decoded != static_cast<int>(files.size()) - 2) {
+                    problems += std::to_string(decoded) + " files decoded; ";
+                }
+                Mix_CloseAudio();
+                std::fputs(problems.c_str(), stderr);
+                std::exit(problems.empty() ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 }
 
 // Runs in a fresh process, so that the device opened by another test is not reused.

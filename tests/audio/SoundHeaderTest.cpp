@@ -65,6 +65,12 @@ TEST(SoundHeaderTest, FilesThatSayNoLengthAreRefusedWithTheReason) {
     ASSERT_GT(ogg.size(), 100000u);
     std::string notVorbis = ogg;
     notVorbis.replace(notVorbis.find("vorbis"), 6, "vorbiz");
+    // A chunk of 4 GiB less one byte skips its pad byte too: the skip must not wrap round to
+    // nothing and read the chunk's own bytes as the data chunk.
+    const std::string mono16("fmt \x10\0\0\0\x01\0\x01\0\x22\x56\0\0\x44\xac\0\0\x02\0\x10\0", 24);
+    const std::string hugeChunk = std::string("RIFF\0\0\0\0WAVE", 12) + mono16 +
+                                  std::string("junk\xff\xff\xff\xff", 8) +
+                                  std::string("data\x04\0\0\0\0\0\0\0", 12);
     const struct Case {
         const char* name;
         std::string bytes;
@@ -77,6 +83,7 @@ TEST(SoundHeaderTest, FilesThatSayNoLengthAreRefusedWithTheReason) {
         {"text", "not a sound at all", "neither a RIFF WAVE nor an Ogg Vorbis file"},
         {"empty", "", "neither a RIFF WAVE nor an Ogg Vorbis file"},
         {"WAVE without chunks", std::string("RIFF\x04\0\0\0WAVE", 12), "no format and data chunks"},
+        {"data inside a chunk of 4 GiB", hugeChunk, "no format and data chunks"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -16,11 +16,8 @@
 #include "ads/FirebaseManager.h"
 #include "app/SoftCloseManager.h"
 #include "assets/DataManager.h"
-#include "core/BoardManager.h"
 #include "core/GameplayData.h"
-#include "core/Key.h"
 #include "core/KeyboardManager.h"
-#include "core/LetterBox.h"
 #include "core/LevelsDatabaseSO.h"
 #include "core/SavedGameSO.h"
 #include "core/WordsDictionarySO.h"
@@ -34,8 +31,11 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "screens/BoardManager.h"
 #include "screens/GameScreen.h"
 #include "screens/GameScreenBuilder.h"
+#include "screens/Key.h"
+#include "screens/LetterBox.h"
 #include "screens/MultiTargetButton.h"
 #include "screens/ScreenBase.h"
 #include "screens/ScreenBuilder.h"
@@ -78,6 +78,7 @@ public:
         return ScreenBuilder::Create<NotingGameScreen>("GameScreen", p_layout, p_parent);
     }
     void ShowScreen(bool p_Open) override {
+        // NOLINTNEXTLINE(bugprone-parent-virtual-call): the game screen's own would start a level.
         ScreenBase::ShowScreen(p_Open);
         if (note) {
             note(p_Open ? "Game" : "CloseGame");

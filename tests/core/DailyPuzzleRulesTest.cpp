@@ -32,7 +32,8 @@ namespace {
 
 sys_seconds At(int p_year, unsigned p_month, unsigned p_day, int p_hour = 0, int p_minute = 0,
                int p_second = 0) {
-    return sys_days{year{p_year} / p_month / p_day} + hours{p_hour} + minutes{p_minute} + seconds{p_second};
+    return sys_days{year{p_year} / month{p_month} / day{p_day}} + hours{p_hour} + minutes{p_minute} +
+           seconds{p_second};
 }
 
 TEST(DailyCalendarTest, NumbersCountUtcDaysFromTheFirstDay) {

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/BoardManager.h"
 #include "platform/audio/AudioRecordingBackend.h"
 #include "platform/scene/Time.h"
+#include "screens/BoardManager.h"
 #include "support/GameWorld.h"
 
 using fivefold_test::GameWorld;

@@ -1,17 +1,18 @@
-# cmake -DCOMPILER=... -DINCLUDES=a;b -DSOURCE=... -DEXPECT=fail|pass -P CompileProbe.cmake
+# cmake -DCOMPILER=... -DINCLUDES=a|b -DSOURCE=... -DEXPECT=fail|pass -P CompileProbe.cmake
 # Compiles SOURCE for syntax only with nothing but INCLUDES on the include path.
 set(flags -std=c++20 -fsyntax-only)
-foreach(dir ${INCLUDES})
+string(REPLACE "|" ";" includes "${INCLUDES}")
+foreach(dir ${includes})
   list(APPEND flags -I${dir})
 endforeach()
 execute_process(COMMAND ${COMPILER} ${flags} ${SOURCE}
   RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(EXPECT STREQUAL "fail")
   if(result EQUAL 0)
-    message(FATAL_ERROR "${SOURCE} compiled, but the engine must not see game headers")
+    message(FATAL_ERROR "${SOURCE} compiled, but a layer must not see the headers above it")
   endif()
   if(NOT err MATCHES "(file not found|No such file)")
-    message(FATAL_ERROR "${SOURCE} failed for another reason than a missing game header:\n${err}")
+    message(FATAL_ERROR "${SOURCE} failed for another reason than a missing header from above:\n${err}")
   endif()
 else()
   if(NOT result EQUAL 0)

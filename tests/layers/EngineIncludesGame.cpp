@@ -1,2 +1,2 @@
 // Compiled with the engine's include root only: a game header must not be found from there.
-#include "core/BoardManager.h"
+#include "screens/BoardManager.h"

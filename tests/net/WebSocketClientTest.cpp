@@ -191,15 +191,24 @@ TEST_F(WebSocketClientTest, UnreadableCaFileIsAnError) {
     EXPECT_NE(error.find("cannot load the CA file"), std::string::npos) << error;
 }
 
+// TLS is set up only once a server answers: an unreadable CA file is not what a refused
+// connection reports.
 TEST_F(WebSocketClientTest, ConnectionRefused) {
     std::string uri;
+    std::string missingCa;
     {
         TestServer server;
         uri = server.Uri();
+        missingCa = (server.DataDir() / "missing.pem").string();
         server.Stop();
     }
-    const std::string error = FailingConnect(uri);
-    EXPECT_NE(error.find("Connection refused"), std::string::npos) << error;
+    for (const std::string& caFile : {std::string(), missingCa}) {
+        SCOPED_TRACE(caFile);
+        engine::WebSocketOptions options;
+        options.caFile = caFile;
+        const std::string error = FailingConnect(uri, options);
+        EXPECT_NE(error.find("Connection refused"), std::string::npos) << error;
+    }
 }
 
 TEST_F(WebSocketClientTest, InvalidUrisFailWithoutConnecting) {

@@ -126,7 +126,7 @@ TEST_F(WebSocketsManagerTest, AnUnusableCaFileIsToldOnceAtWarning) {
     const fivefold_test::ScratchFolder scratch;
     const std::filesystem::path& folder = scratch.Path();
     const std::filesystem::path empty = folder / "empty.pem";
-    std::ofstream{empty};
+    std::ofstream{empty}.close();
     const std::pair<std::string, const char*> cases[] = {
         {(folder / "missing.pem").string(), "does not exist"},
         {empty.string(), "is empty"},

@@ -98,8 +98,8 @@ TEST(FileIO, LeftoverTemporaryFilesNeverMakeAWriteFail) {
     EXPECT_EQ(Names(scratch.Path()).size(), 401u) << "every write removed its own temporary file";
 
     // The leftovers of that file go; the file and other files' temporaries stay.
-    std::ofstream(scratch / "SavedGameSO.qdat.dev.tmp-1-1");
-    std::ofstream(scratch / "GameplayData.qdat.tmp-1-1");
+    std::ofstream(scratch / "SavedGameSO.qdat.dev.tmp-1-1").close();
+    std::ofstream(scratch / "GameplayData.qdat.tmp-1-1").close();
     EXPECT_EQ(FileIO::RemoveStaleTemporaries(path), 400u);
     EXPECT_EQ(Names(scratch.Path()),
               (std::vector<std::string>{"GameplayData.qdat.dev", "GameplayData.qdat.tmp-1-1",

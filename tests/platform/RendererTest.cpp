@@ -13,11 +13,11 @@
 
 #include "UiSceneHelpers.h"
 #include "platform/render/DrawList.h"
-#include "platform/render/Letterbox.h"
 #include "platform/render/MaskCache.h"
 #include "platform/render/OffscreenTarget.h"
 #include "platform/render/TextCache.h"
 #include "platform/render/UiRenderer.h"
+#include "platform/scene/Letterbox.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/ParticleSystem.h"

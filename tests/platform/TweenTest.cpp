@@ -16,11 +16,11 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         object = &GameObject::Create("Box");
-        rect_ = &object->Rect();
+        _rect = &object->Rect();
     }
     GameObject* object = nullptr;
-    RectTransform* rect_ = nullptr;
-    RectTransform& rect() { return *rect_; }
+    RectTransform* _rect = nullptr;
+    RectTransform& Rect() { return *_rect; }
 };
 } // namespace
 
@@ -55,100 +55,100 @@ TEST(AnimationCurveTest, HermiteThroughKeys) {
 }
 
 TEST_F(TweenTest, ValueFollowsEaseAndCompletesOnTheDueFrame) {
-    rect().localScale = {0, 0, 1};
+    Rect().localScale = {0, 0, 1};
     bool done = false;
-    tween::Scale(rect(), 1, 0.4f).SetEase(Ease::Linear).OnComplete([&] { done = true; });
+    tween::Scale(Rect(), 1, 0.4f).SetEase(Ease::Linear).OnComplete([&] { done = true; });
     Frames(12);
-    EXPECT_NEAR(rect().localScale.x, 0.5f, 1e-4);
-    EXPECT_NEAR(rect().localScale.z, 1.0f, 1e-6);
+    EXPECT_NEAR(Rect().localScale.x, 0.5f, 1e-4);
+    EXPECT_NEAR(Rect().localScale.z, 1.0f, 1e-6);
     Frames(11);
     EXPECT_FALSE(done);
     Frames(1);
     EXPECT_TRUE(done);
-    EXPECT_FLOAT_EQ(rect().localScale.x, 1);
+    EXPECT_FLOAT_EQ(Rect().localScale.x, 1);
 }
 
 TEST_F(TweenTest, DelayStartCallbackAndStartValueReadAtStart) {
-    rect().localScale = {1, 1, 1};
+    Rect().localScale = {1, 1, 1};
     int startedAt = -1;
-    tween::ScaleY(rect(), 1, 0.2f).SetDelay(0.2f).SetEase(Ease::OutQuad).OnStart([&] {
+    tween::ScaleY(Rect(), 1, 0.2f).SetDelay(0.2f).SetEase(Ease::OutQuad).OnStart([&] {
         startedAt = static_cast<int>(Frame());
     });
     // Set after the tween was made: the tween reads the value when it starts.
-    rect().localScale = {1, 0, 1};
+    Rect().localScale = {1, 0, 1};
     Frames(11);
     EXPECT_EQ(startedAt, -1);
-    EXPECT_FLOAT_EQ(rect().localScale.y, 0);
+    EXPECT_FLOAT_EQ(Rect().localScale.y, 0);
     Frames(1);
     EXPECT_EQ(startedAt, 12);
     Frames(6);
-    EXPECT_NEAR(rect().localScale.y, 0.75f, 1e-4);
+    EXPECT_NEAR(Rect().localScale.y, 0.75f, 1e-4);
 }
 
 TEST_F(TweenTest, DefaultEaseAppliesWhereNoneIsNamed) {
     Tweens::defaultEase = Ease::Linear;
-    rect().anchoredPosition = {0, 0};
-    tween::AnchorPosY(rect(), 100, 1);
+    Rect().anchoredPosition = {0, 0};
+    tween::AnchorPosY(Rect(), 100, 1);
     Seconds(0.5);
-    EXPECT_NEAR(rect().anchoredPosition.y, 50, 1e-3);
+    EXPECT_NEAR(Rect().anchoredPosition.y, 50, 1e-3);
     Tweens::defaultEase = Ease::OutQuad;
     Seconds(0.25);
-    EXPECT_NEAR(rect().anchoredPosition.y, 100 * Evaluate(Ease::OutQuad, 0.75f), 1e-3)
+    EXPECT_NEAR(Rect().anchoredPosition.y, 100 * Evaluate(Ease::OutQuad, 0.75f), 1e-3)
         << "read at every update";
 }
 
 TEST_F(TweenTest, EditorCurveReplacesTheEase) {
     const AnimationCurve overshoot({{0, 0, 0, 0}, {0.5f, 1.5f, 0, 0}, {1, 1, 0, 0}});
-    rect().localScale = {0, 0, 0};
-    tween::Scale(rect(), 1, 1).SetEase(overshoot);
+    Rect().localScale = {0, 0, 0};
+    tween::Scale(Rect(), 1, 1).SetEase(overshoot);
     Seconds(0.5);
-    EXPECT_NEAR(rect().localScale.x, 1.5f, 1e-3);
+    EXPECT_NEAR(Rect().localScale.x, 1.5f, 1e-3);
 }
 
 TEST_F(TweenTest, KillByIdStopsOnlyThoseTweensWithoutCompleting) {
     bool completed = false;
-    tween::ScaleX(rect(), 2, 1).SetId("ButtonTap_1").OnComplete([&] { completed = true; });
+    tween::ScaleX(Rect(), 2, 1).SetId("ButtonTap_1").OnComplete([&] { completed = true; });
     auto& other = GameObject::Create("Other");
     tween::ScaleX(other.Rect(), 2, 1).SetId("ButtonTap_2");
     Frames(6);
-    const float frozen = rect().localScale.x;
+    const float frozen = Rect().localScale.x;
     EXPECT_EQ(Tweens::Kill("ButtonTap_1"), 1);
     Seconds(1);
-    EXPECT_FLOAT_EQ(rect().localScale.x, frozen);
+    EXPECT_FLOAT_EQ(Rect().localScale.x, frozen);
     EXPECT_FALSE(completed);
     EXPECT_FLOAT_EQ(other.Rect().localScale.x, 2);
 }
 
 TEST_F(TweenTest, YoyoLoopsForeverAndNeverCompletes) {
-    rect().localScale = {1, 1, 1};
+    Rect().localScale = {1, 1, 1};
     bool completed = false;
-    tween::Scale(rect(), 1.05f, 1)
+    tween::Scale(Rect(), 1.05f, 1)
         .SetEase(Ease::Linear)
         .SetLoopsYoyo()
         .SetId("ClaimAdBounce")
         .OnComplete([&] { completed = true; });
     Seconds(1.5);
-    EXPECT_NEAR(rect().localScale.x, 1.025f, 1e-4);
+    EXPECT_NEAR(Rect().localScale.x, 1.025f, 1e-4);
     Seconds(0.5);
-    EXPECT_NEAR(rect().localScale.x, 1.0f, 1e-4);
+    EXPECT_NEAR(Rect().localScale.x, 1.0f, 1e-4);
     Seconds(10);
     EXPECT_FALSE(completed);
     EXPECT_EQ(Tweens::CountById("ClaimAdBounce"), 1u);
 }
 
 TEST_F(TweenTest, PunchSwingsOutAndReturnsToStart) {
-    rect().localScale = {1, 1, 1};
+    Rect().localScale = {1, 1, 1};
     bool done = false;
-    tween::PunchScale(rect(), {0.25f, 0.25f, 0.25f}, 0.4f, 1, 0).OnComplete([&] { done = true; });
+    tween::PunchScale(Rect(), {0.25f, 0.25f, 0.25f}, 0.4f, 1, 0).OnComplete([&] { done = true; });
     float peak = 1;
     for (int i = 0; i < 24; ++i) {
         Frames(1);
-        peak = std::max(peak, rect().localScale.x);
-        EXPECT_GE(rect().localScale.x, 1.0f - 1e-5f) << "no swing below with elasticity 0";
+        peak = std::max(peak, Rect().localScale.x);
+        EXPECT_GE(Rect().localScale.x, 1.0f - 1e-5f) << "no swing below with elasticity 0";
     }
     EXPECT_NEAR(peak, 1.25f, 0.01f);
     EXPECT_TRUE(done);
-    EXPECT_FLOAT_EQ(rect().localScale.x, 1);
+    EXPECT_FLOAT_EQ(Rect().localScale.x, 1);
 }
 
 TEST_F(TweenTest, TweenOnADestroyedTargetStopsSilently) {
@@ -163,12 +163,12 @@ TEST_F(TweenTest, TweenOnADestroyedTargetStopsSilently) {
 }
 
 TEST_F(TweenTest, TweensOnTheSamePropertyRunAlongside) {
-    rect().anchoredPosition = {0, 0};
-    tween::AnchorPosX(rect(), 100, 0.5f).SetEase(Ease::Linear);
+    Rect().anchoredPosition = {0, 0};
+    tween::AnchorPosX(Rect(), 100, 0.5f).SetEase(Ease::Linear);
     Frames(15);
-    tween::AnchorPosX(rect(), 0, 0.1f).SetEase(Ease::Linear);
+    tween::AnchorPosX(Rect(), 0, 0.1f).SetEase(Ease::Linear);
     Frames(6);
     // The short one finished at 0; the long one still writes its own value afterwards.
     Frames(1);
-    EXPECT_NEAR(rect().anchoredPosition.x, 100 * 22 / 30.0f, 1e-3);
+    EXPECT_NEAR(Rect().anchoredPosition.x, 100 * 22 / 30.0f, 1e-3);
 }

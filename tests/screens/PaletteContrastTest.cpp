@@ -5,13 +5,13 @@
 
 #include "core/E_KeyCode.h"
 #include "core/GameSettings.h"
-#include "core/Key.h"
-#include "core/LetterBox.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "screens/BoardPalette.h"
 #include "screens/BoardTheme.h"
+#include "screens/Key.h"
+#include "screens/LetterBox.h"
 #include "screens/PlaySceneTest.h"
 
 using Tessory::Data::GameSettings;

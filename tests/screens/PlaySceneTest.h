@@ -9,12 +9,12 @@
 #include <nlohmann/json.hpp>
 
 #include "assets/DataManager.h"
-#include "core/BoardManager.h"
 #include "core/GameplayData.h"
-#include "core/LetterBox.h"
 #include "core/WordsDictionarySO.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Time.h"
+#include "screens/BoardManager.h"
+#include "screens/LetterBox.h"
 #include "screens/ScreenBase.h"
 #include "screens/ScreensManager.h"
 #include "support/GameWorld.h"

@@ -6,7 +6,7 @@
 #include "platform/audio/AudioMixerGroup.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/io/PlayerPrefs.h"
-#include "platform/render/Letterbox.h"
+#include "platform/scene/Letterbox.h"
 #include "platform/sdk/Haptics.h"
 #include "platform/ui/UiDump.h"
 #include "screens/PlaySceneTest.h"

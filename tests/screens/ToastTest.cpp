@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/render/Letterbox.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Letterbox.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/UiDump.h"
 #include "screens/Toast.h"

@@ -18,12 +18,15 @@ fail() {
 
 # No server yet: the kernel picks the port; the command sees the server answer there.
 status=0
+# shellcheck disable=SC2016 # the inner shell expands them
 "$with" "$devserver" 0 "$work/started" bash -c \
   'echo "$FIVEFOLD_SERVER_PORT" >"$1"; "$2" "$FIVEFOLD_SERVER_PORT" || exit 9; exit 3' \
   _ "$work/port" "$probe" >"$work/with.log" 2>&1 || status=$?
 [ "$status" = 3 ] || fail "the game's exit status was not passed on (got $status): $(cat "$work/with.log")"
 port=$(cat "$work/port")
-[ -n "$port" ] && [ "$port" != 0 ] || fail "the command was not given the server's port"
+if [ -z "$port" ] || [ "$port" = 0 ]; then
+  fail "the command was not given the server's port"
+fi
 grep -q "\[DevServer\] drained" "$work/started/devserver.log" || fail "the server was not stopped cleanly: $(cat "$work/started/devserver.log")"
 ! "$probe" "$port" || fail "the server it started still answers on $port after the game ended"
 
@@ -37,6 +40,7 @@ for _ in $(seq 100); do
 done
 own_port=$(sed -n 's|.*listening on wss://[^ ]*:\([0-9][0-9]*\)/.*|\1|p' "$work/own.log")
 [ -n "$own_port" ] || fail "the test's own server did not start: $(cat "$work/own.log")"
+# shellcheck disable=SC2016 # the inner shell expands it
 "$with" "$devserver" "$own_port" "$work/second" bash -c 'touch "$1"' _ "$work/ran" \
   || fail "the command failed beside the running server"
 [ -e "$work/ran" ] || fail "the command did not run beside the running server"

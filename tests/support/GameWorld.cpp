@@ -1,5 +1,6 @@
 #include "support/GameWorld.h"
 
+#include <cmath>
 #include <stdexcept>
 
 #include "app/Scenes.h"
@@ -127,7 +128,7 @@ void GameWorld::Frames(int p_count) {
 }
 
 void GameWorld::Seconds(double p_seconds) {
-    Frames(static_cast<int>(p_seconds / DT + 0.5));
+    Frames(static_cast<int>(std::lround(p_seconds / DT)));
 }
 
 engine::GameObject* GameWorld::Find(std::string_view p_nameOrPath) const {

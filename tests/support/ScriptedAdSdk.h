@@ -104,7 +104,7 @@ public:
     }
 
     // The completion, as the SDK delivers it: on the main thread.
-    void CompleteInitialization(engine::InitializationStatus p_status = DefaultStatus()) {
+    void CompleteInitialization(const engine::InitializationStatus& p_status = DefaultStatus()) {
         if (initialization) {
             initialization(p_status);
         }

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/EffectDecoder.h"
 #include "platform/audio/SoundHeader.h"
 
 namespace engine {
@@ -158,20 +159,7 @@ bool AudioSdlMixerBackend::Ready(Sound& p_sound) {
     if (p_sound.streamed) {
         p_sound.music = Mix_LoadMUS(p_sound.path.string().c_str());
     } else {
-        // NOTE: SDL_mixer 2.6 leaks a source it was asked to free when the format is unknown,
-        // so the file is closed here.
-        SDL_RWops* file = SDL_RWFromFile(p_sound.path.string().c_str(), "rb");
-        p_sound.chunk = file != nullptr ? Mix_LoadWAV_RW(file, 0) : nullptr;
-        if (file != nullptr) {
-            SDL_RWclose(file);
-        }
-        // The mixer converts in a buffer sized for its widest step (mono 16-bit through
-        // stereo float: four times the file) and keeps all of it; the samples need half.
-        if (p_sound.chunk != nullptr && p_sound.chunk->allocated != 0 && p_sound.chunk->alen > 0) {
-            if (void* fitted = SDL_realloc(p_sound.chunk->abuf, p_sound.chunk->alen)) {
-                p_sound.chunk->abuf = static_cast<Uint8*>(fitted);
-            }
-        }
+        p_sound.chunk = DecodeEffect(p_sound.path);
     }
     if (p_sound.chunk == nullptr && p_sound.music == nullptr) {
         p_sound.failed = true;

@@ -23,6 +23,7 @@ float WavHeader::LengthSeconds() const {
     if (frameBytes <= 0 || sampleRate <= 0) {
         return 0;
     }
+    // NOLINTNEXTLINE(bugprone-integer-division): whole frames only; a partial frame does not play.
     return static_cast<float>(static_cast<double>(dataBytes / frameBytes) / sampleRate);
 }
 
@@ -60,7 +61,7 @@ std::optional<WavHeader> WavHeader::Read(const std::filesystem::path& p_path, st
             header.dataBytes = size;
             return header;
         } else {
-            file.seekg(static_cast<std::streamoff>(size + (size & 1)), std::ios::cur);
+            file.seekg(static_cast<std::streamoff>(size) + (size & 1), std::ios::cur);
         }
     }
     p_error = "no format and data chunks";

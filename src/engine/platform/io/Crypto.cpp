@@ -89,7 +89,7 @@ Bytes RunCipher(bool p_encrypt, std::span<const std::uint8_t> p_key, std::span<c
         }
         Fail(std::string(operation) + ": bad padding: wrong key or damaged data");
     }
-    out.resize(static_cast<std::size_t>(written + last));
+    out.resize(static_cast<std::size_t>(written) + static_cast<std::size_t>(last));
     return out;
 }
 

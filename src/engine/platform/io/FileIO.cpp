@@ -4,8 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <sys/random.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +12,8 @@
 #include <mutex>
 #include <optional>
 #include <set>
+
+#include "platform/io/DurableStore.h"
 
 namespace engine {
 namespace {
@@ -24,7 +24,7 @@ constexpr int TEMP_NAME_ATTEMPTS = 16;
 // after a restart, and a killed process leaves its temporary files behind.
 std::filesystem::path FreshTempName(const std::filesystem::path& p_path) {
     std::uint64_t random = 0;
-    if (::getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+    if (::getentropy(&random, sizeof random) != 0) {
         random = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
                  (static_cast<std::uint64_t>(::getpid()) << 40);
     }
@@ -79,6 +79,7 @@ void SyncFolder(const char* p_function, const std::filesystem::path& p_folder) {
     if (::fsync(dir.Get()) != 0 && errno != EINVAL) { // some file systems cannot sync folders
         Fail(p_function, "cannot flush the folder", folder, errno);
     }
+    DurableStore::Changed();
 }
 
 void WriteAll(int p_fd, std::string_view p_content, const std::filesystem::path& p_path) {

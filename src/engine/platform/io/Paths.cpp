@@ -79,7 +79,7 @@ std::filesystem::path Paths::FindAssets(const std::filesystem::path& p_executabl
     std::error_code error;
     if (!p_executable.empty()) {
         // An installed program, wherever its prefix went (/usr, /usr/local, a DESTDIR).
-        const std::filesystem::path beside =
+        std::filesystem::path beside =
             (p_executable.parent_path().parent_path() / FIVEFOLD_DATA_FOLDER).lexically_normal();
         if (std::filesystem::is_directory(beside, error)) {
             return beside;

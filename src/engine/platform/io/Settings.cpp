@@ -12,6 +12,7 @@
 
 #include "platform/io/FileIO.h"
 #include "platform/io/JsonText.h"
+#include "platform/io/NumberText.h"
 #include "platform/io/Paths.h"
 
 namespace engine {
@@ -135,22 +136,22 @@ std::map<std::string, std::string> ReadFile(const std::filesystem::path& p_path,
         std::string text;
         if (value.is_string()) {
             if (known != nullptr && known->kind == Kind::Integer) {
-                throw SettingsError("Settings::Load(): " + name + " must be a number, not a string (" +
-                                    source + ")");
+                throw SettingsError(
+                    fmt::format("Settings::Load(): {} must be a number, not a string ({})", name, source));
             }
             text = value.get<std::string>();
         } else if (value.is_number() || value.is_boolean()) {
             if (known != nullptr && known->kind == Kind::Text) {
-                throw SettingsError("Settings::Load(): " + name + " must be a string, not a " +
-                                    JsonText::KindName(value) + " (" + source + ")");
+                throw SettingsError(fmt::format("Settings::Load(): {} must be a string, not a {} ({})", name,
+                                                JsonText::KindName(value), source));
             }
             text = value.dump();
         } else if (value.is_null()) {
             continue; // the same as leaving it out
         } else {
-            throw SettingsError("Settings::Load(): " + name +
-                                " must be a string, number or boolean, not an " + JsonText::KindName(value) +
-                                " (" + source + ")");
+            throw SettingsError(
+                fmt::format("Settings::Load(): {} must be a string, number or boolean, not an {} ({})", name,
+                            JsonText::KindName(value), source));
         }
         Validate("Settings::Load()", name, text, source);
         values[name] = std::move(text);
@@ -281,9 +282,7 @@ double Settings::Number(const std::string& p_name, double p_default) {
         return p_default;
     }
     double value = 0;
-    const char* end = text->data() + text->size();
-    const auto [ptr, ec] = std::from_chars(text->data(), end, value);
-    if (ec != std::errc{} || ptr != end || text->empty() || !std::isfinite(value)) {
+    if (!ParseDecimal(*text, value)) {
         spdlog::error("Settings::Number(): {} is not a number; {} is used", p_name, p_default);
         return p_default;
     }

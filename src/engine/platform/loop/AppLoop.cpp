@@ -15,6 +15,7 @@
 
 #include "platform/io/MainThread.h"
 #include "platform/io/WallClock.h"
+#include "platform/io/WorkQueue.h"
 #include "platform/loop/Engine.h"
 #include "platform/loop/SignalFlags.h"
 #include "platform/loop/Window.h"
@@ -203,7 +204,7 @@ void AppLoop::Tick() {
     } else {
         double now = _realClock.Now();
         // Paced: never two frames within one period (events wait for the next frame).
-        if (_framesRun > 0 && _firstShown) {
+        if (_paced && _framesRun > 0 && _firstShown) {
             const double next = _lastFrame + FramePeriod();
             if (now < next) {
                 SDL_Delay(static_cast<Uint32>(std::floor((next - now) * 1000.0)));
@@ -242,7 +243,7 @@ void AppLoop::ApplyScreenSleep() {
 
 bool AppLoop::Busy() const {
     return !_firstShown || _drew || _events.HadActivity() || _events.HasPosted() || _componentsChanged ||
-           MainThread::PendingCount() > 0 || SignalFlags::AnyPending();
+           MainThread::PendingCount() > 0 || SignalFlags::AnyPending() || WorkQueue::SlicedPending();
 }
 
 Wake AppLoop::NextWake() {
@@ -365,21 +366,6 @@ void AppLoop::RunRealTime(double p_seconds) {
         const double now = _realClock.Now();
         if (now < due) {
             std::this_thread::sleep_for(std::chrono::duration<double>(due - now));
-        }
-    }
-}
-
-void AppLoop::RunUntilQuit() {
-    while (!QuitRequested()) {
-        Tick();
-        if (_options.headless) {
-            // Nothing will ever happen without input: do not spin a core on it.
-            const Wake wake = NextWake();
-            if (!Busy() && !wake.nextFrame && !wake.polls && !std::isfinite(wake.at)) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-        } else {
-            Idle(std::numeric_limits<double>::infinity());
         }
     }
 }

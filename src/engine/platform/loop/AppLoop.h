@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/loop/PlatformEvents.h"
-#include "platform/render/Letterbox.h"
 #include "platform/scene/Clock.h"
+#include "platform/scene/Letterbox.h"
 #include "platform/scene/Tasks.h"
 
 namespace engine {
@@ -76,7 +76,10 @@ public:
     // That much real time at 60 frames a second, headless too: threads (network, ads) get
     // the time to answer that a headless run, faster than real time, never gives them.
     void RunRealTime(double p_seconds);
-    void RunUntilQuit();
+    // Frames until the quit, then true. In the browser the page owns the frame: the loop goes
+    // to the browser's animation frames, which keep p_loop for the page's life, and this
+    // returns false at once; the caller then returns without closing anything.
+    static bool RunUntilQuit(std::unique_ptr<AppLoop>& p_loop);
     bool QuitRequested() const;
 
     // Moves the wall clock forward without running frames.
@@ -106,6 +109,9 @@ public:
     bool FirstFrameShown() const { return _firstShown; }
 
 private:
+    // One animation frame of the browser's loop (platform/browser): the frame, or nothing
+    // when the desktop loop would still be asleep.
+    void AnimationFrame();
     void Tick();
     void Draw();
     void Idle(double p_until);
@@ -135,6 +141,9 @@ private:
     bool _firstHookDone = false;
     int _neverSleepApplied = -1;
     bool _opened = false;
+    // The desktop paces frames itself; the browser's animation frames are paced already.
+    bool _paced = true;
+    double _sleepUntil = 0;
     bool _closed = false;
     std::size_t _lastComponentCount = 0;
     bool _componentsChanged = false;

@@ -9,8 +9,8 @@
 #include "platform/loop/Engine.h"
 #include "platform/loop/SignalFlags.h"
 #include "platform/loop/Window.h"
-#include "platform/render/Letterbox.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Letterbox.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/io/NumberText.h"
 #include "platform/loop/PlatformEvents.h"
 
 namespace engine {
@@ -31,10 +32,7 @@ std::string_view WithoutComment(std::string_view p_line) {
 }
 
 bool ParseSeconds(std::string_view p_text, double& p_value) {
-    const char* end = p_text.data() + p_text.size();
-    auto [ptr, ec] = std::from_chars(p_text.data(), end, p_value);
-    return ec == std::errc{} && ptr == end && std::isfinite(p_value) && p_value >= 0 &&
-           p_value <= Script::MAX_SECONDS;
+    return ParseDecimal(p_text, p_value) && p_value >= 0 && p_value <= Script::MAX_SECONDS;
 }
 
 bool ParseFrames(std::string_view p_text, int& p_value) {

@@ -245,14 +245,14 @@ private:
         Lowest().expires_at(_deadline);
         _resolver.async_resolve(_url.host, _url.port,
                                 [self = shared_from_this()](const boost::system::error_code& p_ec,
-                                                            tcp::resolver::results_type p_results) {
-                                    self->OnResolve(p_ec, std::move(p_results));
+                                                            const tcp::resolver::results_type& p_results) {
+                                    self->OnResolve(p_ec, p_results);
                                 });
     }
 
     beast::tcp_stream& Lowest() { return _tls ? beast::get_lowest_layer(*_tls) : *_plain; }
 
-    void OnResolve(const boost::system::error_code& p_ec, tcp::resolver::results_type p_results) {
+    void OnResolve(const boost::system::error_code& p_ec, const tcp::resolver::results_type& p_results) {
         if (p_ec) {
             return Fail("cannot resolve " + _url.host + ": " + p_ec.message());
         }

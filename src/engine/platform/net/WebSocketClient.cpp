@@ -180,6 +180,9 @@ public:
             if (!self->_opened) {
                 // Abandon the opening: every pending step completes with an error and ends.
                 self->_resolver.cancel();
+                if (self->_tcp) {
+                    self->_tcp->cancel();
+                }
                 if (self->_ws) {
                     beast::get_lowest_layer(*self->_ws).cancel();
                 }
@@ -197,28 +200,25 @@ private:
         if (_closeRequested) {
             return Finish(ABNORMAL_CLOSURE, {}, {});
         }
-        std::string setupError;
-        _context = SharedContext(_options.caFile, setupError);
-        if (!_context) {
-            return Fail(setupError);
-        }
-        _ws.emplace(_strand, *_context);
-        beast::get_lowest_layer(*_ws).expires_after(_options.connectTimeout);
+        // TLS is set up once a server answers: a game that cannot reach one (offline, or no
+        // server running) never loads the trust store nor starts the TLS library.
+        _tcp.emplace(_strand);
+        _tcp->expires_after(_options.connectTimeout);
         _resolver.async_resolve(_uri.host, _uri.port,
                                 [self = shared_from_this()](const boost::system::error_code& p_ec,
-                                                            tcp::resolver::results_type p_results) {
-                                    self->OnResolve(p_ec, std::move(p_results));
+                                                            const tcp::resolver::results_type& p_results) {
+                                    self->OnResolve(p_ec, p_results);
                                 });
     }
 
-    void OnResolve(const boost::system::error_code& p_ec, tcp::resolver::results_type p_results) {
+    void OnResolve(const boost::system::error_code& p_ec, const tcp::resolver::results_type& p_results) {
         if (_closeRequested) {
             return Finish(ABNORMAL_CLOSURE, {}, {});
         }
         if (p_ec) {
             return Fail("cannot resolve " + _uri.host + ": " + p_ec.message());
         }
-        beast::get_lowest_layer(*_ws).async_connect(
+        _tcp->async_connect(
             p_results, [self = shared_from_this()](const boost::system::error_code& p_connectEc,
                                                    const tcp::endpoint&) { self->OnConnect(p_connectEc); });
     }
@@ -230,6 +230,13 @@ private:
         if (p_ec) {
             return Fail("cannot connect to " + _uri.host + ":" + _uri.port + ": " + p_ec.message());
         }
+        std::string setupError;
+        _context = SharedContext(_options.caFile, setupError);
+        if (!_context) {
+            return Fail(setupError);
+        }
+        _ws.emplace(std::move(*_tcp), *_context);
+        _tcp.reset();
         SSL* ssl = _ws->next_layer().native_handle();
         // Server name indication carries a host name only, never an address literal.
         if (!IsIpAddress(_uri.host) && SSL_set_tlsext_host_name(ssl, _uri.host.c_str()) != 1) {
@@ -397,6 +404,9 @@ private:
                         _outgoing.end());
         boost::system::error_code ignored;
         _resolver.cancel();
+        if (_tcp) {
+            _tcp->socket().close(ignored);
+        }
         if (_ws) {
             beast::get_lowest_layer(*_ws).socket().close(ignored);
         }
@@ -426,6 +436,7 @@ private:
     const asio::strand<asio::io_context::executor_type> _strand;
     std::shared_ptr<ssl::context> _context;
     // Made on the network thread once the context is ready.
+    std::optional<beast::tcp_stream> _tcp; // until connected
     std::optional<websocket::stream<beast::ssl_stream<beast::tcp_stream>>> _ws;
     tcp::resolver _resolver;
     beast::flat_buffer _buffer;

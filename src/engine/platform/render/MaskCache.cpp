@@ -53,7 +53,8 @@ MaskCache::Entry* MaskCache::Find(int p_width, int p_height) {
     entry.quadrant.alpha.resize(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
     for (int y = 0; y < rows; ++y) {
         for (int x = 0; x < columns; ++x) {
-            entry.quadrant.alpha[static_cast<std::size_t>(y * columns + x)] =
+            entry.quadrant.alpha[static_cast<std::size_t>(y) * static_cast<std::size_t>(columns) +
+                                 static_cast<std::size_t>(x)] =
                 static_cast<Uint8>(std::lround(Coverage(x, y, p_width, p_height) * 255));
         }
     }

@@ -6,6 +6,14 @@
 #include <fstream>
 #include <iterator>
 
+#if defined(__unix__) || defined(__APPLE__)
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#define FIVEFOLD_MAP_FONT 1
+#endif
+
 #include "platform/render/CacheEviction.h"
 #include "platform/render/SoftwareBlend.h"
 
@@ -36,16 +44,37 @@ TextCache::TextCache(SDL_Renderer* p_renderer, const std::filesystem::path& p_fo
         return;
     }
     _ttfStarted = true;
-    std::ifstream in(p_fontFile, std::ios::binary | std::ios::ate);
-    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
-    if (size > 0) {
-        _fontData.resize(static_cast<std::size_t>(size));
-        in.seekg(0);
-        if (!in.read(_fontData.data(), size)) {
-            _fontData.clear();
+#ifdef FIVEFOLD_MAP_FONT
+    if (const int fd = open(p_fontFile.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+        struct stat info {};
+        if (fstat(fd, &info) == 0 && info.st_size > 0) {
+            void* mapping =
+                mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (mapping != MAP_FAILED) {
+                _fontMapping = mapping;
+                _mappedSize = static_cast<std::size_t>(info.st_size);
+                _fontBytes = static_cast<const char*>(mapping);
+                _fontSize = static_cast<std::size_t>(info.st_size);
+            }
+        }
+        close(fd);
+    }
+#endif
+    if (_fontSize == 0) {
+        std::ifstream in(p_fontFile, std::ios::binary | std::ios::ate);
+        const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+        if (size > 0) {
+            _fontCopy.resize(static_cast<std::size_t>(size));
+            in.seekg(0);
+            if (in.read(_fontCopy.data(), size)) {
+                _fontBytes = _fontCopy.data();
+                _fontSize = _fontCopy.size();
+            } else {
+                _fontCopy.clear();
+            }
         }
     }
-    if (_fontData.empty()) {
+    if (_fontSize == 0) {
         spdlog::error("TextCache::TextCache(): cannot read the font {}; labels are not drawn",
                       p_fontFile.string());
     }
@@ -59,10 +88,15 @@ TextCache::~TextCache() {
     if (_ttfStarted) {
         TTF_Quit();
     }
+#ifdef FIVEFOLD_MAP_FONT
+    if (_fontMapping != nullptr) {
+        munmap(_fontMapping, _mappedSize);
+    }
+#endif
 }
 
 TTF_Font* TextCache::Font(int p_pixelSize) {
-    if (_fontData.empty()) {
+    if (_fontSize == 0) {
         return nullptr;
     }
     const int size = std::clamp(p_pixelSize, MIN_PIXEL_SIZE, MAX_PIXEL_SIZE);
@@ -73,10 +107,8 @@ TTF_Font* TextCache::Font(int p_pixelSize) {
             return face.font;
         }
     }
-    // One face per size, all reading the same bytes: switching sizes on one face would
-    // flush its glyph cache every time. Faces are only asked for on a texture cache miss,
-    // so a few cover the steady sizes; a face set to another size draws exactly what a
-    // face opened at that size draws.
+    // A face set to another size draws exactly what a face opened at that size draws; it
+    // only loses the glyphs it had rasterised, and a texture cache miss draws new text anyway.
     if (_fonts.size() >= MAX_FACES) {
         Face& oldest = *std::min_element(_fonts.begin(), _fonts.end(), [](const Face& a, const Face& b) {
             return a.lastUsed < b.lastUsed;
@@ -89,11 +121,11 @@ TTF_Font* TextCache::Font(int p_pixelSize) {
         spdlog::error("TextCache::Font(): cannot set the font to size {}: {}", size, TTF_GetError());
         return nullptr;
     }
-    SDL_RWops* rw = SDL_RWFromConstMem(_fontData.data(), static_cast<int>(_fontData.size()));
+    SDL_RWops* rw = SDL_RWFromConstMem(_fontBytes, static_cast<int>(_fontSize));
     TTF_Font* font = rw != nullptr ? TTF_OpenFontRW(rw, 1, size) : nullptr;
     if (font == nullptr) {
         spdlog::error("TextCache::Font(): cannot open the font at size {}: {}", size, TTF_GetError());
-        _fontData.clear();
+        _fontSize = 0;
         return nullptr;
     }
     _fonts.push_back({font, size, _fontUse});

@@ -28,17 +28,17 @@ public:
     // Draws stop being kept after this many draws without use.
     static constexpr std::uint64_t EVICT_AFTER_DRAWS = 120;
     static constexpr std::size_t BYTE_BUDGET = 512 * 1024;
-    // Open faces, one size each (a face holds about 200 KiB of rasteriser and shaping state).
-    // A label that scales draws at a new size every frame, so past this many the least
-    // recently used face is set to the new size instead of opening another.
-    static constexpr std::size_t MAX_FACES = 6;
+    // Open faces, one size each. A face holds about 400 KiB of rasteriser state and its own
+    // copy of the shaping tables, and faces are only asked for on a texture cache miss, so
+    // one face is set to each new size instead of opening another.
+    static constexpr std::size_t MAX_FACES = 1;
 
     TextCache(SDL_Renderer* p_renderer, const std::filesystem::path& p_fontFile);
     ~TextCache();
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
 
-    bool HasFont() const { return !_fontData.empty(); }
+    bool HasFont() const { return _fontSize != 0; }
     // Width and height in pixels of the text at that size; false without a font.
     bool Measure(const std::string& p_text, int p_pixelSize, int& p_width, int& p_height);
     // The texture of the text; nullptr texture without a font or on a rasteriser error.
@@ -71,7 +71,13 @@ private:
     static std::string Key(const std::string& p_text, int p_pixelSize, LineAlign p_align);
 
     SDL_Renderer* _renderer;
-    std::vector<char> _fontData;
+    // The font file, mapped read-only where the system can (the rasteriser reads a few of its
+    // tables; the rest is never paged in), else read into _fontCopy.
+    const char* _fontBytes = nullptr;
+    std::size_t _fontSize = 0;
+    void* _fontMapping = nullptr;
+    std::size_t _mappedSize = 0;
+    std::vector<char> _fontCopy;
     std::vector<Face> _fonts;
     std::uint64_t _fontUse = 0;
     std::unordered_map<std::string, Entry> _entries;

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "platform/render/DrawList.h"
-#include "platform/render/Letterbox.h"
 #include "platform/render/MaskCache.h"
 #include "platform/render/OffscreenTarget.h"
 #include "platform/render/SoftwareBlend.h"
 #include "platform/render/SpriteCache.h"
 #include "platform/render/TextCache.h"
 #include "platform/scene/Color.h"
+#include "platform/scene/Letterbox.h"
 
 namespace engine {
 

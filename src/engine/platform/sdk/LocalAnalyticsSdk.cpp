@@ -8,23 +8,12 @@ LocalAnalyticsSdk::LocalAnalyticsSdk(std::shared_ptr<AnalyticsJournal> p_journal
                                      DependencyStatus p_dependencies)
     : _journal(std::move(p_journal)), _dependencies(p_dependencies) {}
 
-LocalAnalyticsSdk::~LocalAnalyticsSdk() {
-    std::lock_guard lock(_checkMutex);
-    if (_check.joinable()) {
-        if (_check.get_id() == std::this_thread::get_id()) {
-            _check.detach();
-        } else {
-            _check.join();
-        }
-    }
-}
+// The queue's own end waits for a check still running (or lets it finish alone when the
+// SDK goes from inside its completion).
+LocalAnalyticsSdk::~LocalAnalyticsSdk() = default;
 
 void LocalAnalyticsSdk::CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> p_onComplete) {
-    std::lock_guard lock(_checkMutex);
-    if (_check.joinable()) {
-        _check.join();
-    }
-    _check = std::thread([status = _dependencies, callback = std::move(p_onComplete)] {
+    _check->Post([status = _dependencies, callback = std::move(p_onComplete)] {
         if (!callback) {
             return;
         }
@@ -42,9 +31,8 @@ void LocalAnalyticsSdk::CheckAndFixDependenciesAsync(std::function<void(Dependen
 }
 
 void LocalAnalyticsSdk::WaitForDependencyCheck() {
-    std::lock_guard lock(_checkMutex);
-    if (_check.joinable() && _check.get_id() != std::this_thread::get_id()) {
-        _check.join();
+    if (!_check->InJob()) {
+        _check->Flush();
     }
 }
 
@@ -56,7 +44,7 @@ void LocalAnalyticsSdk::LogEvent(const std::string& p_name,
                                  const std::vector<AnalyticsParameter>& p_parameters) {
     nlohmann::ordered_json parameters = nlohmann::ordered_json::object();
     for (const AnalyticsParameter& parameter : p_parameters) {
-        std::visit([&](const auto& value) { parameters[parameter.name] = value; }, parameter.value);
+        std::visit([&](const auto& p_value) { parameters[parameter.name] = p_value; }, parameter.value);
     }
     _journal->Append(SERVICE, p_name, parameters);
 }

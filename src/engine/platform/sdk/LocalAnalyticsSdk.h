@@ -1,9 +1,8 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
-#include <thread>
 
+#include "platform/io/WorkQueue.h"
 #include "platform/sdk/AnalyticsJournal.h"
 #include "platform/sdk/AnalyticsSdk.h"
 
@@ -32,8 +31,8 @@ public:
 private:
     std::shared_ptr<AnalyticsJournal> _journal;
     DependencyStatus _dependencies;
-    std::mutex _checkMutex;
-    std::thread _check;
+    // The dependency check's background work (a thread on the desktop).
+    std::unique_ptr<WorkQueue> _check = WorkQueue::Create();
 };
 
 } // namespace engine

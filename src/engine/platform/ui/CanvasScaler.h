@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/render/Letterbox.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/Letterbox.h"
 #include "platform/scene/Vector.h"
 
 namespace engine {

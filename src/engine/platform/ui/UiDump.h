@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/render/Letterbox.h"
+#include "platform/scene/Letterbox.h"
 
 namespace engine {
 

@@ -54,12 +54,12 @@ void CrossFade(Graphic& p_graphic, Color p_to, float p_duration, Set p_keep) {
 } // namespace
 
 void CrossFadeColor(Graphic& p_graphic, Color p_to, float p_duration) {
-    CrossFade(p_graphic, p_to, p_duration, [](Color, Color wanted) { return wanted; });
+    CrossFade(p_graphic, p_to, p_duration, [](Color, Color p_wanted) { return p_wanted; });
 }
 
 void CrossFadeAlpha(Graphic& p_graphic, float p_to, float p_duration) {
-    CrossFade(p_graphic, Color{1, 1, 1, p_to}, p_duration, [](Color current, Color wanted) {
-        return Color{current.r, current.g, current.b, wanted.a};
+    CrossFade(p_graphic, Color{1, 1, 1, p_to}, p_duration, [](Color p_current, Color p_wanted) {
+        return Color{p_current.r, p_current.g, p_current.b, p_wanted.a};
     });
 }
 

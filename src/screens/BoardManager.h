@@ -12,8 +12,8 @@
 #include "core/E_SubmitType.h"
 #include "core/HintStatus.h"
 #include "core/LetterCounter.h"
+#include "core/LevelRules.h"
 #include "core/StatisticsData.h"
-#include "core/WordBoxes.h"
 #include "core/WordIndex.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Event.h"
@@ -21,6 +21,7 @@
 #include "platform/scene/Task.h"
 #include "platform/scene/TaskHandle.h"
 #include "platform/sdk/Haptics.h"
+#include "screens/WordBoxes.h"
 
 class MultiTargetButton;
 
@@ -70,12 +71,11 @@ public:
     engine::GameObject* skipLoaderObject = nullptr;
 
 private:
-    std::string _levelWord;
+    // The level's state and rules; the board conducts the widgets from its outcomes.
+    LevelRules _rules;
     LetterCounter _levelWordCounter;
     LetterCounter _currentWordCounter;
     bool _isLetterOverflow = false;
-    int _currentRow = 0;
-    WordIndex _letterIndex;
     E_KeyCode _cachedKeyCode = E_KeyCode::Q;
 
 public:
@@ -97,7 +97,7 @@ public:
     void WordCharCounter(const std::string& p_Word);
     void AddLetterToCurrentWordCounter(const std::string& p_Letter, bool& p_Overflow);
     std::string CurrentWord() const;
-    bool IsWordComplete() const { return _letterIndex.Index == MAX_WORD_LENGHT; }
+    bool IsWordComplete() const { return _rules.letterIndex.Index == MAX_WORD_LENGHT; }
 
     // Hints, skip, reveal and the not-a-word button.
     void HintButton();
@@ -115,12 +115,12 @@ public:
     void LoadSavedGame();
 
     // Read-only views for the screens and tests.
-    const std::string& LevelWord() const { return _levelWord; }
+    const std::string& LevelWord() const { return _rules.levelWord; }
     // The board plays the daily puzzle of that number (read at the start of the board).
     bool IsDaily() const { return _isDaily; }
     int DailyNumber() const { return _dailyNumber; }
-    int CurrentRow() const { return _currentRow; }
-    const WordIndex& LetterIndex() const { return _letterIndex; }
+    int CurrentRow() const { return _rules.currentRow; }
+    const WordIndex& LetterIndex() const { return _rules.letterIndex; }
     bool IsLetterOverflow() const { return _isLetterOverflow; }
     // From a submit press (or a reveal, or a restore) until its task has ended, and after a
     // win until the next level starts, the player's letters, Backspace and button presses
@@ -128,14 +128,19 @@ public:
     bool IsInputHeldBack() const;
     // The sixth row was judged wrong: the level waits for try again or the reveal, and the
     // player's letters and buttons cannot change its rows. Saved so, it comes back lost.
-    bool IsLevelLost() const { return _isLevelLost; }
+    bool IsLevelLost() const { return _rules.isLost; }
     // A row of this board has been judged (or is being judged) and the board is not won.
     bool HasJudgedRow() const;
+    // A row of a level in progress has been judged: on this board while the game screen is
+    // open or opening, on the saved board, or on today's daily board.
+    static bool IsAnyRowJudged();
     // The first hard-mode rule the current row breaks, empty when it keeps them all (or
     // hard mode is off).
     std::string HardModeProblem() const;
-    static constexpr const char* NOT_IN_WORD_LIST = "Not in word list";
-    static constexpr const char* NOT_ENOUGH_LETTERS = "Not enough letters";
+    static constexpr const char* NOT_IN_WORD_LIST = LevelRules::NOT_IN_WORD_LIST;
+    static constexpr const char* NOT_ENOUGH_LETTERS = LevelRules::NOT_ENOUGH_LETTERS;
+    // The level's state and rules as they stand (a copy answers the same questions).
+    const LevelRules& Rules() const { return _rules; }
     LetterBox* Box(int p_row, int p_column) const;
 
 private:
@@ -156,6 +161,10 @@ private:
     // A guess the board takes: a dictionary word, or any level word whatever the dictionary
     // holds, so a broken or empty dictionary can never make a level unwinnable.
     bool IsAcceptedGuess(const std::string& p_Word) const;
+    // The dictionary or the levels know the word.
+    static bool IsKnownWord(const std::string& p_Word);
+    // The row in hand as a submission would find it.
+    RowCheck CheckCurrentRow() const;
     void KillLevelTasks();
     // Hands the level's end to the statistics, once per end.
     void RecordFinishedGame(Data::E_GameOutcome p_outcome);
@@ -164,7 +173,7 @@ private:
     // The guesses of every row up to the current one.
     std::vector<std::string> RowWords() const;
     // The player's own presses do nothing: held back, or the level is lost.
-    bool IsPlayerInputRefused() const { return IsInputHeldBack() || _isLevelLost; }
+    bool IsPlayerInputRefused() const { return IsInputHeldBack() || _rules.isLost; }
     // The record holds a level lost in its sixth row.
     bool IsSavedBoardALoss(const Data::SavedGameSO& p_saved) const;
     void FinishDaily(bool p_won);
@@ -173,9 +182,6 @@ private:
     void ShakeRow(int p_row);
     static void PlayHaptic(engine::HapticPreset p_preset);
 
-    // Also set when a daily puzzle is lost: the board is finished either way.
-    bool _isLevelWon = false;
-    bool _isLevelLost = false;
     bool _isDaily = false;
     int _dailyNumber = 0;
     engine::TaskHandle _submitWordHandle;

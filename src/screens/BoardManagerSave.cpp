@@ -2,13 +2,13 @@
 #include <spdlog/spdlog.h>
 
 #include "assets/DataManager.h"
-#include "core/BoardManager.h"
 #include "core/DailyPuzzleManager.h"
 #include "core/GameplayData.h"
-#include "core/LetterBox.h"
 #include "core/SavedGameSO.h"
 #include "core/StatisticsData.h"
 #include "platform/scene/GameObject.h"
+#include "screens/BoardManager.h"
+#include "screens/LetterBox.h"
 #include "screens/MultiTargetButton.h"
 #include "screens/ScreenBase.h"
 #include "screens/ScreensManager.h"
@@ -17,16 +17,16 @@ namespace Tessory::Managers {
 
 void BoardManager::SaveBoardData() {
     // A won board is finished: saved, it would come back and could be won a second time.
-    if (_isLevelWon) {
+    if (_rules.isWon) {
         return;
     }
     if (_isDaily) {
         if (DailyPuzzleManager* daily = DailyPuzzleManager::Instance()) {
-            daily->SaveBoard(_dailyNumber, boardStatus, _levelWord, hintStatus);
+            daily->SaveBoard(_dailyNumber, boardStatus, _rules.levelWord, hintStatus);
         }
         return;
     }
-    Data::DataManager::SavedGame().SaveBoardData(boardStatus, _levelWord, hintStatus, _isLevelLost);
+    Data::DataManager::SavedGame().SaveBoardData(boardStatus, _rules.levelWord, hintStatus, _rules.isLost);
 }
 
 void BoardManager::BeforeSoftCloseHandle() {
@@ -37,24 +37,16 @@ void BoardManager::BeforeSoftCloseHandle() {
 }
 
 bool BoardManager::IsSavedBoardALoss(const Data::SavedGameSO& p_saved) const {
-    if (_isDaily || !p_saved.boardStatus || p_saved.boardStatus->rowsData.size() != BoardSize::ROWS) {
+    if (_isDaily || !p_saved.boardStatus) {
         return false;
-    }
-    if (p_saved.isLost) {
-        return *p_saved.isLost;
     }
     // NOTE: earlier versions wrote a judged sixth row just as one typed and left unsubmitted.
     // Their statistics tell them apart: they keep the rows of the loss they counted.
-    std::vector<std::string> words;
-    for (const RowStatus& row : p_saved.boardStatus->rowsData) {
-        std::string word;
-        for (const WordLetterData& letter : row.wordData) {
-            word += letter.letterString;
-        }
-        words.push_back(std::move(word));
-    }
-    return Data::DataManager::StatisticsData().LastGame().IsLossOf(
-        Data::DataManager::GameplayData().CurrentLevel(), p_saved.levelWord, words);
+    return LevelRules::IsSavedLoss(
+        *p_saved.boardStatus, p_saved.isLost, [&p_saved](const std::vector<std::string>& p_words) {
+            return Data::DataManager::StatisticsData().LastGame().IsLossOf(
+                Data::DataManager::GameplayData().CurrentLevel(), p_saved.levelWord, p_words);
+        });
 }
 
 void BoardManager::LoadSavedGame() {
@@ -68,15 +60,15 @@ engine::Task BoardManager::C_LoadSavedGame() {
         co_return;
     }
     const bool lost = IsSavedBoardALoss(*saved);
-    _levelWord = saved->levelWord;
-    WordCharCounter(_levelWord);
+    _rules.levelWord = saved->levelWord;
+    WordCharCounter(_rules.levelWord);
     // From here on the board and the record share these objects.
     hintStatus = saved->hintStatus;
     boardStatus = saved->boardStatus;
 
     const int rowCount = static_cast<int>(boardStatus->rowsData.size());
     for (int r = 0; r < rowCount; ++r) {
-        _currentRow = r;
+        _rules.currentRow = r;
         const std::vector<WordLetterData>& letters =
             boardStatus->rowsData[static_cast<std::size_t>(r)].wordData;
         for (std::size_t j = 0; j < letters.size(); ++j) {
@@ -98,19 +90,19 @@ engine::Task BoardManager::C_LoadSavedGame() {
         }
     }
 
-    _currentRow = rowCount - 1;
-    _letterIndex.Set(static_cast<int>(boardStatus->rowsData.back().wordData.size()) - 1);
+    _rules.currentRow = rowCount - 1;
+    _rules.letterIndex.Set(static_cast<int>(boardStatus->rowsData.back().wordData.size()) - 1);
     if (IsWordComplete()) {
         ShowFullRowButtons();
     }
     submitButton->SetInteractable(IsWordComplete() && !lost);
-    hintButton->SetInteractable(_letterIndex.Index < MAX_WORD_LENGHT);
+    hintButton->SetInteractable(_rules.letterIndex.Index < MAX_WORD_LENGHT);
     if (!lost) {
         co_return;
     }
     // As at the loss itself: the board waits under the game-over pop-up for try again or
     // the reveal.
-    _isLevelLost = true;
+    _rules.isLost = true;
     co_await engine::WaitForSeconds{GAME_OVER_DELAY};
     if (ScreensManager* screens = ScreensManager::Instance();
         screens != nullptr && screens->gameScreen != nullptr &&

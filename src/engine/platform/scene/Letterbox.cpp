@@ -1,4 +1,4 @@
-#include "platform/render/Letterbox.h"
+#include "platform/scene/Letterbox.h"
 
 #include <algorithm>
 

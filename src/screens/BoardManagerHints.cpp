@@ -4,10 +4,10 @@
 #include "ads/AdmobManager.h"
 #include "assets/DataManager.h"
 #include "audio/AudioManager.h"
-#include "core/BoardManager.h"
 #include "core/GameplayData.h"
-#include "core/LetterBox.h"
 #include "platform/scene/GameObject.h"
+#include "screens/BoardManager.h"
+#include "screens/LetterBox.h"
 #include "screens/MultiTargetButton.h"
 #include "screens/ScreenBase.h"
 #include "screens/ScreensManager.h"
@@ -17,7 +17,7 @@ namespace Tessory::Managers {
 void BoardManager::HintButton() {
     // A hint on a full row would take the coins and type nothing. The daily puzzle is the
     // same for everyone and has no hints.
-    if (IsPlayerInputRefused() || _letterIndex.Index >= MAX_WORD_LENGHT || _isDaily) {
+    if (IsPlayerInputRefused() || _rules.letterIndex.Index >= MAX_WORD_LENGHT || _isDaily) {
         return;
     }
     if (Data::DataManager::GameplayData().Coins() >= Data::GameplayData::HINT_COST) {
@@ -28,22 +28,22 @@ void BoardManager::HintButton() {
 }
 
 void BoardManager::HintAction(bool p_IsFreeHint) {
-    const int position = _letterIndex.HintIndex();
-    const auto code = LevelLetterCode(position);
-    if (CurrentRowStatus() == nullptr || _letterIndex.Index >= MAX_WORD_LENGHT || !code) {
+    const std::optional<int> position = _rules.HintPosition();
+    if (CurrentRowStatus() == nullptr || !position) {
         return;
     }
+    const E_KeyCode code = *LevelLetterCode(*position);
     if (!p_IsFreeHint) {
         Data::DataManager::GameplayData().UseHint();
     }
     if (AudioManager* audio = AudioManager::Instance()) {
         audio->PlaySound(E_AudioClipType::Hint, false);
     }
-    (*hintStatus)[static_cast<std::size_t>(position)].isHint = true;
-    DisplayHint(position);
-    _cachedKeyCode = *code;
+    (*hintStatus)[static_cast<std::size_t>(*position)].isHint = true;
+    DisplayHint(*position);
+    _cachedKeyCode = code;
     KeyPressedHandle(_cachedKeyCode);
-    hintButton->SetInteractable(_letterIndex.Index < MAX_WORD_LENGHT);
+    hintButton->SetInteractable(_rules.letterIndex.Index < MAX_WORD_LENGHT);
 }
 
 void BoardManager::DisplayHint(int p_LetterIndex) {
@@ -52,7 +52,7 @@ void BoardManager::DisplayHint(int p_LetterIndex) {
         return;
     }
     _cachedKeyCode = *code;
-    if (LetterBox* box = Box(_currentRow, p_LetterIndex)) {
+    if (LetterBox* box = Box(_rules.currentRow, p_LetterIndex)) {
         box->SetAsHint(KeyCodeName(_cachedKeyCode));
     }
     OnWordSubmit.Raise(_cachedKeyCode, E_LetterState::CorrectSpot);
@@ -96,7 +96,7 @@ void BoardManager::UpdateSkipButtonStatusHandle() {
 }
 
 void BoardManager::RevealWord() {
-    if (_isLevelWon) {
+    if (_rules.isWon) {
         // The word was found while the ad ran; there is nothing left to reveal.
         return;
     }
@@ -107,7 +107,7 @@ engine::Task BoardManager::C_RevealWord() {
     if (_submitWordHandle.IsRunning()) {
         // A reward that arrives while a guess is being revealed waits for its outcome.
         co_await engine::WaitWhile{[this] { return _submitWordHandle.IsRunning(); }};
-        if (_isLevelWon) {
+        if (_rules.isWon) {
             co_return;
         }
     }
@@ -118,14 +118,14 @@ engine::Task BoardManager::C_RevealWord() {
 
     if (RowStatus* row = CurrentRowStatus()) {
         for (int i = static_cast<int>(row->wordData.size()) - 1; i >= 0; --i) {
-            if (LetterBox* box = Box(_currentRow, i)) {
+            if (LetterBox* box = Box(_rules.currentRow, i)) {
                 box->EraseLetter();
                 box->ResetData();
             }
         }
         row->wordData.clear();
     }
-    _letterIndex.Set(-1);
+    _rules.letterIndex.Set(-1);
     submitButtonObject->SetActive(true);
     notAWordButtonObject->SetActive(false);
     submitButton->SetInteractable(false);
@@ -153,11 +153,11 @@ void BoardManager::NotAWordButton() {
         if (static_cast<std::size_t>(i) >= row->wordData.size()) {
             continue;
         }
-        if (LetterBox* box = Box(_currentRow, i)) {
+        if (LetterBox* box = Box(_rules.currentRow, i)) {
             box->EraseLetter();
         }
         row->wordData.erase(row->wordData.begin() + i);
-        _letterIndex.Decrease();
+        _rules.letterIndex.Decrease();
     }
     submitButtonObject->SetActive(true);
     notAWordButtonObject->SetActive(false);

@@ -1,14 +1,14 @@
-#include "core/Key.h"
+#include "screens/Key.h"
 
 #include <string>
 
-#include "core/BoardManager.h"
 #include "core/KeyboardManager.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Tween.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiTweens.h"
+#include "screens/BoardManager.h"
 
 namespace Tessory::Managers {
 

@@ -1,4 +1,4 @@
-#include "core/BoardManager.h"
+#include "screens/BoardManager.h"
 
 #include <algorithm>
 
@@ -6,24 +6,24 @@
 
 #include "ads/AdmobManager.h"
 #include "ads/FirebaseManager.h"
-#include "app/SoftCloseManager.h"
 #include "assets/DataManager.h"
 #include "audio/AudioManager.h"
 #include "core/DailyPuzzleManager.h"
 #include "core/GameSettings.h"
 #include "core/GameplayData.h"
 #include "core/GuessEvaluation.h"
-#include "core/HardModeRules.h"
 #include "core/KeyboardManager.h"
-#include "core/LetterBox.h"
 #include "core/LevelsDatabaseSO.h"
 #include "core/SavedGameSO.h"
+#include "core/SoftCloseEvents.h"
 #include "core/WordListFile.h"
 #include "core/WordsDictionarySO.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Tween.h"
 #include "platform/sdk/Haptics.h"
+#include "screens/LetterBox.h"
 #include "screens/MultiTargetButton.h"
+#include "screens/ScreenBase.h"
 #include "screens/ScreensManager.h"
 #include "screens/Toast.h"
 
@@ -44,7 +44,7 @@ void BoardManager::Awake() {
     _rewardedAdLoadedSubscription =
         AdmobManager::OnRewardedAdLoaded.Join([this] { UpdateSkipButtonStatusHandle(); });
     _beforeSoftCloseSubscription =
-        SoftCloseManager::OnBeforeSoftClose.Join([this] { BeforeSoftCloseHandle(); });
+        SoftCloseEvents::OnBeforeSoftClose.Join([this] { BeforeSoftCloseHandle(); });
 
     const std::size_t positions = BoardSize::WORD_LENGTH;
     bool boxesComplete = wordBoxesList.size() == BoardSize::ROWS;
@@ -71,12 +71,29 @@ void BoardManager::OnDestroy() {
 }
 
 bool BoardManager::IsInputHeldBack() const {
-    return _isLevelWon || _submitWordHandle.IsRunning() || _revealWordHandle.IsRunning() ||
+    return _rules.isWon || _submitWordHandle.IsRunning() || _revealWordHandle.IsRunning() ||
            _loadSavedGameHandle.IsRunning();
 }
 
 bool BoardManager::HasJudgedRow() const {
-    return !_isLevelWon && (_currentRow > 0 || _submitWordHandle.IsRunning());
+    return _rules.HasJudgedRow(_submitWordHandle.IsRunning());
+}
+
+bool BoardManager::IsAnyRowJudged() {
+    const ScreensManager* screens = ScreensManager::Instance();
+    const bool gameOpen =
+        screens != nullptr && screens->gameScreen != nullptr && screens->gameScreen->IsOpenOrOpening();
+    if (gameOpen && Instance() != nullptr && Instance()->HasJudgedRow()) {
+        return true;
+    }
+    if (Data::DataManager::Instance() != nullptr) {
+        const Data::SavedGameSO& saved = Data::DataManager::SavedGame();
+        if (saved.Exists() && saved.boardStatus && LevelRules::HasJudgedSavedRow(*saved.boardStatus)) {
+            return true;
+        }
+    }
+    const DailyPuzzleManager* daily = DailyPuzzleManager::Instance();
+    return daily != nullptr && daily->HasJudgedRowToday();
 }
 
 void BoardManager::PlayHaptic(HapticPreset p_preset) {
@@ -86,24 +103,10 @@ void BoardManager::PlayHaptic(HapticPreset p_preset) {
 }
 
 std::string BoardManager::HardModeProblem() const {
-    if (!Data::GameSettings::HardMode() || !boardStatus) {
+    if (!boardStatus || !hintStatus) {
         return {};
     }
-    std::vector<std::string> judged;
-    for (int r = 0; r < _currentRow && r < static_cast<int>(boardStatus->rowsData.size()); ++r) {
-        std::string word;
-        for (const WordLetterData& letter : boardStatus->rowsData[static_cast<std::size_t>(r)].wordData) {
-            word += letter.letterString;
-        }
-        judged.push_back(std::move(word));
-    }
-    std::string hints(MAX_WORD_LENGHT + 1, '.');
-    for (std::size_t p = 0; p < hints.size() && p < hintStatus->size() && p < _levelWord.size(); ++p) {
-        if ((*hintStatus)[p].isHint) {
-            hints[p] = _levelWord[p];
-        }
-    }
-    return HardModeRules::FirstBrokenRule(_levelWord, judged, hints, CurrentWord());
+    return _rules.HardModeProblem(*boardStatus, *hintStatus, Data::GameSettings::HardMode());
 }
 
 void BoardManager::ShakeRow(int p_row) {
@@ -137,11 +140,11 @@ LetterBox* BoardManager::Box(int p_row, int p_column) const {
 }
 
 RowStatus* BoardManager::CurrentRowStatus() {
-    if (!boardStatus || _currentRow < 0 ||
-        static_cast<std::size_t>(_currentRow) >= boardStatus->rowsData.size()) {
+    if (!boardStatus || _rules.currentRow < 0 ||
+        static_cast<std::size_t>(_rules.currentRow) >= boardStatus->rowsData.size()) {
         return nullptr;
     }
-    return &boardStatus->rowsData[static_cast<std::size_t>(_currentRow)];
+    return &boardStatus->rowsData[static_cast<std::size_t>(_rules.currentRow)];
 }
 
 const RowStatus* BoardManager::CurrentRowStatus() const {
@@ -149,14 +152,7 @@ const RowStatus* BoardManager::CurrentRowStatus() const {
 }
 
 std::optional<E_KeyCode> BoardManager::LevelLetterCode(int p_index) const {
-    if (p_index < 0 || static_cast<std::size_t>(p_index) >= _levelWord.size()) {
-        return std::nullopt;
-    }
-    const auto code = ParseKeyCode(std::string(1, _levelWord[static_cast<std::size_t>(p_index)]));
-    if (!code || *code == E_KeyCode::Backspace) {
-        return std::nullopt;
-    }
-    return code;
+    return _rules.LetterCode(p_index);
 }
 
 void BoardManager::KillLevelTasks() {
@@ -169,13 +165,14 @@ void BoardManager::KillLevelTasks() {
 void BoardManager::RecordFinishedGame(Data::E_GameOutcome p_outcome) {
     Data::FinishedGame game;
     game.level = Data::DataManager::GameplayData().CurrentLevel();
-    game.levelWord = _levelWord;
+    game.levelWord = _rules.levelWord;
     game.outcome = p_outcome;
     game.isHardMode = Data::GameSettings::HardMode();
     game.hints = static_cast<int>(std::count_if(hintStatus->begin(), hintStatus->end(),
                                                 [](const HintStatus& p_hint) { return p_hint.isHint; }));
     // A skip's last row is the revealed word, not a guess.
-    const int playedRows = p_outcome == Data::E_GameOutcome::Skipped ? _currentRow : _currentRow + 1;
+    const int playedRows =
+        p_outcome == Data::E_GameOutcome::Skipped ? _rules.currentRow : _rules.currentRow + 1;
     for (int r = 0; r < playedRows && static_cast<std::size_t>(r) < boardStatus->rowsData.size(); ++r) {
         Data::FinishedRow row;
         for (const WordLetterData& letter : boardStatus->rowsData[static_cast<std::size_t>(r)].wordData) {
@@ -184,7 +181,7 @@ void BoardManager::RecordFinishedGame(Data::E_GameOutcome p_outcome) {
         if (row.letters.size() != static_cast<std::size_t>(GuessEvaluation::WORD_LENGTH)) {
             continue;
         }
-        for (const E_LetterState state : GuessEvaluation::Evaluate(_levelWord, row.letters)) {
+        for (const E_LetterState state : GuessEvaluation::Evaluate(_rules.levelWord, row.letters)) {
             row.states += state == E_LetterState::CorrectSpot     ? 'C'
                           : state == E_LetterState::IncorrectSpot ? 'I'
                                                                   : 'N';
@@ -205,8 +202,8 @@ void BoardManager::RecordFinishedGame(Data::E_GameOutcome p_outcome) {
 void BoardManager::StartLevel() {
     // Whatever the last level still had running belongs to it.
     KillLevelTasks();
-    _isLevelWon = false;
-    _isLevelLost = false;
+    _rules.isWon = false;
+    _rules.isLost = false;
     ResetBoard();
 
     DailyPuzzleManager* daily = DailyPuzzleManager::Instance();
@@ -236,16 +233,16 @@ void BoardManager::StartLevel() {
             hint.isHint = false;
         }
         if (_isDaily) {
-            _levelWord = daily->WordOf(_dailyNumber);
+            _rules.levelWord = daily->WordOf(_dailyNumber);
         } else {
             const int level = Data::DataManager::GameplayData().CurrentLevel();
-            _levelWord = Data::DataManager::LevelsDatabase().GetLevelWord(level);
-            if (!Data::WordListFile::IsPlayableWord(_levelWord)) {
+            _rules.levelWord = Data::DataManager::LevelsDatabase().GetLevelWord(level);
+            if (!Data::WordListFile::IsPlayableWord(_rules.levelWord)) {
                 spdlog::error("[BoardManager] The word \"{}\" of level {} is not five letters A to Z",
-                              _levelWord, level);
+                              _rules.levelWord, level);
             }
         }
-        WordCharCounter(_levelWord);
+        WordCharCounter(_rules.levelWord);
         NewRowData();
         if (!_isDaily) {
             FirebaseManager::LogLevelStart();
@@ -255,7 +252,7 @@ void BoardManager::StartLevel() {
 }
 
 void BoardManager::ResetBoard() {
-    _currentRow = 0;
+    _rules.currentRow = 0;
     for (const WordBoxes& row : wordBoxesList) {
         for (LetterBox* box : row.letterBoxesList) {
             box->ResetData();
@@ -264,14 +261,14 @@ void BoardManager::ResetBoard() {
     submitButtonObject->SetActive(true);
     notAWordButtonObject->SetActive(false);
     submitButton->SetInteractable(false);
-    hintButton->SetInteractable(_letterIndex.Index < MAX_WORD_LENGHT);
+    hintButton->SetInteractable(_rules.letterIndex.Index < MAX_WORD_LENGHT);
     boardStatus = std::make_shared<BoardStatus>();
     OnBoardReset.Raise();
 }
 
 void BoardManager::NewRowData() {
     boardStatus->rowsData.emplace_back();
-    _letterIndex.Reset();
+    _rules.letterIndex.Reset();
     hintButton->SetInteractable(true);
 }
 
@@ -289,21 +286,25 @@ void BoardManager::AddLetterToCurrentWordCounter(const std::string& p_Letter, bo
 }
 
 std::string BoardManager::CurrentWord() const {
-    std::string word;
-    if (const RowStatus* row = CurrentRowStatus()) {
-        for (const WordLetterData& letter : row->wordData) {
-            word += letter.letterString;
-        }
-    }
-    return word;
+    return boardStatus ? _rules.CurrentWord(*boardStatus) : std::string{};
 }
 
 bool BoardManager::IsAcceptedGuess(const std::string& p_Word) const {
-    if (p_Word == _levelWord || Data::DataManager::WordsDictionary().DoesWordExist(p_Word)) {
+    return _rules.IsAcceptedGuess(p_Word, IsKnownWord);
+}
+
+bool BoardManager::IsKnownWord(const std::string& p_Word) {
+    if (Data::DataManager::WordsDictionary().DoesWordExist(p_Word)) {
         return true;
     }
     const std::vector<std::string>& levels = Data::DataManager::LevelsDatabase().levelsList;
     return std::find(levels.begin(), levels.end(), p_Word) != levels.end();
+}
+
+RowCheck BoardManager::CheckCurrentRow() const {
+    static const std::vector<HintStatus> noHints;
+    return _rules.CheckRow(boardStatus ? *boardStatus : BoardStatus{}, hintStatus ? *hintStatus : noHints,
+                           Data::GameSettings::HardMode(), IsKnownWord);
 }
 
 void BoardManager::ShowFullRowButtons() {
@@ -323,17 +324,11 @@ void BoardManager::KeyPressedHandle(E_KeyCode p_KeyCode) {
         return;
     }
 
-    if (p_KeyCode == E_KeyCode::Backspace) {
-        if (_letterIndex.Index < 0) {
-            return;
-        }
-        if (LetterBox* box = Box(_currentRow, _letterIndex.Index)) {
+    const TypeOutcome typed = _rules.Type(*row, p_KeyCode);
+    if (typed.kind == TypeOutcome::E_Kind::Erased) {
+        if (LetterBox* box = Box(_rules.currentRow, typed.column)) {
             box->EraseLetter();
         }
-        if (!row->wordData.empty()) {
-            row->wordData.pop_back();
-        }
-        _letterIndex.Decrease();
         submitButtonObject->SetActive(true);
         notAWordButtonObject->SetActive(false);
         submitButton->SetInteractable(IsWordComplete());
@@ -341,57 +336,52 @@ void BoardManager::KeyPressedHandle(E_KeyCode p_KeyCode) {
         PlayHaptic(HapticPreset::SoftImpact);
         return;
     }
-
-    if (_letterIndex.Index == MAX_WORD_LENGHT) {
+    if (typed.kind != TypeOutcome::E_Kind::Typed) {
         return;
     }
-    _letterIndex.Increase();
-    const std::string name = KeyCodeName(p_KeyCode);
-    row->wordData.emplace_back(name, p_KeyCode);
-    if (LetterBox* box = Box(_currentRow, _letterIndex.Index)) {
-        box->SetLetter(name);
+    if (LetterBox* box = Box(_rules.currentRow, typed.column)) {
+        box->SetLetter(typed.letter);
     }
-    if (IsWordComplete()) {
+    if (typed.rowFull) {
         ShowFullRowButtons();
         // The not-a-word button takes the row's place; the player also hears why. The
         // reveal types the level's own word and never needs telling.
         if (notAWordButtonObject->ActiveSelf() && !_revealWordHandle.IsRunning()) {
             Toast::Show(NOT_IN_WORD_LIST);
-            ShakeRow(_currentRow);
+            ShakeRow(_rules.currentRow);
         }
     }
     submitButton->SetInteractable(IsWordComplete());
-    hintButton->SetInteractable(_letterIndex.Index < MAX_WORD_LENGHT);
+    hintButton->SetInteractable(_rules.letterIndex.Index < MAX_WORD_LENGHT);
     PlayHaptic(HapticPreset::LightImpact);
 }
 
 void BoardManager::SubmitButton() {
     // The button is the player's: it cannot submit twice, a row that is not full, or a
     // word the dictionary refused (the Enter key reaches it even while it is hidden).
-    if (IsPlayerInputRefused() || !IsWordComplete() || !IsAcceptedGuess(CurrentWord())) {
+    if (IsPlayerInputRefused()) {
         return;
     }
+    const RowCheck check = CheckCurrentRow();
     // A guess that breaks a hard-mode rule is not judged and costs nothing: the row stays
     // as typed for the player to mend.
-    if (const std::string problem = HardModeProblem(); !problem.empty()) {
-        Toast::Show(problem);
-        ShakeRow(_currentRow);
-        return;
+    if (check.verdict == E_RowCheck::BreaksHardMode) {
+        Toast::Show(check.message);
+        ShakeRow(_rules.currentRow);
+    } else if (check.verdict == E_RowCheck::Ready) {
+        SubmitWord(E_SubmitType::Normal);
     }
-    SubmitWord(E_SubmitType::Normal);
 }
 
 void BoardManager::SubmitKeyPressed() {
-    if (IsPlayerInputRefused() || CurrentRowStatus() == nullptr) {
+    if (IsPlayerInputRefused()) {
         return;
     }
-    if (!IsWordComplete()) {
-        Toast::Show(NOT_ENOUGH_LETTERS);
-        ShakeRow(_currentRow);
-    } else if (!IsAcceptedGuess(CurrentWord())) {
-        Toast::Show(NOT_IN_WORD_LIST);
-        ShakeRow(_currentRow);
-    } else {
+    const RowCheck check = CheckCurrentRow();
+    if (check.verdict == E_RowCheck::NotEnoughLetters || check.verdict == E_RowCheck::NotInWordList) {
+        Toast::Show(check.message);
+        ShakeRow(_rules.currentRow);
+    } else if (check.verdict != E_RowCheck::NoRow) {
         SubmitButton();
     }
 }
@@ -406,8 +396,9 @@ engine::Task BoardManager::C_SubmitWord(E_SubmitType p_SubmitType) {
     submitButton->SetInteractable(false);
     co_await C_SetWordBoxesState(BOXES_REVEAL_DELAY);
 
-    if (_levelWord == CurrentWord()) {
-        _isLevelWon = true;
+    const E_Submission outcome = _rules.Judge(CurrentWord());
+    if (outcome == E_Submission::Won) {
+        _rules.isWon = true;
         if (_isDaily) {
             FinishDaily(true);
         } else {
@@ -417,7 +408,7 @@ engine::Task BoardManager::C_SubmitWord(E_SubmitType p_SubmitType) {
             Data::DataManager::SavedGame().DeleteSavedGame();
             Data::DataManager::GameplayData().CompleteLevel(
                 p_SubmitType == E_SubmitType::Skip ? Data::E_CompleteType::Skip
-                                                   : static_cast<Data::E_CompleteType>(_currentRow));
+                                                   : static_cast<Data::E_CompleteType>(_rules.currentRow));
         }
         co_await engine::WaitForSeconds{WIN_SCREEN_DELAY};
         if (ScreensManager* screens = ScreensManager::Instance()) {
@@ -431,17 +422,17 @@ engine::Task BoardManager::C_SubmitWord(E_SubmitType p_SubmitType) {
         }
         co_return;
     }
-    if (_currentRow < MAX_ROWS) {
+    if (outcome == E_Submission::NextRow) {
         NewRowData();
-        _currentRow += 1;
+        _rules.currentRow += 1;
         co_return;
     }
     if (_isDaily) {
         // A lost daily puzzle is finished as well: no try again, no reveal for an ad.
-        _isLevelWon = true;
+        _rules.isWon = true;
         FinishDaily(false);
     } else {
-        _isLevelLost = true;
+        _rules.isLost = true;
         RecordFinishedGame(Data::E_GameOutcome::Lost);
     }
     co_await engine::WaitForSeconds{GAME_OVER_DELAY};
@@ -457,20 +448,12 @@ engine::Task BoardManager::C_SubmitWord(E_SubmitType p_SubmitType) {
 }
 
 std::vector<std::string> BoardManager::RowWords() const {
-    std::vector<std::string> words;
-    for (int r = 0; r <= _currentRow && r < static_cast<int>(boardStatus->rowsData.size()); ++r) {
-        std::string word;
-        for (const WordLetterData& letter : boardStatus->rowsData[static_cast<std::size_t>(r)].wordData) {
-            word += letter.letterString;
-        }
-        words.push_back(std::move(word));
-    }
-    return words;
+    return _rules.RowWords(*boardStatus);
 }
 
 void BoardManager::FinishDaily(bool p_won) {
     if (DailyPuzzleManager* daily = DailyPuzzleManager::Instance()) {
-        daily->Finish(_dailyNumber, _levelWord, RowWords(), p_won, Data::GameSettings::HardMode());
+        daily->Finish(_dailyNumber, _rules.levelWord, RowWords(), p_won, Data::GameSettings::HardMode());
     }
 }
 
@@ -495,13 +478,13 @@ Data::SavedGameSO& BoardManager::ActiveSavedGame() const {
 }
 
 engine::Task BoardManager::C_SetWordBoxesState(float p_BoxesRevealDelay) {
-    const int rowIndex = _currentRow;
+    const int rowIndex = _rules.currentRow;
     // A copy: the row must read the same while its boxes flip one by one.
     const std::vector<WordLetterData> row =
         CurrentRowStatus() ? CurrentRowStatus()->wordData : std::vector<WordLetterData>{};
     _currentWordCounter.Clear();
     GuessEvaluation::Evaluate(
-        _levelWord, row,
+        _rules.levelWord, row,
         [this](const std::string& p_Letter) {
             bool overflow = false;
             AddLetterToCurrentWordCounter(p_Letter, overflow);

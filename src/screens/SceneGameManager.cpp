@@ -1,4 +1,4 @@
-#include "core/SceneGameManager.h"
+#include "screens/SceneGameManager.h"
 
 #include "assets/DataManager.h"
 #include "audio/AudioManager.h"

@@ -1,4 +1,4 @@
-#include "core/LetterBox.h"
+#include "screens/LetterBox.h"
 
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Tween.h"

@@ -1,0 +1,44 @@
+// The page around the game: the canvas, the save folder in IndexedDB, the loading state.
+'use strict';
+var Module = {
+  canvas: document.getElementById('canvas'),
+  // The game's settings and folders, as the desktop takes them from the environment.
+  preRun: [function () {
+    ENV.FIVEFOLD_ASSETS_DIR = '/data';
+    ENV.FIVEFOLD_DATA_DIR = '/save';
+    // SDL's software frame on a canvas ignores the device pixel ratio; WebGL draws at full size.
+    ENV.SDL_RENDER_DRIVER = 'opengles2';
+    if (window.fivefoldLogLevel) {
+      ENV.FIVEFOLD_LOG_LEVEL = window.fivefoldLogLevel;
+    }
+    // The save folder lives in IndexedDB: loaded before the game starts, flushed by the
+    // game after every write. A store that cannot be read starts the game fresh.
+    FS.mkdir('/save');
+    FS.mount(IDBFS, {}, '/save');
+    addRunDependency('fivefold-saves');
+    FS.syncfs(true, function (error) {
+      if (error) {
+        console.error('[Store] cannot read the saves from IndexedDB; starting fresh: ' + error);
+      }
+      removeRunDependency('fivefold-saves');
+    });
+  }],
+  print: function (text) { console.log(text); },
+  printErr: function (text) { console.error(text); },
+  // The first frame replaces the loading state.
+  onRuntimeInitialized: function () {
+    requestAnimationFrame(function () {
+      document.getElementById('loading').classList.add('gone');
+    });
+  },
+};
+
+// A second visit plays with the network off (sw.js); a plain http page other than the
+// machine's own cannot have one, and the game plays without it.
+if ('serviceWorker' in navigator) {
+  addEventListener('load', function () {
+    navigator.serviceWorker.register('sw.js').catch(function (error) {
+      console.warn('[Web] no offline copy: ' + error);
+    });
+  });
+}
