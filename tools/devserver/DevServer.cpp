@@ -693,6 +693,13 @@ void DevServer::Start() {
     SSL_CTX_set_min_proto_version(impl.tls.native_handle(), TLS1_2_VERSION);
     // Idle connections give their TLS buffers back; thousands of them add up.
     SSL_CTX_set_mode(impl.tls.native_handle(), SSL_MODE_RELEASE_BUFFERS);
+    // The system's settings may put a slow group first; X25519 is a fraction of the others'
+    // cost, and a client that offers it first then needs no second round trip.
+    if (SSL_CTX_set1_groups_list(impl.tls.native_handle(), TLS_KEY_EXCHANGE_GROUPS) != 1) {
+        throw std::runtime_error("DevServer::Start(): cannot set the TLS key exchange groups");
+    }
+    // A returning player resumes with a session ticket; one per connection is all a client keeps.
+    SSL_CTX_set_num_tickets(impl.tls.native_handle(), 1);
     try {
         impl.tls.use_certificate_chain_file(impl.files.certificate.string());
         impl.tls.use_private_key_file(impl.files.key.string(), ssl::context::pem);

@@ -11,6 +11,10 @@
 
 namespace devserver {
 
+// Key exchange groups the server (and the load generator) accept, fastest first; the system's
+// other TLS settings stay.
+inline constexpr const char* TLS_KEY_EXCHANGE_GROUPS = "X25519:P-256:P-384";
+
 // Faults for tests of the game's server link.
 struct Faults {
     // Each answer leaves this long after its request arrived.

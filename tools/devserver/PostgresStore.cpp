@@ -198,11 +198,15 @@ Registration PostgresStore::Register(const UserRecord& p_user, const std::string
 
 void PostgresStore::ForgetSealedToken(std::int64_t p_userId) {
     Run([&](pqxx::connection& p_connection) {
-        pqxx::nontransaction work(p_connection);
+        // No promise hangs on this write (a sealed token kept longer only serves a resend), so
+        // its commit need not wait for a flush to disk; registrations' commits do.
+        pqxx::work work(p_connection);
+        work.exec("SET LOCAL synchronous_commit = off");
         // Most logins find nothing to forget and write nothing.
         work.exec_params(
             "UPDATE registrations SET sealed_token = NULL WHERE user_id = $1 AND sealed_token IS NOT NULL",
             p_userId);
+        work.commit();
         return 0;
     });
 }
@@ -220,8 +224,13 @@ std::optional<UserRecord> PostgresStore::FindUser(std::int64_t p_id) {
 
 bool PostgresStore::MarkAnswered(std::int64_t p_userId, const std::string& p_signature, std::int64_t p_now) {
     return Run([&](pqxx::connection& p_connection) {
-        pqxx::nontransaction work(p_connection);
-        return work.exec_params(MARK_ANSWERED, p_userId, p_signature, p_now).affected_rows() == 1;
+        // As in the SQLite store, the record reaches the disk with the next flush rather than
+        // each one waiting for its own.
+        pqxx::work work(p_connection);
+        work.exec("SET LOCAL synchronous_commit = off");
+        const bool first = work.exec_params(MARK_ANSWERED, p_userId, p_signature, p_now).affected_rows() == 1;
+        work.commit();
+        return first;
     });
 }
 

@@ -101,7 +101,8 @@ std::int64_t UnixNow() {
 
 } // namespace
 
-SqliteStore::SqliteStore(const std::filesystem::path& p_file) {
+SqliteStore::SqliteStore(const std::filesystem::path& p_file, std::shared_ptr<Group> p_group)
+    : _group(p_group ? std::move(p_group) : std::make_shared<Group>()) {
     if (sqlite3_open_v2(p_file.c_str(), &_db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
@@ -114,6 +115,8 @@ SqliteStore::SqliteStore(const std::filesystem::path& p_file) {
         // Lock waits are short: the pool retries until the request's own time-out.
         sqlite3_busy_timeout(_db, 250);
         Execute("PRAGMA journal_mode=WAL");
+        // Commits are flushed only where a promise needs it (registrations, see BeginGroup); the
+        // rest reach the disk with the next flush or checkpoint.
         Execute("PRAGMA synchronous=NORMAL");
         Execute("PRAGMA foreign_keys=ON");
         Migrate();
@@ -188,32 +191,61 @@ std::int64_t SqliteStore::AddUser(const UserRecord& p_user) {
 
 Registration SqliteStore::Register(const UserRecord& p_user, const std::string& p_signature,
                                    const std::string& p_sealedToken) {
-    // The write lock from the start: a resend on another connection waits and then finds this one.
-    Execute("BEGIN IMMEDIATE");
-    try {
-        Registration registration;
-        Statement select(_db, "SELECT user_id, sealed_token FROM registrations WHERE signature = $1");
+    Registration registration;
+    // The group's transaction holds the write lock from the start: a resend on another
+    // connection or process waits and then finds this one.
+    _group->Run(*this, [&](SqliteStore& p_store) {
+        Statement select(p_store._db, "SELECT user_id, sealed_token FROM registrations WHERE signature = $1");
         select.Bind(1, p_signature);
         if (select.Step()) {
             registration.userId = select.Int(0);
             registration.sealedToken = select.Text(1);
-        } else {
-            registration.userId = AddUser(p_user);
-            registration.created = true;
-            registration.sealedToken = p_sealedToken;
-            Statement insert(
-                _db, "INSERT INTO registrations (signature, user_id, sealed_token) VALUES ($1, $2, $3)");
-            insert.Bind(1, p_signature);
-            insert.Bind(2, registration.userId);
-            insert.Bind(3, p_sealedToken);
-            insert.Step();
+            return;
         }
-        Execute("COMMIT");
-        return registration;
+        registration.userId = p_store.AddUser(p_user);
+        registration.created = true;
+        registration.sealedToken = p_sealedToken;
+        Statement insert(p_store._db,
+                         "INSERT INTO registrations (signature, user_id, sealed_token) VALUES ($1, $2, $3)");
+        insert.Bind(1, p_signature);
+        insert.Bind(2, registration.userId);
+        insert.Bind(3, p_sealedToken);
+        insert.Step();
+    });
+    return registration;
+}
+
+void SqliteStore::BeginGroup() {
+    // In WAL mode FULL flushes the log at this commit, and with it every commit before it.
+    Execute("PRAGMA synchronous=FULL");
+    try {
+        Execute("BEGIN IMMEDIATE");
     } catch (...) {
-        sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        Execute("PRAGMA synchronous=NORMAL");
         throw;
     }
+}
+
+void SqliteStore::Savepoint() {
+    Execute("SAVEPOINT one_write");
+}
+
+void SqliteStore::ReleaseSavepoint() {
+    Execute("RELEASE one_write");
+}
+
+void SqliteStore::RollbackToSavepoint() {
+    Execute("ROLLBACK TO one_write");
+}
+
+void SqliteStore::EndGroup() {
+    Execute("COMMIT");
+    Execute("PRAGMA synchronous=NORMAL");
+}
+
+void SqliteStore::AbandonGroup() {
+    sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_exec(_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
 }
 
 void SqliteStore::ForgetSealedToken(std::int64_t p_userId) {

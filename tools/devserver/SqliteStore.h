@@ -1,7 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 
+#include "CommitGroup.h"
 #include "Store.h"
 
 struct sqlite3;
@@ -9,10 +11,15 @@ struct sqlite3;
 namespace devserver {
 
 // The store in one SQLite file (write-ahead log, so several connections and processes share it).
+// A registration is answered only once it is flushed to disk; registrations made together on
+// connections that share a commit group share one flush.
 class SqliteStore final : public Store {
 public:
-    // Opens or creates the file and brings its schema up to date.
-    explicit SqliteStore(const std::filesystem::path& p_file);
+    using Group = CommitGroup<SqliteStore>;
+
+    // Opens or creates the file and brings its schema up to date. Connections to the same file
+    // in one process share p_group; without one, this connection commits on its own.
+    explicit SqliteStore(const std::filesystem::path& p_file, std::shared_ptr<Group> p_group = nullptr);
     ~SqliteStore() override;
     SqliteStore(const SqliteStore&) = delete;
     SqliteStore& operator=(const SqliteStore&) = delete;
@@ -31,10 +38,19 @@ public:
     int SchemaVersion();
 
 private:
+    friend Group;
+    void BeginGroup();
+    void Savepoint();
+    void ReleaseSavepoint();
+    void RollbackToSavepoint();
+    void EndGroup();
+    void AbandonGroup();
+
     void Execute(const char* p_sql);
     void Migrate();
 
     sqlite3* _db = nullptr;
+    std::shared_ptr<Group> _group;
 };
 
 } // namespace devserver

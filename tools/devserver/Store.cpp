@@ -20,7 +20,9 @@ StoreFactory MakeStoreFactory(const std::string& p_store, const std::filesystem:
             throw std::invalid_argument(
                 "--store sqlite: needs a file name, e.g. sqlite:/var/lib/fivefold/users.sqlite3");
         }
-        return [file] { return std::make_unique<SqliteStore>(file); };
+        // The process's connections to the file share their durable commits.
+        auto group = std::make_shared<SqliteStore::Group>();
+        return [file, group] { return std::make_unique<SqliteStore>(file, group); };
     }
     if (StartsWith(p_store, "postgresql://") || StartsWith(p_store, "postgres://")) {
         return [p_store] { return std::make_unique<PostgresStore>(p_store); };

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "DevServer.h"
 #include "Protocol.h"
 #include "Store.h"
 
@@ -81,6 +82,9 @@ any request failed or the store check did not hold.
                          once more on a new connection (registering first if it never got an
                          answer); each must succeed within 60 s
   --end-when-in          end as soon as every player's first reload is answered
+  --resume               a returning player resumes its last TLS session (a ticket from the
+                         server) instead of a full handshake, as a browser or a phone's TLS
+                         library would
 SIGTERM ends the run early, as if the time were up.
 )";
 
@@ -93,6 +97,7 @@ struct Settings {
     double connectRate = 500;
     std::chrono::seconds duration{30};
     bool reconnect = false;
+    bool resume = false;
     std::chrono::milliseconds reconnectEvery{3000};
     int sources = 0;
     int threads = 4;
@@ -219,6 +224,7 @@ struct Run {
     Clock::time_point end;
     std::atomic<int> firstReloads{0};
     std::atomic<std::int64_t> connections{0};
+    std::atomic<std::int64_t> resumed{0};
     std::atomic<int> open{0};
     std::mutex registeredMutex;
     std::map<std::int64_t, std::string> registered; // id -> token digest
@@ -309,6 +315,9 @@ private:
             return Fail("connect: " + ec.message());
         }
         link->ws.next_layer().set_verify_callback(ssl::host_name_verification("127.0.0.1"));
+        if (_session) {
+            SSL_set_session(link->ws.next_layer().native_handle(), _session.get());
+        }
         beast::get_lowest_layer(link->ws).expires_after(std::chrono::seconds(10));
         beast::get_lowest_layer(link->ws).async_connect(
             tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), port),
@@ -351,6 +360,9 @@ private:
     void Opened() {
         _run.figures.Add("connect", Clock::now() - _began);
         ++_run.connections;
+        if (SSL_session_reused(_link->ws.next_layer().native_handle()) == 1) {
+            ++_run.resumed;
+        }
         ++_run.open;
         _connected = true;
         Read();
@@ -513,6 +525,10 @@ private:
             return;
         }
         _closing = true;
+        if (_run.settings.resume) {
+            // By now the server's tickets (sent after the handshake) have been read.
+            _session.reset(SSL_get1_session(_link->ws.next_layer().native_handle()));
+        }
         _link->ws.async_close(websocket::close_code::normal,
                               [self = shared_from_this(), link = _link](const beast::error_code&) {
                                   --self->_run.open;
@@ -639,6 +655,10 @@ private:
         beast::flat_buffer buffer;
     };
     std::shared_ptr<Link> _link;
+    struct SessionFree {
+        void operator()(SSL_SESSION* p_session) const { SSL_SESSION_free(p_session); }
+    };
+    std::unique_ptr<SSL_SESSION, SessionFree> _session; // with --resume, for the next connection
     std::minstd_rand _random;
     std::string _kind;
     std::string _outgoing;
@@ -745,6 +765,8 @@ int main(int argc, char** argv) {
                 settings.pids = Pids(value());
             } else if (option == "--hold-s") {
                 settings.hold = std::chrono::seconds(devserver::WholeNumber(option, value(), 0, 3600));
+            } else if (option == "--resume") {
+                settings.resume = true;
             } else if (option == "--retry") {
                 settings.retry = true;
             } else if (option == "--final-login") {
@@ -768,6 +790,10 @@ int main(int argc, char** argv) {
         std::signal(SIGTERM, [](int) { g_stop = 1; });
         run.tls.load_verify_file(settings.ca);
         run.tls.set_verify_mode(ssl::verify_peer);
+        // Offered as the game offers them.
+        if (SSL_CTX_set1_groups_list(run.tls.native_handle(), devserver::TLS_KEY_EXCHANGE_GROUPS) != 1) {
+            throw std::runtime_error("cannot set the TLS key exchange groups");
+        }
 
         std::vector<std::int64_t> rssBefore;
         for (const int pid : settings.pids) {
@@ -838,7 +864,10 @@ int main(int argc, char** argv) {
         std::cout.setf(std::ios::fixed);
         std::cout.precision(1);
         std::cout << "  connections: " << run.connections << " ("
-                  << static_cast<double>(run.connections) / seconds << "/s)\n";
+                  << static_cast<double>(run.connections) / seconds << "/s)"
+                  << (settings.resume ? ", " + std::to_string(run.resumed.load()) + " resumed TLS sessions"
+                                      : "")
+                  << "\n";
         run.figures.Report(std::cout);
         // Stopped early, the players that had not begun yet do not count.
         const int expected = g_stop != 0 ? run.started.load() : settings.players;

@@ -7,6 +7,9 @@
 
 namespace engine {
 
+// Key exchange groups the game offers, fastest first; the system's other TLS settings stay.
+inline constexpr const char* TLS_KEY_EXCHANGE_GROUPS = "X25519:P-256:P-384";
+
 // A TLS 1.2+ client context that checks the peer against the system store and, when
 // p_caFile is not empty, that file too. Nothing, with a reason in p_error, when either
 // cannot be read. A stream copies its context's settings when it is made, so callers share
