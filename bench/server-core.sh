@@ -41,6 +41,7 @@ loadtest=$build/tools/loadtest/fivefold-loadtest
 work=$(mktemp -d /tmp/fivefold-core-XXXXXX)
 pg=$(mktemp -u /tmp/fivefold-pg-XXXXXX)
 pids=()
+# shellcheck disable=SC2317 # run by the EXIT trap
 cleanup() {
   for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
