@@ -12,24 +12,6 @@
 
 namespace Tessory::Managers {
 
-namespace {
-// The first active object of that name inside p_root, depth first.
-engine::GameObject* FindActiveBelow(engine::GameObject& p_root, std::string_view p_name) {
-    for (const auto& child : p_root.Children()) {
-        if (!child->ActiveSelf()) {
-            continue;
-        }
-        if (child->Name() == p_name) {
-            return child.get();
-        }
-        if (engine::GameObject* found = FindActiveBelow(*child, p_name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-} // namespace
-
 void ScreensManager::Awake() {
     ClaimInstance(this);
 }
@@ -98,7 +80,7 @@ bool ScreensManager::Back() {
     if (entry == nullptr || entry->backButton == nullptr || !top.IsScreenOpen()) {
         return false;
     }
-    engine::GameObject* button = FindActiveBelow(top.gameObject(), entry->backButton);
+    engine::GameObject* button = top.gameObject().FindActiveBelow(entry->backButton);
     auto* control = button != nullptr ? button->GetComponent<engine::Button>() : nullptr;
     return control != nullptr && control->IsInteractable() && engine::PlatformEvents::TapIfReachable(*button);
 }

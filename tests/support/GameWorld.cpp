@@ -243,26 +243,9 @@ engine::AudioRecordingBackend& GameWorld::AudioLog() const {
     return *recording;
 }
 
-namespace {
-engine::GameObject* FindActiveBelow(engine::GameObject& p_object, std::string_view p_name) {
-    for (const auto& child : p_object.Children()) {
-        if (!child->ActiveSelf()) {
-            continue;
-        }
-        if (child->Name() == p_name) {
-            return child.get();
-        }
-        if (engine::GameObject* found = FindActiveBelow(*child, p_name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-} // namespace
-
 engine::GameObject* GameWorld::FindIn(std::string_view p_root, std::string_view p_name) const {
     engine::GameObject* root = Find(p_root);
-    return root != nullptr ? FindActiveBelow(*root, p_name) : nullptr;
+    return root != nullptr ? root->FindActiveBelow(p_name) : nullptr;
 }
 
 bool GameWorld::TapIn(std::string_view p_root, std::string_view p_name) {

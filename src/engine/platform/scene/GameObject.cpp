@@ -120,6 +120,21 @@ GameObject* GameObject::Child(std::string_view p_name) const {
     return nullptr;
 }
 
+GameObject* GameObject::FindActiveBelow(std::string_view p_name) const {
+    for (const auto& child : _children) {
+        if (!child->_activeSelf) {
+            continue;
+        }
+        if (child->_name == p_name) {
+            return child.get();
+        }
+        if (GameObject* found = child->FindActiveBelow(p_name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 void GameObject::Attach(std::unique_ptr<Component> p_component) {
     p_component->_gameObject = this;
     Component& ref = *p_component;

@@ -43,6 +43,8 @@ public:
     GameObject* Parent() const { return _parent; }
     const std::vector<std::unique_ptr<GameObject>>& Children() const { return _children; }
     GameObject* Child(std::string_view p_name) const;
+    // The first active descendant of that name, depth first; inactive branches are skipped.
+    GameObject* FindActiveBelow(std::string_view p_name) const;
 
     RectTransform& Rect() { return _rect; }
     const RectTransform& Rect() const { return _rect; }
