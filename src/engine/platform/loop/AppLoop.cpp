@@ -94,7 +94,9 @@ bool AppLoop::Open(std::string& p_error) {
         // Nothing hovers in this game: pointer motion would only wake the loop.
         SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
         SDL_EventState(SDL_FINGERMOTION, SDL_IGNORE);
-        _renderer = std::make_unique<UiRenderer>(_window->Renderer(), _options.assetsDir);
+        _renderer = _window->Frame() != nullptr
+                        ? std::make_unique<UiRenderer>(*_window->Frame(), _options.assetsDir)
+                        : std::make_unique<UiRenderer>(_window->Renderer(), _options.assetsDir);
         _events.SetWindow(_window.get());
         // Network and ad threads post work; an event ends the idle wait at once.
         static const Uint32 wakeEvent = SDL_RegisterEvents(1);
@@ -176,13 +178,17 @@ void AppLoop::Draw() {
     int h = 0;
     OutputSize(w, h);
     FollowOutputSize(w, h);
+    if (_window->FitFrame(w, h)) {
+        _renderer = std::make_unique<UiRenderer>(*_window->Frame(), _options.assetsDir);
+        _forceRedraw = true;
+    }
     const DrawList list = DrawList::Build();
     const std::uint64_t hash = list.Hash();
     if (!_forceRedraw && hash == _lastHash) {
         return;
     }
     _renderer->Draw(list, w, h);
-    SDL_RenderPresent(_window->Renderer());
+    _window->Present();
     if (FrameLogWanted() && _framesDrawn < FRAMES_LOGGED) {
         LogPresentedFrame(UnixNanoseconds(),
                           frameLabel ? frameLabel() : std::string(list.Empty() ? "empty" : "content"));
@@ -252,6 +258,10 @@ Wake AppLoop::NextWake() {
     wake.at = std::min(wake.at, Wakeups::Next());
     wake.nextFrame = wake.nextFrame || ParticleSystem::AnyAlive();
     return wake;
+}
+
+bool AppLoop::Settled() {
+    return !Tasks::NextWake().nextFrame && !Tweens::AnyEndingRunning() && !ParticleSystem::AnyAlive();
 }
 
 double AppLoop::SleepDeadline(bool p_busy, const Wake& p_wake, double p_lastFrame, double p_gameTime,
@@ -382,7 +392,7 @@ bool AppLoop::Screenshot(const std::filesystem::path& p_file, std::string& p_err
         OutputSize(w, h);
         _renderer->Draw(list, w, h);
         const bool ok = _window->SavePng(p_file, p_error);
-        SDL_RenderPresent(_window->Renderer());
+        _window->Present();
         _lastHash = list.Hash();
         return ok;
     }

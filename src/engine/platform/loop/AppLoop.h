@@ -99,6 +99,9 @@ public:
     // Everything that changes with time on its own: timed tasks and delayed calls, tweens
     // and their delays, live particles, and the deadlines components asked for (Wakeups).
     static Wake NextWake();
+    // Still, as a script's "settle" waits for: no tween on its way (an endless loop is a
+    // steady picture), no particle, no task that needs the next frame.
+    static bool Settled();
 
     PlatformEvents& Events() { return _events; }
     // nullptr when headless.
