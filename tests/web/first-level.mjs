@@ -71,7 +71,7 @@ function desktopRun(word) {
     'click CloseTutorialScreenButton', 'settle 30', `dump ${dump}`,
     `type ${WRONG_GUESS}`, 'key Return', 'wait 3', 'settle 30', `type ${word.slice(0, 2)}`, 'settle 30',
     `screenshot ${picture('game')}`, `type ${word.slice(2)}`, 'key Return',
-    'await 30 LevelButton', 'settle 30', `screenshot ${picture('result')}`, 'quit']);
+    'await 30 LevelButton', 'settle 30', 'wait 1.5', 'settle 30', `screenshot ${picture('result')}`, 'quit']);
   run('second-start', ['await 30 LevelButton', 'settle 30', `screenshot ${picture('dashboard')}`, 'quit']);
   return { layout: byName(JSON.parse(fs.readFileSync(dump, 'utf8'))), picture };
 }
@@ -276,7 +276,42 @@ try {
   // Nothing moves once it has faded in: the page runs no frame.
   await still('a page that runs no frame while nothing moves');
   await compare('tutorial');
+  // Sound: on a phone SDL's audio context waits, suspended, for the first gesture. Headless
+  // Chromium runs every context at once (whatever --autoplay-policy says), so the test
+  // suspends it as a phone's browser would have it. The output is read from SDL's own node,
+  // after SDL has filled each buffer.
+  const listen = () => page.evaluate(() => {
+    const node = window.Module.SDL2.audio.scriptProcessorNode;
+    const fill = node.onaudioprocess;
+    const heard = { buffers: 0, loud: 0, quiet: 0, peak: 0 };
+    window.fivefoldHeard = heard;
+    node.onaudioprocess = (event) => {
+      fill(event);
+      let peak = 0;
+      for (let c = 0; c < event.outputBuffer.numberOfChannels; ++c) {
+        for (const sample of event.outputBuffer.getChannelData(c)) {
+          peak = Math.max(peak, Math.abs(sample));
+        }
+      }
+      heard.buffers += 1;
+      heard.loud = peak > 0 ? heard.loud + 1 : 0;
+      heard.quiet = peak > 0 ? 0 : heard.quiet + 1;
+      heard.peak = Math.max(heard.peak, peak);
+    };
+  });
+  const audio = () => page.evaluate(() => ({ state: window.Module.SDL2.audioContext.state, ...window.fivefoldHeard }));
+  await page.evaluate(() => window.Module.SDL2.audioContext.suspend());
+  await listen();
+  const untouched = await audio();
+  if (untouched.state !== 'suspended' || untouched.peak > 0) {
+    throw new Error(`sound before any gesture: ${JSON.stringify(untouched)}`);
+  }
   await tap(shown.get('CloseTutorialScreenButton'));
+  // The music, heard once the tap has started the context.
+  await until('the music after the first tap', async () => {
+    const now = await audio();
+    return now.state === 'running' && now.loud >= 5;
+  });
   // Gone from the screen, not only from the list of open screens: its fade-out still
   // takes the taps.
   shown = await until('the game screen without the tutorial', async () => {
@@ -316,7 +351,21 @@ try {
   // Its ad offer (the button, its label and shadow) bounces for ever, by up to 5 % about its
   // centre, with the clock: that rectangle (and 2 pixels of edge) is the only one whose
   // pixels may differ.
-  await until('the result screen settled', () => page.evaluate(() => window.Module._fivefold_settled() === 1));
+  // Settled through a whole second: the screen's steps wait up to half a second between
+  // them, settled too.
+  await until('the result screen settled', () => page.evaluate(() => new Promise((resolve) => {
+    let frames = 0;
+    const next = () => {
+      if (window.Module._fivefold_settled() !== 1) {
+        resolve(false);
+      } else if (++frames === 60) {
+        resolve(true);
+      } else {
+        requestAnimationFrame(next);
+      }
+    };
+    requestAnimationFrame(next);
+  })));
   const offer = (await dump()).objects.filter((o) => o.path.includes('/ClaimAdGroup/')).map((o) => o.rect);
   const [x, y] = [Math.min(...offer.map((r) => r[0])), Math.min(...offer.map((r) => r[1]))];
   const [width, height] = [Math.max(...offer.map((r) => r[0] + r[2])) - x, Math.max(...offer.map((r) => r[1] + r[3])) - y];
@@ -348,6 +397,30 @@ try {
   await still('the dashboard at rest');
   await compare('dashboard');
 
+  // Music and sounds switched off in the settings: a tap starts the context, and it stays
+  // silent, through the key presses of the level below too.
+  const dashboard = await shows(['DashboardScreen']);
+  await tap(dashboard.get('SettingsButton'));
+  const settings = await until('the settings', async () => {
+    const objects = byName(await dump());
+    return ready(objects.get('MusicToggle')) && ready(objects.get('SoundsToggle')) ? objects : null;
+  });
+  await listen();
+  await tap(settings.get('MusicToggle'));
+  await tap(settings.get('SoundsToggle'));
+  await tap(settings.get('CloseSettingsButton'));
+  await until('the settings closed', async () => (await shows(['DashboardScreen'])) !== null);
+  // The music fades out; from then on nothing is heard.
+  await until('the music faded out', async () => (await audio()).quiet >= 20);
+  const silent = async (what, since) => {
+    const now = await audio();
+    if (now.state !== 'running' || now.peak > 0 || now.buffers < since + 10) {
+      throw new Error(`${what}: ${JSON.stringify(now)}`);
+    }
+  };
+  await page.evaluate(() => { window.fivefoldHeard.peak = 0; });
+  const mutedSince = (await audio()).buffers;
+
   // An unfinished board: one judged row of level 2, then the tab is hidden (the application's
   // pause: the game saves, the store flushes) and the page reloaded.
   const playLevel = async () => {
@@ -370,6 +443,7 @@ try {
   await type('CRANE');
   await tap(shown.get('SubmitButton'));
   await until('the judged row', async () => (await firstRow()) === 'CRANE');
+  await silent('sound with music and sounds switched off', mutedSince);
   await page.evaluate(() => {
     Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
     Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
@@ -380,8 +454,12 @@ try {
     return store !== undefined && !store.running && !store.again;
   }));
   await page.reload();
+  await until('the game running', () => page.evaluate(() => window.Module?.SDL2?.audio?.scriptProcessorNode !== undefined));
+  await listen();
   await playLevel();
   await until('the judged row after a reload', async () => (await firstRow()) === 'CRANE');
+  await until('the audio context started by the tap', async () => (await audio()).state === 'running');
+  await silent('sound after a reload with music and sounds switched off', 0);
 
   // Offline: the service worker's copy of the page and the game.
   await until('the service worker', () => page.evaluate(() => navigator.serviceWorker.ready.then((r) => !!r.active)));
