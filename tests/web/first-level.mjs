@@ -480,6 +480,56 @@ try {
   await until('level 2 won from the keyboard', () => count('[Haptics] Success') > wins);
   await context.setOffline(false);
 
+  // A phone with a notch and a home indicator (emulated env(safe-area-inset-*)): the canvas
+  // still fills the screen, and nothing that can be pressed or read lies under either.
+  const INSETS = { top: 47, right: 0, bottom: 34, left: 0 };
+  const notched = await browser.newContext({ viewport: VIEW, deviceScaleFactor: DPR, isMobile: true, hasTouch: true });
+  const phone = await notched.newPage();
+  phone.on('pageerror', (error) => lines.push(`pageerror: ${error.message}`));
+  await (await notched.newCDPSession(phone)).send('Emulation.setSafeAreaInsetsOverride', { insets: INSETS });
+  await phone.goto(`http://127.0.0.1:${server.address().port}/`);
+  const phoneDump = async () => byName(await phone.evaluate(() => {
+    const game = window.Module;
+    return game && game.calledRun ? JSON.parse(game.UTF8ToString(game._fivefold_dump())) : { objects: [] };
+  }));
+  const clear = (objects, screen) => {
+    const [top, bottom] = [INSETS.top * DPR, (VIEW.height - INSETS.bottom) * DPR];
+    const covered = [...objects.values()].filter((o) => o.path.includes(`/${screen}/`)
+      && (o.text || o.interactable !== undefined) && o.rect[2] > 0 && o.rect[3] > 0
+      && (o.rect[1] < top || o.rect[1] + o.rect[3] > bottom));
+    if (covered.length > 0) {
+      throw new Error(`under the insets on the ${screen}: ${covered.map((o) => `${o.path} ${JSON.stringify(o.rect)}`).join(', ')}`);
+    }
+  };
+  const closeButton = await until('the tutorial on a notched phone', async () => {
+    const objects = await phoneDump();
+    return ready(objects.get('CloseTutorialScreenButton')) ? objects.get('CloseTutorialScreenButton') : null;
+  });
+  clear(await phoneDump(), 'TutorialScreen');
+  await phone.touchscreen.tap(centre(closeButton).x, centre(closeButton).y);
+  const inset = await until('the game screen on a notched phone', async () => {
+    const objects = await phoneDump();
+    return ![...objects.values()].some((o) => o.path.includes('/TutorialScreen/')) && ready(objects.get('KeyM'))
+      ? objects : null;
+  });
+  clear(inset, 'GameScreen');
+  if (process.env.FIVEFOLD_WEB_SCREENSHOTS) {
+    await phone.screenshot({ path: path.join(process.env.FIVEFOLD_WEB_SCREENSHOTS, 'browser-notched.png') });
+  }
+  // Moved out of the insets, not merely inside the screen: the desktop lays them out nearer the edges.
+  if (!(inset.get('KeyM').rect[1] < desktop.layout.get('KeyM').rect[1]
+    && inset.get('LevelLabel').rect[1] > desktop.layout.get('LevelLabel').rect[1])) {
+    throw new Error('the keyboard and the level label did not move out of the insets');
+  }
+  const canvas = await phone.evaluate(() => {
+    const box = document.getElementById('canvas').getBoundingClientRect();
+    return [box.left, box.top, box.width, box.height];
+  });
+  if (JSON.stringify(canvas) !== JSON.stringify([0, 0, VIEW.width, VIEW.height])) {
+    throw new Error(`the canvas covers ${JSON.stringify(canvas)}, not the whole screen`);
+  }
+  await notched.close();
+
   if (differences.length > 0) {
     throw new Error(`the browser's pictures differ from the desktop's (both kept):\n${differences.join('\n')}`);
   }

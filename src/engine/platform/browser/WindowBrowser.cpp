@@ -1,10 +1,28 @@
 #include <SDL2/SDL_hints.h>
+#include <emscripten.h>
 #include <spdlog/spdlog.h>
 
 #include "platform/loop/Window.h"
 #include "platform/render/OffscreenTarget.h"
 
 namespace engine {
+namespace {
+
+// clang-format off
+// The page's safe-area insets in CSS pixels (env(safe-area-inset-*), with viewport-fit=cover),
+// read from a probe element of the page; 0 on a page without one.
+EM_JS(double, fivefold_safe_area_inset, (int p_edge), {
+    var probe = document.getElementById('safe-area');
+    if (!probe) {
+        return 0;
+    }
+    var style = getComputedStyle(probe);
+    var value = [style.paddingTop, style.paddingRight, style.paddingBottom, style.paddingLeft][p_edge];
+    return parseFloat(value) || 0;
+});
+// clang-format on
+
+} // namespace
 
 // The game draws with SDL's software renderer, as on the desktop, into a frame at the
 // canvas's device pixels, and WebGL shows that frame one texel a pixel: the same pixels as
@@ -62,6 +80,18 @@ bool Window::FitFrame(int p_width, int p_height) {
     _frame = std::move(frame);
     _renderer = _frame->Renderer();
     return true;
+}
+
+Window::Insets Window::SafeAreaInsets() const {
+    int pixelWidth = 0;
+    int pixelHeight = 0;
+    PixelSize(pixelWidth, pixelHeight);
+    const Vec2 points = PointSize();
+    const float perPoint = points.x > 0 ? static_cast<float>(pixelWidth) / points.x : 1.0f;
+    return {static_cast<float>(fivefold_safe_area_inset(0)) * perPoint,
+            static_cast<float>(fivefold_safe_area_inset(1)) * perPoint,
+            static_cast<float>(fivefold_safe_area_inset(2)) * perPoint,
+            static_cast<float>(fivefold_safe_area_inset(3)) * perPoint};
 }
 
 void Window::Present() {

@@ -29,6 +29,7 @@
 #include "platform/scene/World.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/ParticleSystem.h"
+#include "platform/ui/Screen.h"
 
 namespace engine {
 namespace {
@@ -132,7 +133,12 @@ void AppLoop::FollowOutputSize(int p_width, int p_height) {
     }
     _outputWidth = p_width;
     _outputHeight = p_height;
-    CanvasScaler::FollowOutput(p_width, p_height);
+    const Letterbox box = CanvasScaler::FollowOutput(p_width, p_height);
+    // Without insets the whole screen is safe, as FollowOutput left it.
+    if (const Window::Insets insets = _window ? _window->SafeAreaInsets() : Window::Insets{};
+        insets.top > 0 || insets.right > 0 || insets.bottom > 0 || insets.left > 0) {
+        Screen::safeArea = SafeArea(box, p_width, p_height, insets);
+    }
     _forceRedraw = true;
 }
 
@@ -258,6 +264,20 @@ Wake AppLoop::NextWake() {
     wake.at = std::min(wake.at, Wakeups::Next());
     wake.nextFrame = wake.nextFrame || ParticleSystem::AnyAlive();
     return wake;
+}
+
+Rect AppLoop::SafeArea(const Letterbox& p_box, int p_width, int p_height, const Window::Insets& p_insets) {
+    // The output less the insets, within the canvas (bars may already cover an inset), in
+    // the screen's pixels: y up from the canvas's bottom-left corner.
+    const float left = std::max(p_insets.left, p_box.offsetX);
+    const float top = std::max(p_insets.top, p_box.offsetY);
+    const float right =
+        std::min(static_cast<float>(p_width) - p_insets.right, p_box.offsetX + p_box.PixelWidth());
+    const float bottom =
+        std::min(static_cast<float>(p_height) - p_insets.bottom, p_box.offsetY + p_box.PixelHeight());
+    const float width = std::max(0.0f, right - left);
+    const float height = std::max(0.0f, bottom - top);
+    return {left - p_box.offsetX, p_box.offsetY + p_box.PixelHeight() - bottom, width, height};
 }
 
 bool AppLoop::Settled() {

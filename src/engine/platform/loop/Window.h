@@ -43,6 +43,14 @@ public:
     bool FitFrame(int p_width, int p_height);
     // Shows what was drawn.
     void Present();
+    // What a notch, rounded corners or a home indicator cover at each edge, in pixels.
+    struct Insets {
+        float top = 0;
+        float right = 0;
+        float bottom = 0;
+        float left = 0;
+    };
+    Insets SafeAreaInsets() const;
     // Size in window points (mouse coordinates) and in drawable pixels.
     Vec2 PointSize() const;
     void PixelSize(int& p_width, int& p_height) const;

@@ -51,4 +51,9 @@ void Window::Present() {
     SDL_RenderPresent(_renderer);
 }
 
+// A desktop window has no notch (a setting can simulate one, see NotchSafeArea).
+Window::Insets Window::SafeAreaInsets() const {
+    return {};
+}
+
 } // namespace engine
