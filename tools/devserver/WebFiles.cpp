@@ -176,7 +176,8 @@ std::string NormalizeOrigin(std::string_view p_text) {
         const bool defaultPort =
             (scheme == "https://" && value == 443) || (scheme == "http://" && value == 80);
         if (!defaultPort) {
-            normal += ":" + std::to_string(value);
+            normal += ':';
+            normal += std::to_string(value);
         }
     }
     return normal;
@@ -357,8 +358,12 @@ std::optional<WebFile> FindWebFile(const fs::path& p_root, std::string_view p_ta
     }
     const auto nanoseconds =
         std::chrono::duration_cast<std::chrono::nanoseconds>(sent.time_since_epoch()).count();
-    found.etag = "\"" + Hex(found.size) + "-" + Hex(static_cast<std::uint64_t>(nanoseconds)) +
-                 (found.gzip ? "-gz" : "") + "\"";
+    // Built piece by piece: GCC 12 warns (-Wrestrict) about "text" + std::string&& here.
+    found.etag = '"';
+    found.etag += Hex(found.size);
+    found.etag += '-';
+    found.etag += Hex(static_cast<std::uint64_t>(nanoseconds));
+    found.etag += found.gzip ? "-gz\"" : "\"";
     return found;
 }
 
