@@ -220,6 +220,10 @@ private:
             });
             return;
         }
+        // An answer goes out in several TLS records (the header, then pieces of the body);
+        // with Nagle's rule the last waits for the browser's delayed ACK, 40 ms a file.
+        beast::error_code ignored;
+        beast::get_lowest_layer(_ws).socket().set_option(tcp::no_delay(true), ignored);
         // A plain GET: "/" is the internet check, "/health" the load balancer's question.
         if (request.method() == http::verb::get && request.target() == "/health") {
             return CheckHealth(request.version());
