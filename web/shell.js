@@ -17,8 +17,11 @@ var Module = {
     if (window.fivefoldLogLevel) {
       ENV.FIVEFOLD_LOG_LEVEL = window.fivefoldLogLevel;
     }
+    // A host that never answers delays the start by 3 s at most (counted from here, once the
+    // game's own files are in), then the game connects as its settings say.
     addRunDependency('fivefold-server');
-    fivefoldServer.then(function (server) {
+    var late = new Promise(function (resolve) { setTimeout(resolve, 3000, null); });
+    Promise.race([fivefoldServer, late]).then(function (server) {
       if (server && server.webSocket === 'same-origin') {
         ENV.FIVEFOLD_SERVER_HOST = location.hostname;
         ENV.FIVEFOLD_SERVER_PORT = location.port || '443';

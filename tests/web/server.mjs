@@ -248,7 +248,9 @@ try {
   server.process.kill('SIGUSR1');
   await until('the counter', () => server.count('refused origins 1;') === 1);
 
-  const errors = lines.filter((line) => line.startsWith('pageerror:') || line.includes('[error]'));
+  // The browser's own trust decides: no word of a CA file, which only the desktop reads.
+  const errors = lines.filter((line) => line.startsWith('pageerror:') || line.includes('[error]')
+    || line.includes('[warning]'));
   if (errors.length > 0) {
     throw new Error(`errors on the page:\n${errors.join('\n')}`);
   }
