@@ -129,8 +129,9 @@ struct DevServer::Impl {
         closedForLimits{0}, pruned{0};
 };
 
-// One connection: TLS, then either one plain HTTP request or a WebSocket. Every handler runs
-// on the connection's strand; store work runs on the pool and comes back through the strand.
+// One connection: TLS, then either plain HTTP (one request, or the page's files one after
+// the other while the browser keeps the connection) or a WebSocket. Every handler runs on the
+// connection's strand; store work runs on the pool and comes back through the strand.
 class Session : public std::enable_shared_from_this<Session> {
 public:
     Session(DevServer::Impl& p_server, tcp::socket p_socket)
