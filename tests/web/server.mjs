@@ -2,8 +2,9 @@
 // playwright-core, a phone's viewport and touch): the page and its WebSocket share one origin
 // and one certificate, the development server's own, which Chromium is told to trust by its
 // key (tests only). A first start registers over wss: the store holds exactly one user, the
-// one the page saved in IndexedDB; a reload logs in as that user and registers nobody. A page
-// of another origin is refused: 403 in the browser, a log line and a counter at the server.
+// one the page saved in IndexedDB; a reload logs in as that user and registers nobody, and a
+// resume of the tab reloads the user. A page of another origin is refused: 403 in the
+// browser, a log line and a counter at the server.
 //   node server.mjs WEB_DIR DEVSERVER
 // Exits 77 (skipped) when the web build, Chromium, playwright-core or python3 (to read the
 // store) is not there. Every wait is for a state, each with a generous bound.
@@ -223,6 +224,17 @@ try {
     throw new Error(`after the reload: ${afterReload.length} users, `
       + `${server.count(`[DevServer] authenticated user ${users[0].id}`)} logins of user ${users[0].id}`);
   }
+
+  // Hiding and showing the tab is the application's pause and resume: the resume reloads the
+  // user through the request queue on the open socket, as on the desktop.
+  const setVisible = (visible) => page.evaluate((shown) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => !shown });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (shown ? 'visible' : 'hidden') });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, visible);
+  await setVisible(false);
+  await setVisible(true);
+  await until('the user reloaded after the resume', () => received('user_reload') === 3);
 
   // A page of another origin (a plain local page) may not speak to the game server.
   other = http.createServer((request, response) => {
