@@ -124,8 +124,9 @@ function readPng(file) {
 }
 
 // Equal outside the rectangles given ([x, y, width, height] in pixels) but for a few
-// isolated edge pixels of glyphs and circles one level apart in one channel (not yet
-// explained, see docs/HACKING.md); or a message saying how many pixels differ and where.
+// isolated glyph edge pixels one level apart (the text stack built for wasm rasterises a
+// few edge pixels of a glyph one coverage level apart, see docs/HACKING.md); or a message
+// saying how many pixels differ and where.
 const EDGE_PIXELS_ALLOWED = 64;
 function samePicture(browserFile, desktopFile, moving = []) {
   const [web, ours] = [readPng(browserFile), readPng(desktopFile)];
