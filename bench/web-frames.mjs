@@ -16,7 +16,8 @@ import http from 'node:http';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 
-const root = path.resolve(new URL('../build/web', import.meta.url).pathname);
+// FIVEFOLD_WEB_DIR: another build to measure (build/web by default).
+const root = path.resolve(process.env.FIVEFOLD_WEB_DIR || new URL('../build/web', import.meta.url).pathname);
 const runs = Number(process.argv[2] || 3);
 const renderers = process.argv.length > 3 ? process.argv.slice(3) : ['opengles2'];
 const cache = process.env.FIVEFOLD_DEPS_CACHE || path.join(process.env.HOME, '.cache', 'fivefold-deps');
