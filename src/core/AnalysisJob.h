@@ -18,9 +18,9 @@ namespace Tessory::Managers {
 // destroying the job stops the search and waits for the step that is running.
 class AnalysisJob {
 public:
-    // Colourings a step: about a quarter of a millisecond on a desktop, so that a step stays
-    // well inside a browser's slice on a slow phone.
-    static constexpr std::int64_t STEP_UNITS = 1 << 14;
+    // Colourings a step: 0.1 ms on a desktop, 0.3 ms in its browser, about 1 ms on a phone
+    // four times slower, so that several steps fill a browser's 4 ms slice.
+    static constexpr std::int64_t STEP_UNITS = 1 << 13;
 
     AnalysisJob(std::shared_ptr<const GameAnalysis> p_analysis, std::string p_levelWord,
                 std::vector<std::string> p_guesses,
