@@ -7,6 +7,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <limits>
 #include <system_error>
@@ -161,9 +162,11 @@ void WordsDictionarySO::AddWordsToDatabaseInBackground(const std::filesystem::pa
         } catch (...) {
             lists->set_exception(std::current_exception());
         }
-        // Taken in on the main thread's next turn, unless the list has gone meanwhile.
+        // Taken in on the main thread's next turn, unless the list has gone meanwhile. Only a
+        // finished read is taken in: a newer one asked since must not be waited for.
         engine::MainThread::Post([this, alive] {
-            if (alive.lock()) {
+            if (alive.lock() && _pending.valid() &&
+                _pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
                 FinishLoading();
             }
         });

@@ -381,15 +381,43 @@ TEST_F(WordListsTest, ABackgroundReadInSlicesIsTakenInByTheMainThreadWithoutAGue
     EXPECT_TRUE(dictionary.DoesWordExist("CRANE"));
     EXPECT_FALSE(dictionary.DoesWordExist("CRANX"));
 
-    // A list dropped before its read is taken in leaves nothing for the main thread to touch.
-    {
-        WordsDictionarySO dropped;
-        dropped.fileName = SHIPPED_FILE_NAME;
-        dropped.AddWordsToDatabaseInBackground(
-            AssetsDir(), [](const std::string&) { FAIL() << "taken in after it was dropped"; },
-            engine::WorkQueue::Sliced());
-        while (engine::WorkQueue::RunSlice(engine::WorkQueue::SLICE_SECONDS, clock)) {
+    // A list dropped in the middle of its read, or before the read is taken in, leaves nothing
+    // for the main thread to touch.
+    for (const bool readToTheEnd : {false, true}) {
+        {
+            WordsDictionarySO dropped;
+            dropped.fileName = SHIPPED_FILE_NAME;
+            dropped.AddWordsToDatabaseInBackground(
+                AssetsDir(), [](const std::string&) { FAIL() << "taken in after it was dropped"; },
+                engine::WorkQueue::Sliced());
+            engine::WorkQueue::RunSlice(engine::WorkQueue::SLICE_SECONDS, clock);
+            while (readToTheEnd && engine::WorkQueue::RunSlice(engine::WorkQueue::SLICE_SECONDS, clock)) {
+            }
         }
+        EXPECT_FALSE(engine::WorkQueue::SlicedPending());
+        engine::MainThread::Drain();
+    }
+
+    // A new read asked in the middle of one first takes in the one under way, as before.
+    WriteSource("WordsDatabase", "Other", "tweed\n");
+    std::vector<std::string> taken;
+    dictionary.AddWordsToDatabaseInBackground(
+        AssetsDir(), [&](const std::string& p_error) { taken.push_back("English" + p_error); },
+        engine::WorkQueue::Sliced());
+    engine::WorkQueue::RunSlice(engine::WorkQueue::SLICE_SECONDS, clock);
+    dictionary.fileName = "Other";
+    dictionary.AddWordsToDatabaseInBackground(
+        _assets, [&](const std::string& p_error) { taken.push_back("Other" + p_error); },
+        engine::WorkQueue::Sliced());
+    EXPECT_EQ(taken, (std::vector<std::string>{"English"}));
+    engine::MainThread::Drain(); // the first read's take-in does not wait for the second
+    EXPECT_EQ(taken, (std::vector<std::string>{"English"}));
+    while (engine::WorkQueue::RunSlice(engine::WorkQueue::SLICE_SECONDS, clock)) {
     }
     engine::MainThread::Drain();
+    EXPECT_EQ(taken, (std::vector<std::string>{"English", "Other"}));
+    EXPECT_TRUE(dictionary.DoesWordExist("TWEED"));
+    EXPECT_FALSE(dictionary.DoesWordExist("CRANE"));
+    engine::MainThread::Drain();
+    EXPECT_EQ(taken.size(), 2u) << "taken in once";
 }
