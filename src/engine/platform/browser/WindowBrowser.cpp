@@ -2,6 +2,9 @@
 #include <emscripten.h>
 #include <spdlog/spdlog.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "platform/loop/Window.h"
 #include "platform/render/OffscreenTarget.h"
 
@@ -27,7 +30,9 @@ EM_JS(double, fivefold_safe_area_inset, (int p_edge), {
 // The game draws with SDL's software renderer, as on the desktop, into a frame at the
 // canvas's device pixels, and WebGL shows that frame one texel a pixel: the same pixels as
 // the desktop's. SDL's own software window would put a frame of CSS pixels on the canvas
-// (stretched by the density), and its WebGL renderer rasterises and blends differently.
+// (stretched by the density), and its WebGL renderer rasterises and blends differently. A
+// page that names SDL_RENDER_DRIVER ("opengles2", "software") has SDL draw the game with
+// that renderer instead, as on the desktop.
 std::unique_ptr<Window> Window::Open(int p_width, int p_height, std::string& p_error) {
     std::unique_ptr<Window> window(new Window);
     window->_window = SDL_CreateWindow(TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, p_width,
@@ -35,6 +40,19 @@ std::unique_ptr<Window> Window::Open(int p_width, int p_height, std::string& p_e
     if (window->_window == nullptr) {
         p_error = std::string("cannot open the window: ") + SDL_GetError();
         return nullptr;
+    }
+    const char* wanted = std::getenv("SDL_RENDER_DRIVER");
+    if (wanted != nullptr && *wanted != '\0') {
+        const bool software = std::strcmp(wanted, "software") == 0;
+        if (software) {
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        }
+        window->_renderer = SDL_CreateRenderer(window->_window, -1, software ? SDL_RENDERER_SOFTWARE : 0);
+        if (window->_renderer != nullptr) {
+            return window;
+        }
+        spdlog::warn("Window::Open(): renderer {} unavailable ({}); drawing the frame", wanted,
+                     SDL_GetError());
     }
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengles2");
     window->_screen = SDL_CreateRenderer(window->_window, -1, 0);
