@@ -531,4 +531,8 @@ WebSocketState WebSocketClient::State() const {
     return _shared->state;
 }
 
+bool WebSocketClient::ReadsCaFile() {
+    return true;
+}
+
 } // namespace engine
