@@ -90,6 +90,8 @@ struct DevServer::Impl {
     // Takes a new connection in, or refuses it over a limit.
     bool Admit(const std::shared_ptr<Session>& p_session, const std::string& p_address);
     void Leave(Session* p_session, const std::string& p_address);
+    // A connection has ended its handshakes (or itself); a parked accept loop goes on.
+    void HandshakeEnded();
 
     DevServerOptions options;
     CertificateFiles files;
@@ -106,6 +108,10 @@ struct DevServer::Impl {
     std::uint16_t port = 0;
     bool running = false;
     std::atomic<bool> draining{false};
+    // Connections between accept and the end of their handshakes; at the limit the accept loop
+    // parks (on the acceptor's strand) until one ends.
+    std::atomic<std::size_t> handshaking{0};
+    std::atomic<bool> acceptParked{false};
 
     std::mutex sessionsMutex;
     std::condition_variable sessionsChanged;
@@ -127,10 +133,14 @@ public:
           _rateTimer(_ws.get_executor()), _storeTimer(_ws.get_executor()),
           _tokens(p_server.options.limits.requestBurst), _refilled(Clock::now()) {}
 
-    ~Session() { _server.Leave(this, _address); }
+    ~Session() {
+        EndHandshake();
+        _server.Leave(this, _address);
+    }
 
     void Run(std::string p_address) {
         _address = std::move(p_address);
+        _handshaking = true;
         beast::get_lowest_layer(_ws).expires_after(_limits.tlsHandshakeTimeout);
         _ws.next_layer().async_handshake(
             ssl::stream_base::server,
@@ -168,6 +178,9 @@ private:
         }
         auto request = _parser->release();
         _parser.reset();
+        if (!websocket::is_upgrade(request)) {
+            EndHandshake();
+        }
         if (websocket::is_upgrade(request)) {
             if (!ValidWebSocketKey(request[http::field::sec_websocket_key])) {
                 ++_server.handshakesFailed;
@@ -236,6 +249,7 @@ private:
     }
 
     void OnAccept(const beast::error_code& p_ec) {
+        EndHandshake();
         if (p_ec) {
             ++_server.handshakesFailed;
             return _server.options.log("[DevServer] WebSocket handshake failed: " + p_ec.message());
@@ -504,6 +518,13 @@ private:
         Close(websocket::close_code::going_away, "closing on purpose");
     }
 
+    void EndHandshake() {
+        if (_handshaking) {
+            _handshaking = false;
+            _server.HandshakeEnded();
+        }
+    }
+
     void Drop() {
         beast::error_code ignored;
         beast::get_lowest_layer(_ws).socket().shutdown(tcp::socket::shutdown_both, ignored);
@@ -556,6 +577,7 @@ private:
     Clock::time_point _refilled;
     int _answered = 0;
     bool _open = false;
+    bool _handshaking = false;
     bool _busy = false;
     bool _rateWaiting = false;
     bool _writing = false;
@@ -591,6 +613,19 @@ void DevServer::Impl::Leave(Session* p_session, const std::string& p_address) {
     sessionsChanged.notify_all();
 }
 
+void DevServer::Impl::HandshakeEnded() {
+    --handshaking;
+    if (!acceptParked) {
+        return;
+    }
+    asio::post(acceptor->get_executor(), [this] {
+        if (acceptParked && handshaking < options.limits.maxHandshakes && acceptor->is_open()) {
+            acceptParked = false;
+            Accept();
+        }
+    });
+}
+
 void DevServer::Impl::Accept() {
     acceptor->async_accept(
         asio::make_strand(*context), [this](const beast::error_code& p_ec, tcp::socket p_socket) {
@@ -615,10 +650,20 @@ void DevServer::Impl::Accept() {
                 auto session = std::make_shared<Session>(*this, std::move(p_socket));
                 const std::string address = remote.address().to_string();
                 if (Admit(session, address)) {
+                    ++handshaking;
                     session->Run(address);
                 } else {
                     ++refused;
                 }
+            }
+            const std::size_t limit = options.limits.maxHandshakes;
+            if (limit > 0 && handshaking >= limit) {
+                acceptParked = true;
+                // A handshake that ended meanwhile may not have seen the park.
+                if (handshaking >= limit) {
+                    return;
+                }
+                acceptParked = false;
             }
             Accept();
         });
@@ -700,6 +745,8 @@ void DevServer::Start() {
     }
     // A returning player resumes with a session ticket; one per connection is all a client keeps.
     SSL_CTX_set_num_tickets(impl.tls.native_handle(), 1);
+    // Tickets carry the whole session, so the server keeps none: no cache to fill and sweep.
+    SSL_CTX_set_session_cache_mode(impl.tls.native_handle(), SSL_SESS_CACHE_OFF);
     try {
         impl.tls.use_certificate_chain_file(impl.files.certificate.string());
         impl.tls.use_private_key_file(impl.files.key.string(), ssl::context::pem);
@@ -832,6 +879,8 @@ void DevServer::Stop() {
         thread.join();
     }
     impl.threads.clear();
+    // Sessions destroyed below must not wake the accept loop.
+    impl.acceptParked = false;
     // With the threads gone, dropping the context destroys every session and closes its socket.
     impl.acceptor.reset();
     impl.acceptPause.reset();

@@ -2,17 +2,21 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "CommitGroup.h"
 #include "Store.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace devserver {
 
 // The store in one SQLite file (write-ahead log, so several connections and processes share it).
 // A registration is answered only once it is flushed to disk; registrations made together on
-// connections that share a commit group share one flush.
+// connections that share a commit group share one flush. Every other write goes through the
+// same group, unflushed unless a registration shares its transaction.
 class SqliteStore final : public Store {
 public:
     using Group = CommitGroup<SqliteStore>;
@@ -39,7 +43,7 @@ public:
 
 private:
     friend Group;
-    void BeginGroup();
+    void BeginGroup(bool p_durable);
     void Savepoint();
     void ReleaseSavepoint();
     void RollbackToSavepoint();
@@ -50,6 +54,8 @@ private:
     void Migrate();
 
     sqlite3* _db = nullptr;
+    // Statements of the request paths, prepared once per connection.
+    std::unordered_map<std::string, sqlite3_stmt*> _statements;
     std::shared_ptr<Group> _group;
 };
 
