@@ -255,7 +255,10 @@ TEST_F(GameServerTest, ConnectionLimitsPerServerAndPerAddress) {
 }
 
 TEST_F(GameServerTest, ConnectionsBeyondTheHandshakeLimitWaitToBeAcceptedWhilePlayersInAreServed) {
-    TestServer server([](devserver::DevServerOptions& p_options) { p_options.limits.maxHandshakes = 2; });
+    TestServer server([](devserver::DevServerOptions& p_options) {
+        p_options.threads = 2;
+        p_options.limits.maxHandshakesPerThread = 1;
+    });
     const auto accepted = [&] { return server->Snapshot().connectionsAccepted; };
     Client in(server.Port(), server.CaFile());
     in.Open();

@@ -112,6 +112,7 @@ struct DevServer::Impl {
     // parks (on the acceptor's strand) until one ends.
     std::atomic<std::size_t> handshaking{0};
     std::atomic<bool> acceptParked{false};
+    std::size_t handshakeLimit = 0;
 
     std::mutex sessionsMutex;
     std::condition_variable sessionsChanged;
@@ -619,7 +620,7 @@ void DevServer::Impl::HandshakeEnded() {
         return;
     }
     asio::post(acceptor->get_executor(), [this] {
-        if (acceptParked && handshaking < options.limits.maxHandshakes && acceptor->is_open()) {
+        if (acceptParked && handshaking < handshakeLimit && acceptor->is_open()) {
             acceptParked = false;
             Accept();
         }
@@ -656,11 +657,10 @@ void DevServer::Impl::Accept() {
                     ++refused;
                 }
             }
-            const std::size_t limit = options.limits.maxHandshakes;
-            if (limit > 0 && handshaking >= limit) {
+            if (handshakeLimit > 0 && handshaking >= handshakeLimit) {
                 acceptParked = true;
                 // A handshake that ended meanwhile may not have seen the park.
-                if (handshaking >= limit) {
+                if (handshaking >= handshakeLimit) {
                     return;
                 }
                 acceptParked = false;
@@ -785,6 +785,7 @@ void DevServer::Start() {
     const tcp::endpoint endpoint(address, options.port);
     const std::string where = options.bindAddress + ":" + std::to_string(options.port);
     const int threads = std::max(1, options.threads);
+    impl.handshakeLimit = options.limits.maxHandshakesPerThread * static_cast<std::size_t>(threads);
     impl.context = std::make_unique<asio::io_context>(threads);
     // On a strand of its own, so that a drain's close never runs beside an accept handler.
     impl.acceptor.emplace(asio::make_strand(*impl.context));

@@ -2,9 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 #include "Migrations.h"
@@ -142,7 +144,7 @@ SqliteStore::SqliteStore(const std::filesystem::path& p_file, std::shared_ptr<Gr
     }
     try {
         // Lock waits are short: the pool retries until the request's own time-out.
-        sqlite3_busy_timeout(_db, 250);
+        sqlite3_busy_handler(_db, &SqliteStore::WaitForLock, this);
         Execute("PRAGMA journal_mode=WAL");
         // Commits are flushed only where a promise needs it (registrations, see BeginGroup); the
         // rest reach the disk with the next flush or checkpoint.
@@ -154,6 +156,21 @@ SqliteStore::SqliteStore(const std::filesystem::path& p_file, std::shared_ptr<Gr
         _db = nullptr;
         throw;
     }
+}
+
+int SqliteStore::WaitForLock(void* p_store, int p_tries) {
+    // Another process holds the file's lock for one commit, a flush at most: poll often rather
+    // than with SQLite's own waits, which grow to 100 ms.
+    constexpr auto LIMIT = std::chrono::milliseconds(250);
+    auto& since = static_cast<SqliteStore*>(p_store)->_busySince;
+    const auto now = std::chrono::steady_clock::now();
+    if (p_tries == 0) {
+        since = now;
+    } else if (now - since >= LIMIT) {
+        return 0;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(std::min(2000, 100 * (p_tries + 1))));
+    return 1;
 }
 
 SqliteStore::~SqliteStore() {

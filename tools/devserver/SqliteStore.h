@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -51,9 +52,12 @@ private:
     void AbandonGroup();
 
     void Execute(const char* p_sql);
+    // SQLite's busy handler: short waits for a lock held by another process.
+    static int WaitForLock(void* p_store, int p_tries);
     void Migrate();
 
     sqlite3* _db = nullptr;
+    std::chrono::steady_clock::time_point _busySince;
     // Statements of the request paths, prepared once per connection.
     std::unordered_map<std::string, sqlite3_stmt*> _statements;
     std::shared_ptr<Group> _group;
