@@ -13,8 +13,8 @@
 #   logins   the same instance; 3,000 players reconnecting every ~1 s (connection, user_auth,
 #            user_reload), so about 3,000 logins/s offered
 #   resumed  as logins, each returning player resuming its TLS session (--resume)
-#   crowd    three instances, 2 network threads each, sharing cores 0-4; 10,000 new players
-#            arriving within 1 s
+#   crowd    three instances, 2 network threads and 16 store connections each (bigger commit
+#            groups), sharing cores 0-4; 10,000 new players arriving within 1 s
 # Two instances on one store, unpinned (CASES="register idle reconnect"):
 #   register 4,000 new players arriving at 1,000/s
 #   idle     5,000 idle connections per instance, with the memory each costs
@@ -146,7 +146,7 @@ run_all() {
     --reconnect-ms 1000 --duration 12
   run_case "$b" "$kind" resumed 2 "--threads 1" --players 3000 --connect-rate 1000 --mode reconnect \
     --reconnect-ms 1000 --duration 12 --resume
-  run_case "$b" "$kind" crowd "0-4 0-4 0-4" "--threads 2" --players 10000 --connect-rate 10000 --mode idle \
+  run_case "$b" "$kind" crowd "0-4 0-4 0-4" "--threads 2 --store-connections 16" --players 10000 --connect-rate 10000 --mode idle \
     --duration 20 --hold-s 0
   run_case "$b" "$kind" register "- -" "--threads 2 --store-connections 8" --players 4000 --connect-rate 1000 \
     --mode idle --duration 10 --hold-s 0
