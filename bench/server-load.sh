@@ -197,7 +197,7 @@ summary() {
     reload=$(value "$report" user_reload p99)
     errors=$(grep -q 'errors: none' <<<"$report" && echo "no error" || echo "ERRORS")
     exact=$(grep -q 'each registered player once' <<<"$report" && echo "exact" || echo "NOT EXACT")
-    lines+=("    $r/s; p99 $request $p99, user_auth $auth, user_reload $reload, connect $connect ms; $errors, store $exact (load $load)")
+    lines+=("    $r/s; p99 user_register $(value "$report" user_register p99), user_auth $auth, user_reload $reload, connect $connect ms; $errors, store $exact (load $load)")
     rates+=("$r")
     p99s+=("$p99")
     connects+=("$connect")
