@@ -1,16 +1,21 @@
 // The browser build's start in headless Chromium with a phone's viewport, served gzipped from
-// 127.0.0.1: bytes transferred on a first visit (empty cache) and a later one, and the time
-// from navigation to the first animation frame in which the page shows its first screens
-// (the game screen under the tutorial).
+// 127.0.0.1 as a static host serves it (validators: ETag and Last-Modified, 304 answers):
+// bytes the server sends on a first visit (empty cache; the service worker's own copies
+// included) and on a later one, and the time from navigation to the first animation frame in
+// which the page shows its first screens (the game screen under the tutorial), with where
+// that time goes (the files' arrival, the wasm compiled and instantiated, every run
+// dependency met: data unpacked and the saves read from IndexedDB; main; the first frame).
 // Budgets: at most 3 MB on the first visit, first frame within 1.0 s, a later one in 0.3 s.
 //   scripts/web --test-tools && node bench/web-start.mjs [RUNS]
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import http from 'node:http';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-const root = path.resolve(new URL('../build/web', import.meta.url).pathname);
+// FIVEFOLD_WEB_DIR: another build to measure (build/web by default).
+const root = path.resolve(process.env.FIVEFOLD_WEB_DIR || new URL('../build/web', import.meta.url).pathname);
 const runs = Number(process.argv[2] || 5);
 const cache = process.env.FIVEFOLD_DEPS_CACHE || path.join(process.env.HOME, '.cache', 'fivefold-deps');
 const require = createRequire(path.join(cache, 'web', 'node', 'node_modules', 'x.js'));
@@ -18,7 +23,9 @@ const { chromium } = require('playwright-core');
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.json': 'application/json', '.png': 'image/png' };
-const gzipped = new Map();
+const files = new Map();
+let sent = new Map(); // file -> bytes sent, headers included
+const count = (name, bytes) => sent.set(name, (sent.get(name) || 0) + bytes);
 const server = http.createServer((request, response) => {
   const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
   const file = path.join(root, name === '/' ? 'index.html' : name);
@@ -26,24 +33,68 @@ const server = http.createServer((request, response) => {
     response.writeHead(404).end();
     return;
   }
-  if (!gzipped.has(file)) {
-    gzipped.set(file, zlib.gzipSync(fs.readFileSync(file), { level: 9 }));
+  if (!files.has(file)) {
+    const body = fs.readFileSync(file);
+    files.set(file, { gzipped: zlib.gzipSync(body, { level: 9 }),
+      etag: `"${crypto.createHash('sha256').update(body).digest('hex').slice(0, 16)}"`,
+      modified: fs.statSync(file).mtime.toUTCString() });
   }
-  response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-    'Content-Encoding': 'gzip' });
-  response.end(gzipped.get(file));
+  const { gzipped, etag, modified } = files.get(file);
+  const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+    'Content-Encoding': 'gzip', ETag: etag, 'Last-Modified': modified };
+  const key = path.relative(root, file);
+  if (request.headers['if-none-match'] === etag) {
+    response.writeHead(304, headers).end();
+    count(key, 200);
+    return;
+  }
+  response.writeHead(200, headers);
+  response.end(gzipped);
+  count(key, gzipped.length + 300);
 });
 await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
 const address = `http://127.0.0.1:${server.address().port}/`;
 
-// Milliseconds from navigation to the first animation frame whose interface shows p_screens.
+// Marks of the page's start, in milliseconds from navigation.
+function instrument() {
+  const marks = {};
+  window.fivefoldStart = marks;
+  const mark = (name) => { marks[name] = marks[name] ?? performance.now(); };
+  for (const method of ['instantiateStreaming', 'instantiate']) {
+    const original = WebAssembly[method];
+    WebAssembly[method] = function (...args) {
+      mark('wasm compile begun');
+      return original.apply(this, args).then((result) => { mark('wasm instantiated'); return result; });
+    };
+  }
+  let module;
+  Object.defineProperty(window, 'Module', { configurable: true, get: () => module, set: (value) => {
+    module = value;
+    if (value && !value.fivefoldBench) {
+      value.fivefoldBench = true;
+      value.monitorRunDependencies = (left) => { if (left === 0) { marks['run dependencies met'] = performance.now(); } };
+      const initialized = value.onRuntimeInitialized;
+      value.onRuntimeInitialized = function () { mark('main'); return initialized && initialized.apply(this); };
+    }
+  } });
+}
+
+// Milliseconds from navigation to the first animation frame whose interface shows p_screens,
+// and the marks before it.
 const firstFrame = (page, screens) => page.evaluate((wanted) => new Promise((resolve) => {
   const check = () => {
     const game = window.Module;
     if (game && game.calledRun) {
       const dump = JSON.parse(game.UTF8ToString(game._fivefold_dump()));
       if (JSON.stringify(dump.screens) === JSON.stringify(wanted) && dump.objects.length > 0) {
-        resolve(performance.now());
+        const marks = { ...window.fivefoldStart, 'first frame': performance.now() };
+        for (const entry of performance.getEntriesByType('resource')) {
+          const name = entry.name.split('/').pop();
+          if (/^fivefold\.(js|wasm|data)$/.test(name)) {
+            marks[`${name} arrived`] = entry.responseEnd;
+          }
+        }
+        resolve(marks);
         return;
       }
     }
@@ -54,29 +105,39 @@ const firstFrame = (page, screens) => page.evaluate((wanted) => new Promise((res
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
-const first = [];
-const later = [];
-const bytes = [];
+const visits = { first: [], later: [] };
+const bytes = { first: [], later: [] };
+const byFile = [];
 for (let run = 0; run < runs; ++run) {
   const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3,
     isMobile: true, hasTouch: true });
   const page = await context.newPage();
-  const cdp = await context.newCDPSession(page);
-  await cdp.send('Network.enable');
-  let transferred = 0;
-  cdp.on('Network.loadingFinished', (event) => { transferred += event.encodedDataLength; });
+  await page.addInitScript(instrument);
+  sent = new Map();
   await page.goto(address);
-  first.push(await firstFrame(page, ['GameScreen', 'TutorialScreen']));
-  bytes.push(transferred);
+  visits.first.push(await firstFrame(page, ['GameScreen', 'TutorialScreen']));
+  // The visit ends once the service worker holds its copies.
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  bytes.first.push([...sent.values()].reduce((a, b) => a + b, 0));
+  byFile.push(sent);
   // A later visit: the files come from the service worker's cache (the tutorial was not
   // closed, so the same screens show).
-  await page.evaluate(() => navigator.serviceWorker.ready);
+  sent = new Map();
   await page.reload();
-  later.push(await firstFrame(page, ['GameScreen', 'TutorialScreen']));
+  visits.later.push(await firstFrame(page, ['GameScreen', 'TutorialScreen']));
+  bytes.later.push([...sent.values()].reduce((a, b) => a + b, 0));
   await context.close();
 }
 await browser.close();
 server.close();
-console.log(`first visit: ${(median(bytes) / 1e6).toFixed(2)} MB transferred (budget 3 MB)`);
-console.log(`first frame, first visit: ${median(first).toFixed(0)} ms (budget 1000 ms), ${runs} runs`);
-console.log(`first frame, later visit: ${median(later).toFixed(0)} ms (budget 300 ms)`);
+
+const timeline = (marks) => Object.keys(marks[0]).sort((a, b) => marks[0][a] - marks[0][b])
+  .map((name) => `${name} ${median(marks.map((m) => m[name] ?? NaN)).toFixed(0)}`).join(', ');
+const files0 = [...new Set(byFile.flatMap((m) => [...m.keys()]))].sort();
+console.log(`first visit: ${(median(bytes.first) / 1e6).toFixed(2)} MB sent (budget 3 MB): `
+  + files0.map((f) => `${f} ${(median(byFile.map((m) => m.get(f) || 0)) / 1e3).toFixed(0)} kB`).join(', '));
+console.log(`later visit: ${(median(bytes.later) / 1e3).toFixed(1)} kB sent`);
+console.log(`first frame, first visit: ${median(visits.first.map((m) => m['first frame'])).toFixed(0)} ms `
+  + `(budget 1000 ms), ${runs} runs: ${timeline(visits.first)}`);
+console.log(`first frame, later visit: ${median(visits.later.map((m) => m['first frame'])).toFixed(0)} ms `
+  + `(budget 300 ms): ${timeline(visits.later)}`);

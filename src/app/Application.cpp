@@ -7,7 +7,6 @@
 #include <cstdlib>
 
 #include "app/Scenes.h"
-#include "assets/DataManager.h"
 #include "net/WebSocketsManager.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/AudioBackend.h"
@@ -282,7 +281,6 @@ int Application::Run(const Options& p_options) {
             loop.afterFirstFrame = [] {
                 // The device opens now, not before the first frame.
                 engine::Audio::Backend()->OpenOutput();
-                Tessory::Data::DataManager::FinishLoading();
                 if (afterFirstFrame) {
                     afterFirstFrame();
                 }

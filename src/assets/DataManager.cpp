@@ -93,7 +93,7 @@ void DataManager::Awake() {
     };
     loadWords(_levelsDatabaseSO.get());
     // The dictionary is first needed at the first submitted guess: it is read beside the
-    // first frame and taken in after it (FinishLoading), or at once by an earlier guess.
+    // first frames and taken in by the main thread once read, or at once by an earlier guess.
     if (WordsDictionarySO* dictionary = _wordsDictionarySO.get()) {
         dictionary->AddWordsToDatabaseInBackground(assets, [dictionary](const std::string& p_error) {
             if (!p_error.empty()) {

@@ -62,8 +62,8 @@ public:
     }
     static std::string FilePathOf(const ISaveFile& p_object) { return SaveFiles::FilePathOf(p_object); }
 
-    // Takes in what Awake reads in the background (the dictionary), waiting for it if needed;
-    // called after the first frame. Nothing without a manager.
+    // Takes in what Awake reads in the background (the dictionary), waiting for it if needed
+    // (the main thread takes it in by itself once it is read). Nothing without a manager.
     static void FinishLoading();
 
     // Deletes the save files and every preference.

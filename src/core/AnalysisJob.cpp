@@ -5,29 +5,38 @@
 namespace Tessory::Managers {
 
 AnalysisJob::AnalysisJob(std::shared_ptr<const GameAnalysis> p_analysis, std::string p_levelWord,
-                         std::vector<std::string> p_guesses)
-    : _analysis(std::move(p_analysis)) {
-    _worker->Post([this, word = std::move(p_levelWord), guesses = std::move(p_guesses)] {
-        std::optional<std::vector<GameAnalysis::Row>> rows;
+                         std::vector<std::string> p_guesses, std::unique_ptr<engine::WorkQueue> p_worker)
+    : _analysis(std::move(p_analysis)), _worker(std::move(p_worker)) {
+    // The search begins in the first step, off the caller's thread on the desktop.
+    auto search = std::make_shared<std::optional<GameAnalysis::Search>>();
+    _worker->PostSteps([this, search, word = std::move(p_levelWord), guesses = std::move(p_guesses)] {
         std::string error;
         // Nothing may leave the job: on a thread an escaping exception would end the process.
         try {
-            rows = _analysis->Analyse(word, guesses, &_progress);
+            if (!search->has_value()) {
+                search->emplace(*_analysis, word, guesses, &_progress);
+            }
+            if ((*search)->Step(STEP_UNITS)) {
+                return true;
+            }
         } catch (const std::exception& e) {
             error = e.what();
         } catch (...) {
             error = "unknown error";
         }
         const std::lock_guard lock(_mutex);
-        _result = std::move(rows);
+        if (error.empty()) {
+            _result = (*search)->TakeRows();
+        }
         _error = std::move(error);
         _done = true;
+        return false;
     });
 }
 
 AnalysisJob::~AnalysisJob() {
     _progress.stop = true;
-    _worker.reset(); // waits for the search, which sees the flag within 64 guesses
+    _worker.reset(); // the next step sees the flag and ends the search
 }
 
 bool AnalysisJob::IsDone() const {

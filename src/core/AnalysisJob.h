@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -11,13 +12,19 @@
 
 namespace Tessory::Managers {
 
-// One look back computed in the background (a worker thread on the desktop; in the browser,
-// for now, one slice that holds its frame until the search ends). The owner polls Fraction
-// and TakeResult from the main thread; destroying the job stops the search and waits for it.
+// One look back computed in the background, in steps of the search (GameAnalysis::Search):
+// on the desktop its queue's thread runs them one after another; in the browser they run in
+// the slices between frames. The owner polls Fraction and TakeResult from the main thread;
+// destroying the job stops the search and waits for the step that is running.
 class AnalysisJob {
 public:
+    // Colourings a step: 0.1 ms on a desktop, 0.3 ms in its browser, about 1 ms on a phone
+    // four times slower, so that several steps fill a browser's 4 ms slice.
+    static constexpr std::int64_t STEP_UNITS = 1 << 13;
+
     AnalysisJob(std::shared_ptr<const GameAnalysis> p_analysis, std::string p_levelWord,
-                std::vector<std::string> p_guesses);
+                std::vector<std::string> p_guesses,
+                std::unique_ptr<engine::WorkQueue> p_worker = engine::WorkQueue::Create());
     ~AnalysisJob();
     AnalysisJob(const AnalysisJob&) = delete;
     AnalysisJob& operator=(const AnalysisJob&) = delete;
@@ -35,7 +42,7 @@ private:
     bool _done = false;
     std::optional<std::vector<GameAnalysis::Row>> _result;
     std::string _error;
-    std::unique_ptr<engine::WorkQueue> _worker = engine::WorkQueue::Create();
+    std::unique_ptr<engine::WorkQueue> _worker;
 };
 
 } // namespace Tessory::Managers

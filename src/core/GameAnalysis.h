@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Tessory::Managers {
@@ -14,7 +15,7 @@ namespace Tessory::Managers {
 // A look back at a finished game: for each played row, how many level words were still
 // possible before and after it, and the guess from the whole dictionary that would have
 // left the fewest words on average at that point. Pure and thread-free; the screen runs it
-// on a worker.
+// in the background (Search: in bounded steps, so that a browser can run it between frames).
 class GameAnalysis {
 public:
     using Word = std::array<char, 5>;
@@ -62,16 +63,72 @@ public:
     };
     Best FindBestGuess(const std::vector<Word>& p_possible, Progress* p_progress) const;
 
+private:
+    // The search for one set's best guess, resumable: guess after guess, word after word.
+    struct BestSearch {
+        std::size_t guess = 0;
+        std::size_t word = 0;
+        std::int64_t counts[PATTERNS] = {};
+        Best found;
+        bool foundIsPossible = false;
+    };
+
+public:
+    // Analyse in steps. The unit of work is one colouring (Pattern) of a guess against a
+    // word: a step does at most its budget of them and a constant amount beside them, so a
+    // step's time does not grow with the lists. Run to the end, the rows are exactly
+    // Analyse's, and p_progress (optional) is filled as Analyse fills it. The analysis must
+    // outlive the search.
+    class Search {
+    public:
+        Search(const GameAnalysis& p_analysis, const std::string& p_levelWord,
+               const std::vector<std::string>& p_guesses, Progress* p_progress = nullptr);
+
+        // At most p_units colourings (at least one while any remains); true while more
+        // remains. Ends at once, with the rows finished so far, when p_progress.stop is set.
+        bool Step(std::int64_t p_units);
+        // Colourings done so far, over every step.
+        std::int64_t Units() const { return _units; }
+        std::vector<Row> TakeRows() { return std::exchange(_rows, {}); }
+
+    private:
+        // Every row's set first (the progress needs their sizes), then the rows' searches.
+        enum class Phase { Filter, Rows, Done };
+
+        void StartRows();
+        // Begins row _row; false when it needs a search.
+        bool BeginRow();
+        void FinishRow(const Best& p_best);
+
+        const GameAnalysis& _analysis;
+        Progress* _progress;
+        Word _answer{};
+        std::vector<Word> _guesses;
+        // _sets[r]: the words possible before row r, and one more set after the last row.
+        std::vector<std::vector<Word>> _sets;
+        bool _isListed = false;
+        bool _hadFirstRow = false;
+        Phase _phase = Phase::Done;
+        std::size_t _row = 0;
+        std::size_t _scan = 0; // the filter's next word in _sets[_row]
+        bool _searching = false;
+        BestSearch _best;
+        std::int64_t _units = 0;
+        std::vector<Row> _rows;
+    };
+
     const std::vector<Word>& LevelWords() const { return _levelWords; }
     const std::vector<Word>& GuessWords() const { return _guessWords; }
 
 private:
-    // Before the first row every level word is possible, so its best guess is the same in
-    // every game: searched once.
-    Best FirstRowBest(const std::vector<Word>& p_possible, Progress* p_progress) const;
+    // Advances p_search over p_possible by at most p_units colourings (what it does is taken
+    // from p_units); true once every guess has been tried.
+    bool AdvanceBest(BestSearch& p_search, const std::vector<Word>& p_possible, std::int64_t& p_units) const;
 
     std::vector<Word> _levelWords;
     std::vector<Word> _guessWords;
+    // Before the first row every level word is possible, so its best guess is the same in
+    // every game: searched once.
     mutable std::mutex _firstRowMutex;
     mutable std::optional<Best> _firstRowBest;
 };

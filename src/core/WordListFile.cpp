@@ -4,38 +4,84 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <stdexcept>
 
 namespace Tessory::Data {
 
 std::vector<std::string> WordListFile::ReadUpperCaseLines(const std::filesystem::path& p_path) {
-    std::ifstream file(p_path, std::ios::binary);
-    if (!file) {
-        throw std::runtime_error("WordListFile::ReadUpperCaseLines(): cannot open " + p_path.string());
+    LineReader reader(p_path);
+    while (reader.Step(std::numeric_limits<std::size_t>::max())) {
     }
-    std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (file.bad()) {
-        throw std::runtime_error("WordListFile::ReadUpperCaseLines(): cannot read " + p_path.string());
-    }
+    return reader.TakeLines();
+}
 
-    std::string_view rest = text;
-    if (rest.starts_with("\xEF\xBB\xBF")) {
-        rest.remove_prefix(3);
-    }
-    std::vector<std::string> lines;
-    while (!rest.empty()) {
-        const size_t end = rest.find_first_of("\r\n");
-        std::string line(rest.substr(0, end));
-        std::transform(line.begin(), line.end(), line.begin(),
-                       [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
-        lines.push_back(std::move(line));
-        if (end == std::string_view::npos) {
-            break;
+bool WordListFile::LineReader::Step(std::size_t p_bytes) {
+    std::size_t budget = std::max<std::size_t>(p_bytes, 1);
+    const std::size_t start = budget;
+    if (_phase == Phase::Open) {
+        _file.open(_path, std::ios::binary);
+        if (!_file) {
+            throw std::runtime_error("WordListFile::ReadUpperCaseLines(): cannot open " + _path.string());
         }
-        const bool crlf = rest[end] == '\r' && end + 1 < rest.size() && rest[end + 1] == '\n';
-        rest.remove_prefix(end + (crlf ? 2 : 1));
+        _phase = Phase::Read;
     }
-    return lines;
+    while (_phase == Phase::Read && budget > 0) {
+        // Blocks of at most 64 KiB, so that an unlimited budget asks for no more than that.
+        const std::size_t block = std::min<std::size_t>(budget, 1 << 16);
+        const std::size_t old = _text.size();
+        _text.resize(old + block);
+        _file.read(_text.data() + old, static_cast<std::streamsize>(block));
+        const auto got = static_cast<std::size_t>(_file.gcount());
+        _text.resize(old + got);
+        budget -= got;
+        if (_file.bad()) {
+            throw std::runtime_error("WordListFile::ReadUpperCaseLines(): cannot read " + _path.string());
+        }
+        if (got < block) {
+            _file.close();
+            _phase = Phase::Split;
+            if (std::string_view(_text).starts_with("\xEF\xBB\xBF")) {
+                _scan = _lineStart = 3;
+            }
+        }
+    }
+    if (_phase == Phase::Split) {
+        const std::size_t end = _scan + std::min(budget, _text.size() - _scan);
+        budget -= end - _scan;
+        for (; _scan < end; ++_scan) {
+            const char c = _text[_scan];
+            if (_afterCr) {
+                _afterCr = false;
+                if (c == '\n') { // the second byte of CR LF
+                    _lineStart = _scan + 1;
+                    continue;
+                }
+            }
+            if (c == '\r' || c == '\n') {
+                EndLine(_scan);
+                _lineStart = _scan + 1;
+                _afterCr = c == '\r';
+            }
+        }
+        if (_scan == _text.size()) {
+            // A final line end starts no further line.
+            if (_lineStart < _text.size()) {
+                EndLine(_text.size());
+            }
+            _text = {};
+            _phase = Phase::Done;
+        }
+    }
+    _units += start - budget;
+    return _phase != Phase::Done;
+}
+
+void WordListFile::LineReader::EndLine(std::size_t p_end) {
+    std::string line = _text.substr(_lineStart, p_end - _lineStart);
+    std::transform(line.begin(), line.end(), line.begin(),
+                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
+    _lines.push_back(std::move(line));
 }
 
 bool WordListFile::IsPlayableWord(std::string_view p_word) {

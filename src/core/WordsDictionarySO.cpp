@@ -2,10 +2,14 @@
 
 #include "core/WordListFile.h"
 
+#include "platform/io/MainThread.h"
+
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
+#include <limits>
 #include <system_error>
 #include <utility>
 
@@ -31,19 +35,78 @@ WordsDictionarySO::~WordsDictionarySO() {
     }
 }
 
-WordsDictionarySO::Lists WordsDictionarySO::Index(std::vector<std::string> p_words) {
-    Lists lists;
-    for (const std::string& word : p_words) {
-        if (WordListFile::IsPlayableWord(word)) {
-            lists.playable.push_back(Pack(word));
-        } else {
-            lists.others.push_back(word);
+WordsDictionarySO::Loader::Loader(std::vector<std::string> p_words) : _phase(Phase::Index) {
+    _lists.words = std::move(p_words);
+}
+
+template <typename T>
+bool WordsDictionarySO::Loader::SortStep(std::vector<T>& p_items, Sort& p_sort, std::size_t& p_units) {
+    if (p_sort.inOrder) {
+        return true;
+    }
+    for (; p_units > 0; --p_units) {
+        if (!p_sort.built) {
+            if (p_sort.heap == p_items.size()) {
+                p_sort.built = true;
+            } else {
+                std::push_heap(p_items.begin(), p_items.begin() + static_cast<std::ptrdiff_t>(++p_sort.heap));
+                continue;
+            }
+        }
+        if (p_sort.heap <= 1) {
+            return true;
+        }
+        std::pop_heap(p_items.begin(), p_items.begin() + static_cast<std::ptrdiff_t>(p_sort.heap--));
+    }
+    return p_sort.built && p_sort.heap <= 1;
+}
+
+bool WordsDictionarySO::Loader::Step(std::size_t p_units) {
+    std::size_t units = std::max<std::size_t>(p_units, 1);
+    const std::size_t start = units;
+    if (_phase == Phase::Read) {
+        const std::size_t before = _reader.Units();
+        const bool more = _reader.Step(units);
+        units -= _reader.Units() - before;
+        if (!more) {
+            _lists.words = _reader.TakeLines();
+            _phase = Phase::Index;
         }
     }
-    std::sort(lists.playable.begin(), lists.playable.end());
-    std::sort(lists.others.begin(), lists.others.end());
-    lists.words = std::move(p_words);
-    return lists;
+    if (_phase == Phase::Index) {
+        const std::vector<std::string>& words = _lists.words;
+        for (; _next < words.size() && units > 0; ++_next, --units) {
+            const std::string& word = words[_next];
+            if (WordListFile::IsPlayableWord(word)) {
+                const std::uint32_t key = Pack(word);
+                _playableSort.inOrder =
+                    _playableSort.inOrder && (_lists.playable.empty() || _lists.playable.back() <= key);
+                _lists.playable.push_back(key);
+            } else {
+                _othersSort.inOrder =
+                    _othersSort.inOrder && (_lists.others.empty() || _lists.others.back() <= word);
+                _lists.others.push_back(word);
+            }
+        }
+        if (_next == words.size()) {
+            _phase = Phase::SortPlayable;
+        }
+    }
+    if (_phase == Phase::SortPlayable && SortStep(_lists.playable, _playableSort, units)) {
+        _phase = Phase::SortOthers;
+    }
+    if (_phase == Phase::SortOthers && SortStep(_lists.others, _othersSort, units)) {
+        _phase = Phase::Done;
+    }
+    _units += start - units;
+    return _phase != Phase::Done;
+}
+
+WordsDictionarySO::Lists WordsDictionarySO::Index(std::vector<std::string> p_words) {
+    Loader loader(std::move(p_words));
+    while (loader.Step(std::numeric_limits<std::size_t>::max())) {
+    }
+    return loader.TakeLists();
 }
 
 const std::vector<std::string>& WordsDictionarySO::WordsDatabase() const {
@@ -70,12 +133,15 @@ void WordsDictionarySO::AddWordsToDatabase(const std::filesystem::path& p_stream
         spdlog::error("[WordsDatabase] FileName is empty");
         return;
     }
-    SetWordsDatabase(
-        WordListFile::ReadUpperCaseLines(p_streamingAssetsPath / FOLDER_NAME / (fileName + ".txt")));
+    Loader loader(p_streamingAssetsPath / FOLDER_NAME / (fileName + ".txt"));
+    while (loader.Step(std::numeric_limits<std::size_t>::max())) {
+    }
+    _lists = loader.TakeLists();
 }
 
 void WordsDictionarySO::AddWordsToDatabaseInBackground(const std::filesystem::path& p_streamingAssetsPath,
-                                                       std::function<void(const std::string&)> p_onLoaded) {
+                                                       std::function<void(const std::string&)> p_onLoaded,
+                                                       std::unique_ptr<engine::WorkQueue> p_queue) {
     FinishLoading();
     if (fileName.empty()) {
         spdlog::error("[WordsDatabase] FileName is empty");
@@ -83,19 +149,40 @@ void WordsDictionarySO::AddWordsToDatabaseInBackground(const std::filesystem::pa
     }
     // An unreadable file travels back as the future's exception and is reported on the
     // thread that takes the list in.
-    const std::filesystem::path file = p_streamingAssetsPath / FOLDER_NAME / (fileName + ".txt");
-    const auto read = [file] { return Index(WordListFile::ReadUpperCaseLines(file)); };
-    auto task = std::make_shared<std::packaged_task<Lists()>>(read);
-    _pending = task->get_future();
+    auto loader = std::make_shared<Loader>(p_streamingAssetsPath / FOLDER_NAME / (fileName + ".txt"));
+    auto lists = std::make_shared<std::promise<Lists>>();
+    _pending = lists->get_future();
+    _onLoaded = std::move(p_onLoaded);
+    const auto step = [this, loader, lists, alive = std::weak_ptr<char>(_alive)] {
+        try {
+            if (loader->Step(Loader::STEP_UNITS)) {
+                return true;
+            }
+            lists->set_value(loader->TakeLists());
+        } catch (...) {
+            lists->set_exception(std::current_exception());
+        }
+        // Taken in on the main thread's next turn, unless the list has gone meanwhile. Only a
+        // finished read is taken in: a newer one asked since must not be waited for.
+        engine::MainThread::Post([this, alive] {
+            if (alive.lock() && _pending.valid() &&
+                _pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+                FinishLoading();
+            }
+        });
+        return false;
+    };
     try {
-        if (!_loader) {
+        if (p_queue) {
+            _loader = std::move(p_queue);
+        } else if (!_loader) {
             _loader = engine::WorkQueue::Create();
         }
-        _loader->Post([task] { (*task)(); });
+        _loader->PostSteps(step);
     } catch (const std::system_error&) {
-        (*task)(); // no thread to spare: read now
+        while (step()) { // no thread to spare: read now
+        }
     }
-    _onLoaded = std::move(p_onLoaded);
 }
 
 void WordsDictionarySO::FinishLoading() const {

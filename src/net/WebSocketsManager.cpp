@@ -97,7 +97,9 @@ void WebSocketsManager::ConnectSocket() {
 
     engine::WebSocketOptions options;
     options.caFile = engine::Settings::Text(CA_FILE_SETTING);
-    WarnOnceIfUntrusted(options.caFile);
+    if (engine::WebSocketClient::ReadsCaFile()) {
+        WarnOnceIfUntrusted(options.caFile);
+    }
     _webSocket = std::make_unique<engine::WebSocketClient>(uri, std::move(options));
     engine::WebSocketClient* socket = _webSocket.get();
     socket->SetOnOpen([socket] { OnWebsSocketOpen(*socket); });

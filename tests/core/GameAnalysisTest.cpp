@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -8,6 +11,7 @@
 #include "core/AnalysisJob.h"
 #include "core/GameAnalysis.h"
 #include "core/GuessEvaluation.h"
+#include "platform/io/WorkQueue.h"
 
 using Tessory::Managers::AnalysisJob;
 using Tessory::Managers::GameAnalysis;
@@ -159,4 +163,122 @@ TEST(GameAnalysisTest, JobRunsOffTheCallerAndStopsWhenDropped) {
     }
     auto large = std::make_shared<const GameAnalysis>(big, big);
     { AnalysisJob dropped(large, "ABCES", {"ZZZES", "ABCES"}); }
+}
+
+namespace {
+
+// Every two-letter start before "ES": 676 words, so that a first row's search takes many
+// of the job's steps.
+std::vector<std::string> TwoLetterStarts() {
+    std::vector<std::string> words;
+    for (char a = 'A'; a <= 'Z'; ++a) {
+        for (char b = 'A'; b <= 'Z'; ++b) {
+            words.push_back(std::string{a, b, 'X', 'E', 'S'});
+        }
+    }
+    return words;
+}
+
+// What a run must colour: each row's set once against its guess, and each searched row's
+// set against the whole dictionary.
+std::int64_t ExpectedUnits(const GameAnalysis& p_analysis, const std::vector<GameAnalysis::Row>& p_rows,
+                           bool p_firstRowKnown) {
+    std::int64_t units = 0;
+    for (std::size_t r = 0; r < p_rows.size(); ++r) {
+        units += p_rows[r].possibleBefore;
+        if (p_rows[r].possibleBefore > 1 && !(r == 0 && p_firstRowKnown)) {
+            units += static_cast<std::int64_t>(p_rows[r].possibleBefore) *
+                     static_cast<std::int64_t>(p_analysis.GuessWords().size());
+        }
+    }
+    return units;
+}
+
+} // namespace
+
+TEST(GameAnalysisSearch, StepsGiveTheWholeRunsRowsAndEachStepDoesItsBudgetOfColourings) {
+    const std::pair<std::string, std::vector<std::string>> games[] = {
+        {"CRATE", {"SLATE", "GRATE", "CRANE", "CRATE"}},
+        {"SASSY", {"ASSET", "ZZZZZ", "SPEED", "SPEND", "ERROR", "SASSY"}},
+        {"SLOTH", {"CRANE", "SLOTH"}}, // not a level word: no cached first row
+        {"OTTER", {}},
+    };
+    for (const auto& [answer, guesses] : games) {
+        for (const std::int64_t budget :
+             {std::int64_t{1}, std::int64_t{7}, std::int64_t{243}, std::int64_t{5000}}) {
+            for (const bool firstRowKnown : {false, true}) {
+                SCOPED_TRACE(answer + " in steps of " + std::to_string(budget) +
+                             (firstRowKnown ? ", first row known" : ""));
+                const GameAnalysis whole(LEVEL_WORDS, GUESS_WORDS);
+                const auto expected = whole.Analyse(answer, guesses);
+                const GameAnalysis stepped(LEVEL_WORDS, GUESS_WORDS);
+                if (firstRowKnown) {
+                    stepped.Analyse("CRANE", {"SLATE"});
+                }
+                GameAnalysis::Progress progress;
+                GameAnalysis::Search search(stepped, answer, guesses, &progress);
+                std::vector<std::int64_t> steps;
+                float fraction = 0;
+                bool more = true;
+                while (more) {
+                    const std::int64_t before = search.Units();
+                    more = search.Step(budget);
+                    steps.push_back(search.Units() - before);
+                    EXPECT_GE(progress.Fraction(), fraction) << "the progress never goes back";
+                    fraction = progress.Fraction();
+                    ASSERT_LT(steps.size(), 100000u);
+                }
+                EXPECT_EQ(search.TakeRows(), expected);
+                EXPECT_FLOAT_EQ(progress.Fraction(), 1.0f);
+                // Only the last step may stop short of its budget, and none goes past it.
+                for (std::size_t i = 0; i + 1 < steps.size(); ++i) {
+                    ASSERT_EQ(steps[i], budget) << "step " << i;
+                }
+                EXPECT_LE(steps.back(), budget);
+                const bool listed =
+                    std::find(LEVEL_WORDS.begin(), LEVEL_WORDS.end(), answer) != LEVEL_WORDS.end();
+                EXPECT_EQ(search.Units(), ExpectedUnits(stepped, expected, firstRowKnown && listed));
+            }
+        }
+    }
+}
+
+TEST(GameAnalysisSearch, InSlicesAJobTakesManyFramesAndADroppedOneLeavesNothingBehind) {
+    const std::vector<std::string> words = TwoLetterStarts();
+    const std::vector<std::string> guesses = {"CRXES", "QQXES", "ABXES"};
+    const auto expected = GameAnalysis(words, words).Analyse("ABXES", guesses);
+    ASSERT_EQ(expected.size(), 3u);
+    auto analysis = std::make_shared<const GameAnalysis>(words, words);
+    // Each reading of the clock a millisecond later: a slice has room for one step.
+    double now = 0;
+    const auto clock = [&now] { return now += 0.001; };
+    {
+        AnalysisJob dropped(analysis, "ABXES", guesses, engine::WorkQueue::Sliced());
+        EXPECT_FALSE(dropped.IsDone()) << "nothing runs outside a slice";
+        for (int frame = 0; frame < 3; ++frame) {
+            EXPECT_TRUE(engine::WorkQueue::RunSlice(engine::WorkQueue::SLICE_SECONDS, clock));
+        }
+        EXPECT_FALSE(dropped.IsDone());
+        EXPECT_GT(dropped.Fraction(), 0.0f);
+        EXPECT_LT(dropped.Fraction(), 0.5f);
+    } // dropped in the middle of the first row, as a player closing the look back
+    EXPECT_FALSE(engine::WorkQueue::SlicedPending());
+
+    // The next request gets the whole search: the dropped one cached no partial first row.
+    AnalysisJob next(analysis, "ABXES", guesses, engine::WorkQueue::Sliced());
+    int frames = 0;
+    while (engine::WorkQueue::RunSlice(engine::WorkQueue::SLICE_SECONDS, clock)) {
+        ++frames;
+        ASSERT_LT(frames, 100000);
+    }
+    EXPECT_GT(frames, 10) << "the search is cut into many slices";
+    ASSERT_TRUE(next.IsDone());
+    EXPECT_FLOAT_EQ(next.Fraction(), 1.0f);
+    EXPECT_EQ(next.TakeResult(), expected);
+
+    // The first row is known now: a game with the same first row searches only its later rows.
+    AnalysisJob again(analysis, "ABXES", guesses, engine::WorkQueue::Sliced());
+    engine::WorkQueue::RunSlice(1, [] { return 0.0; }); // a slice with room for everything
+    ASSERT_TRUE(again.IsDone());
+    EXPECT_EQ(again.TakeResult(), expected);
 }

@@ -1,6 +1,8 @@
 #include "core/LevelsDatabaseSO.h"
 #include "core/WordListFile.h"
 #include "core/WordsDictionarySO.h"
+#include "platform/io/MainThread.h"
+#include "platform/io/WorkQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -309,3 +312,112 @@ TEST_F(LevelWordTest, BrokenProgressOrDataNeverReadsOutsideTheList) {
 }
 
 } // namespace
+
+// --- the read in steps ---
+
+TEST_F(WordListsTest, ReadInStepsGivesTheWholeReadsListsAndEachStepDoesItsBudget) {
+    WriteSource("WordsDatabase", "Mixed", "\xEF\xBB\xBFspeed\r\ncrane\n\nab c\rABIDE\nzebra\r\nAB\nCRANE");
+    WriteSource("WordsDatabase", "Empty", "");
+    std::string block(1 << 16, 'A'); // exactly one read block, then nothing
+    for (std::size_t i = 5; i < block.size(); i += 6) {
+        block[i] = '\n';
+    }
+    WriteSource("WordsDatabase", "Block", block);
+    const fs::path shipped = AssetsDir() / WordsDictionarySO::FOLDER_NAME / "English.txt";
+    for (const fs::path& file :
+         {shipped, _assets / "WordsDatabase" / "Mixed.txt", _assets / "WordsDatabase" / "Empty.txt",
+          _assets / "WordsDatabase" / "Block.txt"}) {
+        WordsDictionarySO::Loader whole(file);
+        while (whole.Step(std::numeric_limits<std::size_t>::max())) {
+        }
+        const auto expected = whole.TakeLists();
+        EXPECT_EQ(expected.words, WordListFile::ReadUpperCaseLines(file));
+        EXPECT_TRUE(std::is_sorted(expected.playable.begin(), expected.playable.end()));
+        EXPECT_TRUE(std::is_sorted(expected.others.begin(), expected.others.end()));
+        EXPECT_EQ(expected.playable.size() + expected.others.size(), expected.words.size());
+        for (const std::size_t budget : {std::size_t{1}, std::size_t{5}, std::size_t{4096}}) {
+            SCOPED_TRACE(file.filename().string() + " in steps of " + std::to_string(budget));
+            WordsDictionarySO::Loader loader(file);
+            std::vector<std::size_t> steps;
+            bool more = true;
+            while (more) {
+                const std::size_t before = loader.Units();
+                more = loader.Step(budget);
+                steps.push_back(loader.Units() - before);
+                ASSERT_LT(steps.size(), 10'000'000u);
+            }
+            // Only the last step may stop short of its budget, and none goes past it.
+            for (std::size_t i = 0; i + 1 < steps.size(); ++i) {
+                ASSERT_EQ(steps[i], budget) << "step " << i;
+            }
+            EXPECT_LE(steps.back(), budget);
+            EXPECT_EQ(loader.TakeLists(), expected);
+        }
+    }
+    EXPECT_THROW(WordsDictionarySO::Loader(_assets / "WordsDatabase" / "Missing.txt").Step(1),
+                 std::runtime_error);
+}
+
+TEST_F(WordListsTest, ABackgroundReadInSlicesIsTakenInByTheMainThreadWithoutAGuess) {
+    engine::MainThread::Clear();
+    WordsDictionarySO dictionary;
+    dictionary.fileName = SHIPPED_FILE_NAME;
+    std::string loaded = "not yet";
+    dictionary.AddWordsToDatabaseInBackground(
+        AssetsDir(), [&loaded](const std::string& p_error) { loaded = p_error; },
+        engine::WorkQueue::Sliced());
+    // Each reading of the clock a millisecond later: a slice has room for one step.
+    double now = 0;
+    const auto clock = [&now] { return now += 0.001; };
+    int slices = 0;
+    while (engine::WorkQueue::RunSlice(engine::WorkQueue::SLICE_SECONDS, clock)) {
+        ++slices;
+        engine::MainThread::Drain();
+        ASSERT_EQ(loaded, "not yet") << "after slice " << slices;
+    }
+    EXPECT_GT(slices, 5) << "the read is cut into many slices";
+    engine::MainThread::Drain();
+    EXPECT_EQ(loaded, "");
+    EXPECT_TRUE(dictionary.DoesWordExist("CRANE"));
+    EXPECT_FALSE(dictionary.DoesWordExist("CRANX"));
+
+    // A list dropped in the middle of its read, or before the read is taken in, leaves nothing
+    // for the main thread to touch.
+    for (const bool readToTheEnd : {false, true}) {
+        {
+            WordsDictionarySO dropped;
+            dropped.fileName = SHIPPED_FILE_NAME;
+            dropped.AddWordsToDatabaseInBackground(
+                AssetsDir(), [](const std::string&) { FAIL() << "taken in after it was dropped"; },
+                engine::WorkQueue::Sliced());
+            engine::WorkQueue::RunSlice(engine::WorkQueue::SLICE_SECONDS, clock);
+            while (readToTheEnd && engine::WorkQueue::RunSlice(engine::WorkQueue::SLICE_SECONDS, clock)) {
+            }
+        }
+        EXPECT_FALSE(engine::WorkQueue::SlicedPending());
+        engine::MainThread::Drain();
+    }
+
+    // A new read asked in the middle of one first takes in the one under way, as before.
+    WriteSource("WordsDatabase", "Other", "tweed\n");
+    std::vector<std::string> taken;
+    dictionary.AddWordsToDatabaseInBackground(
+        AssetsDir(), [&](const std::string& p_error) { taken.push_back("English" + p_error); },
+        engine::WorkQueue::Sliced());
+    engine::WorkQueue::RunSlice(engine::WorkQueue::SLICE_SECONDS, clock);
+    dictionary.fileName = "Other";
+    dictionary.AddWordsToDatabaseInBackground(
+        _assets, [&](const std::string& p_error) { taken.push_back("Other" + p_error); },
+        engine::WorkQueue::Sliced());
+    EXPECT_EQ(taken, (std::vector<std::string>{"English"}));
+    engine::MainThread::Drain(); // the first read's take-in does not wait for the second
+    EXPECT_EQ(taken, (std::vector<std::string>{"English"}));
+    while (engine::WorkQueue::RunSlice(engine::WorkQueue::SLICE_SECONDS, clock)) {
+    }
+    engine::MainThread::Drain();
+    EXPECT_EQ(taken, (std::vector<std::string>{"English", "Other"}));
+    EXPECT_TRUE(dictionary.DoesWordExist("TWEED"));
+    EXPECT_FALSE(dictionary.DoesWordExist("CRANE"));
+    engine::MainThread::Drain();
+    EXPECT_EQ(taken.size(), 2u) << "taken in once";
+}

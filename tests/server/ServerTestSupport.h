@@ -158,6 +158,20 @@ public:
         return {status, _body};
     }
 
+    // Any request without a body, on this connection (the server may keep it open for the
+    // next); the answer, headers only for HEAD, or nothing when none came.
+    std::optional<http::response<http::string_body>> Fetch(const http::request<http::empty_body>& p_request) {
+        if (!Tls() || Run([&](auto p_done) { http::async_write(_ws.next_layer(), p_request, p_done); })) {
+            return std::nullopt;
+        }
+        http::response_parser<http::string_body> parser;
+        parser.skip(p_request.method() == http::verb::head);
+        if (Run([&](auto p_done) { http::async_read(_ws.next_layer(), _httpBuffer, parser, p_done); })) {
+            return std::nullopt;
+        }
+        return parser.release();
+    }
+
     void Send(const std::string& p_text) {
         _ws.text(true);
         const auto ec = Run([&](auto p_done) { _ws.async_write(asio::buffer(p_text), p_done); });
@@ -243,6 +257,7 @@ private:
     ssl::context _tls;
     websocket::stream<beast::ssl_stream<tcp::socket>> _ws;
     beast::flat_buffer _buffer;
+    beast::flat_buffer _httpBuffer;
     bool _tlsDone = false;
     bool _reading = false;
     std::optional<beast::error_code> _read;

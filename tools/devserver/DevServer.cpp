@@ -28,6 +28,7 @@
 #include "Protocol.h"
 #include "Store.h"
 #include "StorePool.h"
+#include "WebFiles.h"
 
 namespace devserver {
 namespace {
@@ -71,6 +72,14 @@ bool StartsWith(const std::string& p_text, const char* p_prefix) {
     return p_text.rfind(p_prefix, 0) == 0;
 }
 
+std::string_view View(beast::string_view p_text) {
+    return {p_text.data(), p_text.size()};
+}
+
+// What a page served here reads to find its game server: this very origin.
+constexpr const char* SERVER_JSON = R"({"server":"fivefold-devserver","webSocket":"same-origin"})"
+                                    "\n";
+
 } // namespace
 
 class Session;
@@ -94,6 +103,9 @@ struct DevServer::Impl {
     void HandshakeEnded();
 
     DevServerOptions options;
+    // Normalised at the start; the web root made canonical (empty: no files served).
+    std::vector<std::string> allowedOrigins;
+    std::filesystem::path webRoot;
     CertificateFiles files;
     ssl::context tls{ssl::context::tls_server};
     std::unique_ptr<Protocol> protocol;
@@ -119,13 +131,14 @@ struct DevServer::Impl {
     std::unordered_map<Session*, std::weak_ptr<Session>> sessions;
     std::unordered_map<std::string, std::size_t> perAddress;
 
-    std::atomic<std::int64_t> accepted{0}, refused{0}, handshakesFailed{0}, registrations{0},
-        authentications{0}, reloads{0}, alreadyProcessed{0}, errors{0}, serverBusy{0}, closedForLimits{0},
-        pruned{0};
+    std::atomic<std::int64_t> accepted{0}, refused{0}, handshakesFailed{0}, originsRefused{0},
+        registrations{0}, authentications{0}, reloads{0}, alreadyProcessed{0}, errors{0}, serverBusy{0},
+        closedForLimits{0}, pruned{0};
 };
 
-// One connection: TLS, then either one plain HTTP request or a WebSocket. Every handler runs
-// on the connection's strand; store work runs on the pool and comes back through the strand.
+// One connection: TLS, then either plain HTTP (one request, or the page's files one after
+// the other while the browser keeps the connection) or a WebSocket. Every handler runs on the
+// connection's strand; store work runs on the pool and comes back through the strand.
 class Session : public std::enable_shared_from_this<Session> {
 public:
     Session(DevServer::Impl& p_server, tcp::socket p_socket)
@@ -162,6 +175,11 @@ private:
         if (_draining) {
             return Drop();
         }
+        ReadRequest();
+    }
+
+    // The first request of a connection, or the next one on a kept-alive connection of files.
+    void ReadRequest() {
         beast::get_lowest_layer(_ws).expires_after(_limits.webSocketHandshakeTimeout);
         _parser.emplace();
         _parser->header_limit(8 * 1024);
@@ -174,9 +192,11 @@ private:
 
     void OnHttpRequest(const beast::error_code& p_ec) {
         if (p_ec) {
-            _server.handshakesFailed += _draining ? 0 : 1;
+            // A browser ends a kept-alive connection whenever it likes; only a first request counts.
+            _server.handshakesFailed += _draining || _requests > 0 ? 0 : 1;
             return;
         }
+        ++_requests;
         auto request = _parser->release();
         _parser.reset();
         if (!websocket::is_upgrade(request)) {
@@ -187,6 +207,17 @@ private:
                 ++_server.handshakesFailed;
                 _server.options.log("[DevServer] refused a WebSocket handshake: invalid Sec-WebSocket-Key");
                 return Respond(http::status::bad_request, "invalid Sec-WebSocket-Key\n", request.version());
+            }
+            // Only browsers send an Origin; a page of another site must not speak for its player.
+            if (const auto origin = request.find(http::field::origin);
+                origin != request.end() &&
+                !OriginAllowed(View(origin->value()), View(request[http::field::host]),
+                               _server.allowedOrigins, !_server.webRoot.empty())) {
+                ++_server.originsRefused;
+                _server.options.log("[DevServer] refused a WebSocket upgrade from origin " +
+                                    ForLog(View(origin->value())) +
+                                    ": not an allowed origin (--allow-origin)");
+                return Respond(http::status::forbidden, "origin not allowed\n", request.version());
             }
             if (_draining) {
                 return Respond(http::status::service_unavailable, "draining\n", request.version());
@@ -204,9 +235,16 @@ private:
             });
             return;
         }
+        // An answer goes out in several TLS records (the header, then pieces of the body);
+        // with Nagle's rule the last waits for the browser's delayed ACK, 40 ms a file.
+        beast::error_code ignored;
+        beast::get_lowest_layer(_ws).socket().set_option(tcp::no_delay(true), ignored);
         // A plain GET: "/" is the internet check, "/health" the load balancer's question.
         if (request.method() == http::verb::get && request.target() == "/health") {
             return CheckHealth(request.version());
+        }
+        if (!_server.webRoot.empty()) {
+            return ServeWeb(request);
         }
         const bool found = request.method() == http::verb::get && request.target() == "/";
         Respond(found ? http::status::ok : http::status::not_found,
@@ -233,20 +271,116 @@ private:
     }
 
     void Respond(http::status p_status, const char* p_body, unsigned p_version) {
-        _response = std::make_unique<http::response<http::string_body>>(p_status, p_version);
-        _response->set(http::field::server, "fivefold-devserver");
-        _response->set(http::field::content_type, "text/plain");
-        _response->body() = p_body;
-        _response->keep_alive(false);
-        _response->prepare_payload();
+        auto response = std::make_shared<http::response<http::string_body>>(p_status, p_version);
+        response->set(http::field::server, "fivefold-devserver");
+        response->set(http::field::content_type, "text/plain");
+        response->body() = p_body;
+        response->keep_alive(false);
+        response->prepare_payload();
+        Write(std::move(response));
+    }
+
+    // A file of the browser build, "/server.json", or 404; the connection stays open for the
+    // page's next file when the browser asks for that.
+    void ServeWeb(const http::request<http::string_body>& p_request) {
+        const unsigned version = p_request.version();
+        const bool keepAlive = p_request.keep_alive() && !_draining;
+        const auto method = p_request.method();
+        const auto answer = [&](auto p_response) {
+            p_response->set(http::field::server, "fivefold-devserver");
+            p_response->set("X-Content-Type-Options", "nosniff");
+            p_response->keep_alive(keepAlive);
+            Write(std::move(p_response));
+        };
+        const auto text = [&](http::status p_status, const char* p_type, const char* p_body) {
+            auto response = std::make_shared<http::response<http::string_body>>(p_status, version);
+            response->set(http::field::content_type, p_type);
+            response->set(http::field::cache_control, "no-store");
+            response->body() = p_body;
+            response->prepare_payload();
+            if (method == http::verb::head) {
+                response->body().clear(); // the length stays that of the GET
+            }
+            return response;
+        };
+        if (method != http::verb::get && method != http::verb::head) {
+            auto response = text(http::status::method_not_allowed, "text/plain", "method not allowed\n");
+            response->set(http::field::allow, "GET, HEAD");
+            return answer(std::move(response));
+        }
+        const std::string_view target = View(p_request.target());
+        if (target.substr(0, target.find_first_of("?#")) == "/server.json") {
+            return answer(text(http::status::ok, "application/json", SERVER_JSON));
+        }
+        const auto file = FindWebFile(_server.webRoot, target, View(p_request[http::field::accept_encoding]));
+        if (!file) {
+            return answer(text(http::status::not_found, "text/plain", "not found\n"));
+        }
+        const auto headers = [&](auto& p_response) {
+            p_response.set(http::field::content_type, file->contentType);
+            p_response.set(http::field::cache_control, file->cacheControl);
+            p_response.set(http::field::etag, file->etag);
+            if (file->gzip) {
+                p_response.set(http::field::content_encoding, "gzip");
+            }
+            if (file->varies) {
+                p_response.set(http::field::vary, "Accept-Encoding");
+            }
+        };
+        if (View(p_request[http::field::if_none_match]) == file->etag) {
+            auto response =
+                std::make_shared<http::response<http::empty_body>>(http::status::not_modified, version);
+            headers(*response);
+            return answer(std::move(response));
+        }
+        if (method == http::verb::head) {
+            auto response = std::make_shared<http::response<http::empty_body>>(http::status::ok, version);
+            headers(*response);
+            response->content_length(file->size);
+            return answer(std::move(response));
+        }
+        auto response = std::make_shared<http::response<http::file_body>>(http::status::ok, version);
+        beast::error_code ec;
+        response->body().open(file->path.c_str(), beast::file_mode::scan, ec);
+        if (ec) {
+            return answer(text(http::status::not_found, "text/plain", "not found\n"));
+        }
+        headers(*response);
+        response->prepare_payload();
+        answer(std::move(response));
+    }
+
+    // Writes an answer piece by piece: a slow phone on a big file is fine as long as every piece
+    // goes out within the time-out. Then the next request, or the end of the connection.
+    template <typename Body>
+    void Write(std::shared_ptr<http::response<Body>> p_response) {
+        _response = p_response;
+        auto serializer = std::make_shared<http::response_serializer<Body>>(*p_response);
+        WriteSome(std::move(p_response), std::move(serializer));
+    }
+
+    template <typename Body>
+    void WriteSome(std::shared_ptr<http::response<Body>> p_response,
+                   std::shared_ptr<http::response_serializer<Body>> p_serializer) {
         beast::get_lowest_layer(_ws).expires_after(_limits.webSocketHandshakeTimeout);
-        http::async_write(_ws.next_layer(), *_response,
-                          [self = shared_from_this()](const beast::error_code& p_writeEc, std::size_t) {
-                              if (p_writeEc) {
-                                  return;
-                              }
-                              self->_ws.next_layer().async_shutdown([self](const beast::error_code&) {});
-                          });
+        auto& serializer = *p_serializer;
+        http::async_write_some(
+            _ws.next_layer(), serializer,
+            [self = shared_from_this(), p_response = std::move(p_response),
+             p_serializer = std::move(p_serializer)](const beast::error_code& p_ec, std::size_t) mutable {
+                if (p_ec) {
+                    self->_response.reset();
+                    return;
+                }
+                if (!p_serializer->is_done()) {
+                    return self->WriteSome(std::move(p_response), std::move(p_serializer));
+                }
+                self->_response.reset();
+                if (p_response->keep_alive() && !self->_draining) {
+                    return self->ReadRequest();
+                }
+                self->_ws.next_layer().async_shutdown([self](const beast::error_code&) {});
+            });
     }
 
     void OnAccept(const beast::error_code& p_ec) {
@@ -567,7 +701,8 @@ private:
     asio::steady_timer _storeTimer;
     beast::flat_buffer _buffer;
     std::optional<http::request_parser<http::string_body>> _parser;
-    std::unique_ptr<http::response<http::string_body>> _response;
+    // The HTTP answer being written, if any.
+    std::shared_ptr<void> _response;
     std::string _address;
     ConnectionState _connection;
     std::deque<std::string> _pending;
@@ -577,6 +712,7 @@ private:
     double _tokens;
     Clock::time_point _refilled;
     int _answered = 0;
+    int _requests = 0;
     bool _open = false;
     bool _handshaking = false;
     bool _busy = false;
@@ -727,6 +863,21 @@ void DevServer::Start() {
         throw std::runtime_error(
             "DevServer::Start(): a certificate file needs its key file, and the other way round");
     }
+    for (const auto& origin : options.allowedOrigins) {
+        try {
+            impl.allowedOrigins.push_back(NormalizeOrigin(origin));
+        } catch (const std::invalid_argument& p_error) {
+            throw std::runtime_error(std::string("DevServer::Start(): allowed origin ") + p_error.what());
+        }
+    }
+    if (!options.webRoot.empty()) {
+        std::error_code ec;
+        impl.webRoot = std::filesystem::canonical(options.webRoot, ec);
+        if (ec || !std::filesystem::is_directory(impl.webRoot)) {
+            throw std::runtime_error("DevServer::Start(): the web root " + options.webRoot.string() +
+                                     " is no folder");
+        }
+    }
     std::filesystem::create_directories(options.dataDir);
     std::filesystem::permissions(options.dataDir, std::filesystem::perms::owner_all);
 
@@ -822,6 +973,11 @@ void DevServer::Start() {
                 DescribeStore(options.store.empty() ? "sqlite:" + (options.dataDir / "users.sqlite3").string()
                                                     : options.store) +
                 ")");
+    if (!impl.webRoot.empty()) {
+        options.log("[DevServer] serving the browser build in " + impl.webRoot.string() + " at https://" +
+                    (address.is_v6() ? "[" + options.bindAddress + "]" : options.bindAddress) + ":" +
+                    std::to_string(impl.port) + "/");
+    }
 }
 
 void DevServer::LeaveRotation() {
@@ -917,6 +1073,7 @@ Counters DevServer::Impl::Snapshot() {
     counters.connectionsAccepted = impl.accepted;
     counters.connectionsRefused = impl.refused;
     counters.handshakesFailed = impl.handshakesFailed;
+    counters.originsRefused = impl.originsRefused;
     counters.registrations = impl.registrations;
     counters.authentications = impl.authentications;
     counters.reloads = impl.reloads;
@@ -943,11 +1100,12 @@ void DevServer::Impl::LogCounters() {
     line.precision(2);
     line << "[DevServer] counters: connections open " << c.connectionsOpen << ", accepted "
          << c.connectionsAccepted << ", refused " << c.connectionsRefused << ", failed handshakes "
-         << c.handshakesFailed << "; answers user_register " << c.registrations << ", user_auth "
-         << c.authentications << ", user_reload " << c.reloads << ", already_processed " << c.alreadyProcessed
-         << ", error " << c.errors << " (server_busy " << c.serverBusy << "); closed for limits "
-         << c.closedForLimits << "; store calls " << c.storeCalls << ", mean " << c.storeMeanMs << " ms, max "
-         << c.storeMaxMs << " ms; answered requests forgotten " << c.answeredPruned;
+         << c.handshakesFailed << ", refused origins " << c.originsRefused << "; answers user_register "
+         << c.registrations << ", user_auth " << c.authentications << ", user_reload " << c.reloads
+         << ", already_processed " << c.alreadyProcessed << ", error " << c.errors << " (server_busy "
+         << c.serverBusy << "); closed for limits " << c.closedForLimits << "; store calls " << c.storeCalls
+         << ", mean " << c.storeMeanMs << " ms, max " << c.storeMaxMs << " ms; answered requests forgotten "
+         << c.answeredPruned;
     options.log(line.str());
     storeTimes.maxMicros = 0;
 }

@@ -79,6 +79,14 @@ struct DevServerOptions {
     std::size_t storeQueue = 4096;
     std::chrono::milliseconds storeTimeout{2000};
     Limits limits;
+    // Pages of these origins ("https://game.example.org", "http://localhost:8080") may open a
+    // WebSocket; an upgrade with another Origin header is refused with 403. A request without
+    // one (the game itself, a load generator) is not a browser's and is served.
+    std::vector<std::string> allowedOrigins;
+    // The browser build's folder, served over HTTPS on the same port (GET and HEAD of its
+    // files); its pages' own origin, https:// and the host they were loaded from, is allowed.
+    // Empty: no files, GET "/" is the plain internet check.
+    std::filesystem::path webRoot;
     Faults faults;
     // Counters go to the log this often; 0: only on request (LogCounters()).
     std::chrono::seconds countersInterval{0};
@@ -94,6 +102,7 @@ struct Counters {
     std::int64_t connectionsAccepted = 0;
     std::int64_t connectionsRefused = 0; // over a connection limit
     std::int64_t handshakesFailed = 0;   // TLS or WebSocket, time-outs included
+    std::int64_t originsRefused = 0;     // upgrades from a page of an origin not allowed
     std::int64_t registrations = 0;
     std::int64_t authentications = 0;
     std::int64_t reloads = 0;
@@ -110,7 +119,9 @@ struct Counters {
 // The game server: TLS WebSocket on a few network threads, the store behind a pool of its
 // own threads. Plain HTTPS GET "/" answers 200 (any other path 404), so the server also serves
 // as a local internet check; GET "/health" answers 200 while the store answers and the server
-// is not draining, else 503 (for a load balancer).
+// is not draining, else 503 (for a load balancer). With a web root, every other GET or HEAD is
+// a file of the browser build, and "/server.json" tells its page that the game server is this
+// origin.
 class DevServer {
 public:
     explicit DevServer(DevServerOptions p_options);

@@ -5,12 +5,15 @@
 #include <iostream>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <pthread.h>
 #include <string>
 #include <sys/resource.h>
+#include <vector>
 
 #include "CommandLine.h"
 #include "DevServer.h"
+#include "WebFiles.h"
 
 namespace {
 
@@ -24,8 +27,18 @@ process, users in SQLite, a self-signed certificate in its data folder.
   --data-dir DIR           certificate, key and the default SQLite store (default
                            $XDG_DATA_HOME/fivefold-devserver, else ~/.local/share/fivefold-devserver);
                            the game trusts DIR/ca.pem in development
-  --config FILE            settings file holding FIVEFOLD_SIGNING_SECRET (default: the game's
-                           development settings); the environment variable of that name wins
+  --config FILE            settings file (JSON) holding FIVEFOLD_SIGNING_SECRET (default: the
+                           game's development settings), where the environment variable of that
+                           name wins, and optionally FIVEFOLD_ALLOWED_ORIGINS and FIVEFOLD_WEB_ROOT
+                           (the options below; given on the command line, those win)
+Browsers:
+  --allow-origin ORIGIN    a page of ORIGIN (https://game.example.org, http://localhost:8080)
+                           may connect; more than one: repeat it or separate them by commas.
+                           An upgrade whose Origin header names another is refused with 403;
+                           one without Origin (the game) is served. Default: none
+  --web-root DIR           serve the browser build in DIR (GET and HEAD, .gz siblings when the
+                           browser takes gzip) on the same port; its pages' own origin
+                           (https://HOST:PORT as the browser reached it) may then connect
 Store:
   --store sqlite:PATH      users in one SQLite file (default sqlite:DIR/users.sqlite3)
   --store postgresql://... users in PostgreSQL, shared by any number of servers; a password is
@@ -83,22 +96,67 @@ std::filesystem::path DefaultDataDir() {
     return std::filesystem::path(home) / ".local/share/fivefold-devserver";
 }
 
-std::string ReadSecret(const std::filesystem::path& p_config) {
+// What the settings file gives; the secret from the environment when it is set there.
+struct FileSettings {
+    std::string secret;
+    std::optional<std::vector<std::string>> allowedOrigins;
+    std::optional<std::filesystem::path> webRoot;
+};
+
+FileSettings ReadSettings(const std::filesystem::path& p_config) {
+    FileSettings read;
     if (const char* secret = std::getenv("FIVEFOLD_SIGNING_SECRET"); secret != nullptr && *secret != '\0') {
-        return secret;
+        read.secret = secret;
     }
     std::ifstream file(p_config);
     if (!file) {
-        throw std::runtime_error("cannot read " + p_config.string() +
-                                 " and FIVEFOLD_SIGNING_SECRET is not set");
+        if (read.secret.empty()) {
+            throw std::runtime_error("cannot read " + p_config.string() +
+                                     " and FIVEFOLD_SIGNING_SECRET is not set");
+        }
+        return read;
     }
     const auto settings = nlohmann::json::parse(file, nullptr, false);
-    if (!settings.is_object() || !settings.contains("FIVEFOLD_SIGNING_SECRET") ||
-        !settings["FIVEFOLD_SIGNING_SECRET"].is_string() ||
-        settings["FIVEFOLD_SIGNING_SECRET"].get<std::string>().empty()) {
-        throw std::runtime_error(p_config.string() + " holds no FIVEFOLD_SIGNING_SECRET text");
+    if (!settings.is_object()) {
+        throw std::runtime_error(p_config.string() + " holds no JSON object");
     }
-    return settings["FIVEFOLD_SIGNING_SECRET"].get<std::string>();
+    if (read.secret.empty()) {
+        const auto secret = settings.find("FIVEFOLD_SIGNING_SECRET");
+        if (secret == settings.end() || !secret->is_string() || secret->get<std::string>().empty()) {
+            throw std::runtime_error(p_config.string() + " holds no FIVEFOLD_SIGNING_SECRET text");
+        }
+        read.secret = secret->get<std::string>();
+    }
+    if (const auto origins = settings.find("FIVEFOLD_ALLOWED_ORIGINS"); origins != settings.end()) {
+        const auto where = " (FIVEFOLD_ALLOWED_ORIGINS in " + p_config.string() + ")";
+        std::vector<std::string> list;
+        try {
+            if (origins->is_string()) {
+                list = devserver::ParseOrigins(origins->get<std::string>());
+            } else if (origins->is_array()) {
+                for (const auto& origin : *origins) {
+                    if (!origin.is_string()) {
+                        throw std::invalid_argument("a list of origins holds text only");
+                    }
+                    list.push_back(devserver::NormalizeOrigin(origin.get<std::string>()));
+                }
+            } else {
+                throw std::invalid_argument("origins are a text or a list of texts");
+            }
+        } catch (const std::invalid_argument& p_error) {
+            throw std::runtime_error(p_error.what() + where);
+        }
+        read.allowedOrigins = std::move(list);
+    }
+    if (const auto root = settings.find("FIVEFOLD_WEB_ROOT"); root != settings.end()) {
+        if (!root->is_string() || root->get<std::string>().empty()) {
+            throw std::runtime_error("FIVEFOLD_WEB_ROOT in " + p_config.string() +
+                                     " must be a folder's name");
+        }
+        // A relative folder is the settings file's neighbour, wherever the server starts.
+        read.webRoot = p_config.parent_path() / root->get<std::string>();
+    }
+    return read;
 }
 
 } // namespace
@@ -109,6 +167,7 @@ int main(int argc, char** argv) {
         std::filesystem::path config = FIVEFOLD_DEVSERVER_DEFAULT_CONFIG;
         std::chrono::milliseconds drainTimeout = std::chrono::seconds(10);
         std::chrono::seconds drainNotice{0};
+        std::optional<std::vector<std::string>> allowedOrigins;
         options.countersInterval = std::chrono::seconds(60);
         for (int i = 1; i < argc; ++i) {
             const std::string option = argv[i];
@@ -129,6 +188,22 @@ int main(int argc, char** argv) {
                 options.dataDir = value();
             } else if (option == "--config") {
                 config = value();
+            } else if (option == "--allow-origin") {
+                const std::string text = value();
+                try {
+                    auto origins = devserver::ParseOrigins(text);
+                    if (origins.empty()) {
+                        throw std::invalid_argument("no origin given");
+                    }
+                    if (!allowedOrigins) {
+                        allowedOrigins.emplace();
+                    }
+                    allowedOrigins->insert(allowedOrigins->end(), origins.begin(), origins.end());
+                } catch (const std::invalid_argument& p_error) {
+                    throw std::runtime_error("--allow-origin: " + std::string(p_error.what()));
+                }
+            } else if (option == "--web-root") {
+                options.webRoot = value();
             } else if (option == "--store") {
                 options.store = value();
             } else if (option == "--store-connections") {
@@ -205,7 +280,13 @@ int main(int argc, char** argv) {
         if (options.dataDir.empty()) {
             options.dataDir = DefaultDataDir();
         }
-        options.secret = ReadSecret(config);
+        FileSettings settings = ReadSettings(config);
+        options.secret = std::move(settings.secret);
+        options.allowedOrigins =
+            allowedOrigins ? *allowedOrigins : settings.allowedOrigins.value_or(std::vector<std::string>{});
+        if (options.webRoot.empty() && settings.webRoot) {
+            options.webRoot = *settings.webRoot;
+        }
         // Lines from several threads are written whole.
         options.log = [](const std::string& p_line) {
             static std::mutex mutex;

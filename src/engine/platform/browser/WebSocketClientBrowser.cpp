@@ -246,4 +246,8 @@ WebSocketState WebSocketClient::State() const {
     return _shared->state;
 }
 
+bool WebSocketClient::ReadsCaFile() {
+    return false;
+}
+
 } // namespace engine

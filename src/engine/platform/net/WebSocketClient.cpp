@@ -527,4 +527,8 @@ WebSocketState WebSocketClient::State() const {
     return _shared->state;
 }
 
+bool WebSocketClient::ReadsCaFile() {
+    return true;
+}
+
 } // namespace engine

@@ -54,6 +54,10 @@ public:
     WebSocketState State() const;
     const std::string& Uri() const { return _uri; }
 
+    // Whether WebSocketOptions::caFile is read at all: not where TLS and its trust are the
+    // browser's, so a missing file there says nothing about the connection.
+    static bool ReadsCaFile();
+
 private:
     struct Shared;
     class Session;
