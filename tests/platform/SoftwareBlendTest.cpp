@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -163,6 +164,76 @@ TEST(SoftwareBlendRectangles, TwoTrianglesSdlWouldFillAsARectangleAreLeftToIt) {
     Surface argb = NewSurface(20, 20, SDL_PIXELFORMAT_ARGB8888);
     EXPECT_FALSE(SoftwareBlend::TargetOf(argb.get()).has_value())
         << "only the RGB888 target is drawn directly";
+}
+
+namespace {
+// SDL's blend of a colour channel over a target channel, restated.
+Uint32 Over(Uint32 p_color, Uint32 p_alpha, Uint32 p_dst) {
+    const auto div255 = [](Uint32 p) { return (p + 1 + (p >> 8)) >> 8; };
+    return div255(p_color * p_alpha) + div255((255 - p_alpha) * p_dst);
+}
+
+Uint32 OverPixel(Uint32 p_dst, Uint8 p_r, Uint8 p_g, Uint8 p_b, Uint32 p_alpha) {
+    return (Over(p_r, p_alpha, (p_dst >> 16) & 0xFF) << 16) | (Over(p_g, p_alpha, (p_dst >> 8) & 0xFF) << 8) |
+           Over(p_b, p_alpha, p_dst & 0xFF);
+}
+} // namespace
+
+// The 64-bit lanes of builds without SSE2 (the browser's) against the formula, for every
+// colour channel, alpha and target channel; red, green and blue each see all of them.
+TEST(SoftwareBlendPortable, EveryChannelAlphaAndTargetTripleMatchesTheFormula) {
+    const auto premultiplied = [](Uint32 p_color, Uint32 p_alpha) { return Over(p_color, p_alpha, 0); };
+    std::vector<Uint32> run(256);
+    Random random{0x9E3779B9u};
+    int wrong = 0;
+    for (Uint32 alpha = 0; alpha < 255; ++alpha) {
+        for (Uint32 color = 0; color < 256; ++color) {
+            const auto r = static_cast<Uint8>(color);
+            const auto g = static_cast<Uint8>(255 - color);
+            const auto b = static_cast<Uint8>(color * 7 + 3);
+            for (Uint32 d = 0; d < 256; ++d) {
+                // The target's top byte is not read; the result's is 0.
+                run[d] = (random.Next() & 0xFF000000) | (d << 16) | ((255 - d) << 8) | ((d * 13 + 5) & 0xFF);
+            }
+            const std::vector<Uint32> before = run;
+            SoftwareBlend::OverRunPortable(run.data(), 256, premultiplied(r, alpha), premultiplied(g, alpha),
+                                           premultiplied(b, alpha), 255 - alpha);
+            for (Uint32 d = 0; d < 256; ++d) {
+                const Uint32 expected = OverPixel(before[d], r, g, b, alpha);
+                if (run[d] != expected && wrong++ < 5) {
+                    ADD_FAILURE() << "colour " << color << " alpha " << alpha << " target " << std::hex
+                                  << before[d] << ": " << run[d] << " instead of " << expected;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+// Runs of every short length at every offset: the pair loop and its odd pixel, and
+// nothing written outside the run.
+TEST(SoftwareBlendPortable, RunsOfOddAndEvenLengthsTouchOnlyTheirPixels) {
+    Random random{4242u};
+    for (int offset = 0; offset < 3; ++offset) {
+        for (int count = 0; count <= 9; ++count) {
+            std::vector<Uint32> pixels(16);
+            for (Uint32& pixel : pixels) {
+                pixel = random.Next();
+            }
+            const std::vector<Uint32> before = pixels;
+            const SDL_Color color = random.Color();
+            const Uint32 alpha = std::min<Uint32>(color.a, 254);
+            const auto pre = [&](Uint8 p_channel) { return Over(p_channel, alpha, 0); };
+            SoftwareBlend::OverRunPortable(pixels.data() + offset, count, pre(color.r), pre(color.g),
+                                           pre(color.b), 255 - alpha);
+            for (int i = 0; i < 16; ++i) {
+                const bool inside = i >= offset && i < offset + count;
+                const Uint32 expected =
+                    inside ? OverPixel(before[i], color.r, color.g, color.b, alpha) : before[i];
+                EXPECT_EQ(pixels[i], expected) << "offset " << offset << " count " << count << " pixel " << i;
+            }
+        }
+    }
 }
 
 // The game's own scene, drawn with the direct blends and by SDL alone: the same image.

@@ -21,15 +21,53 @@ inline Uint32 Div255(Uint32 p_product) {
     return (p_product + 1 + (p_product >> 8)) >> 8;
 }
 
-// A premultiplied colour over a run of pixels: each channel pre + d * inverse / 255, the
-// top byte 0 (SDL's modulated texture blend and its blended rectangle fill).
+// A premultiplied colour over one pixel: each channel pre + d * inverse / 255, the top
+// byte 0 (SDL's modulated texture blend and its blended rectangle fill).
+inline Uint32 OverPixel(Uint32 p_dst, Uint32 p_r, Uint32 p_g, Uint32 p_b, Uint32 p_inverse) {
+    return ((p_r + Div255(p_inverse * ((p_dst >> 16) & 0xFF))) << 16) |
+           ((p_g + Div255(p_inverse * ((p_dst >> 8) & 0xFF))) << 8) |
+           (p_b + Div255(p_inverse * (p_dst & 0xFF)));
+}
+
+// OverPixel on two pixels at once in 16-bit lanes of 64-bit integers, for targets without
+// SSE2 (WebAssembly without SIMD): blue and red of both in one, green (and the ignored top
+// byte) in the other. No lane overflows: d * inverse <= 255 * 255, plus 1 and d * inverse
+// >> 8 stays below 65536, and pre + quotient <= 255, so no carry crosses a lane.
+void OverRunPortableImpl(Uint32* p_dst, int p_count, Uint32 p_r, Uint32 p_g, Uint32 p_b, Uint32 p_inverse) {
+    constexpr std::uint64_t LOW = 0x00FF00FF00FF00FFull;
+    constexpr std::uint64_t ONES = 0x0001000100010001ull;
+    const std::uint64_t rbPre = (std::uint64_t{p_r} << 16 | p_b) * 0x0000000100000001ull;
+    const std::uint64_t gPre = std::uint64_t{p_g} * 0x0000000100000001ull;
+    const auto div255 = [](std::uint64_t p_product) {
+        return ((p_product + ONES + ((p_product >> 8) & LOW)) >> 8) & LOW;
+    };
+    int i = 0;
+    for (; i + 2 <= p_count; i += 2) {
+        std::uint64_t d = 0;
+        std::memcpy(&d, p_dst + i, sizeof d);
+        if constexpr (SDL_BYTEORDER == SDL_BIG_ENDIAN) {
+            d = (d << 32) | (d >> 32);
+        }
+        const std::uint64_t rb = div255((d & LOW) * p_inverse) + rbPre;
+        const std::uint64_t g = (div255(((d >> 8) & LOW) * p_inverse) & 0x000000FF000000FFull) + gPre;
+        std::uint64_t out = rb | (g << 8);
+        if constexpr (SDL_BYTEORDER == SDL_BIG_ENDIAN) {
+            out = (out << 32) | (out >> 32);
+        }
+        std::memcpy(p_dst + i, &out, sizeof out);
+    }
+    if (i < p_count) {
+        p_dst[i] = OverPixel(p_dst[i], p_r, p_g, p_b, p_inverse);
+    }
+}
+
 void OverRun(Uint32* p_dst, int p_count, Uint32 p_r, Uint32 p_g, Uint32 p_b, Uint32 p_inverse) {
     if (p_inverse == 0) { // opaque: a plain fill, as SDL's own
         std::fill(p_dst, p_dst + p_count, (p_r << 16) | (p_g << 8) | p_b);
         return;
     }
-    int i = 0;
 #if defined(__SSE2__)
+    int i = 0;
     const __m128i inverse = _mm_set1_epi16(static_cast<short>(p_inverse));
     const __m128i pre =
         _mm_setr_epi16(static_cast<short>(p_b), static_cast<short>(p_g), static_cast<short>(p_r), 0,
@@ -48,13 +86,12 @@ void OverRun(Uint32* p_dst, int p_count, Uint32 p_r, Uint32 p_g, Uint32 p_b, Uin
             _mm_packus_epi16(half(_mm_unpacklo_epi8(d, zero)), half(_mm_unpackhi_epi8(d, zero)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p_dst + i), _mm_and_si128(out, rgb));
     }
-#endif
     for (; i < p_count; ++i) {
-        const Uint32 d = p_dst[i];
-        p_dst[i] = ((p_r + Div255(p_inverse * ((d >> 16) & 0xFF))) << 16) |
-                   ((p_g + Div255(p_inverse * ((d >> 8) & 0xFF))) << 8) |
-                   (p_b + Div255(p_inverse * (d & 0xFF)));
+        p_dst[i] = OverPixel(p_dst[i], p_r, p_g, p_b, p_inverse);
     }
+#else
+    OverRunPortableImpl(p_dst, p_count, p_r, p_g, p_b, p_inverse);
+#endif
 }
 
 // A per-pixel alpha source blended onto an RGB888 pixel, as SDL's blend without modulation.
@@ -316,6 +353,10 @@ bool IsRectanglePair(const SDL_Vertex* p_v, const int p_prev[3], const int p_k[3
 }
 
 } // namespace
+
+void OverRunPortable(Uint32* p_dst, int p_count, Uint32 p_r, Uint32 p_g, Uint32 p_b, Uint32 p_inverse) {
+    OverRunPortableImpl(p_dst, p_count, p_r, p_g, p_b, p_inverse);
+}
 
 std::optional<Target> TargetOf(SDL_Surface* p_surface) {
     if (p_surface == nullptr || p_surface->format == nullptr ||
