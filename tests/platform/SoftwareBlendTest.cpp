@@ -177,37 +177,83 @@ Uint32 OverPixel(Uint32 p_dst, Uint8 p_r, Uint8 p_g, Uint8 p_b, Uint32 p_alpha) 
     return (Over(p_r, p_alpha, (p_dst >> 16) & 0xFF) << 16) | (Over(p_g, p_alpha, (p_dst >> 8) & 0xFF) << 8) |
            Over(p_b, p_alpha, p_dst & 0xFF);
 }
+
+Uint32 SourceOf(SDL_Color p_color) {
+    return (Uint32{p_color.a} << 24) | (Uint32{p_color.r} << 16) | (Uint32{p_color.g} << 8) | p_color.b;
+}
+
+// SDL's MMX blend of a source pixel over a target pixel, restated: each 16-bit lane
+// (s * w >> 8) + (t * (255 - a) >> 8), the alpha lane weighed by 255.
+Uint32 MmxPixel(Uint32 p_dst, Uint32 p_src) {
+    const Uint32 alpha = p_src >> 24;
+    if (alpha == 0 || alpha == 255) {
+        return alpha == 0 ? p_dst : p_src;
+    }
+    Uint32 out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const Uint32 weight = shift == 24 ? 255 : alpha;
+        out |= ((((p_src >> shift) & 0xFF) * weight >> 8) + (((p_dst >> shift) & 0xFF) * (255 - alpha) >> 8))
+               << shift;
+    }
+    return out;
+}
+
+// The portable forms and the formulas they must match.
+struct Case {
+    const char* name;
+    void (*draw)(Uint32* p_pixels, int p_count, SDL_Color p_color);
+    Uint32 (*expected)(Uint32 p_dst, SDL_Color p_color);
+    bool topByteRead;
+};
+const Case PORTABLE_CASES[] = {
+    {"colour over (rectangles, tinted copies)",
+     [](Uint32* p_pixels, int p_count, SDL_Color p_color) {
+         const auto pre = [&](Uint8 p_channel) { return Over(p_channel, p_color.a, 0); };
+         SoftwareBlend::OverRunPortable(p_pixels, p_count, pre(p_color.r), pre(p_color.g), pre(p_color.b),
+                                        255 - p_color.a);
+     },
+     [](Uint32 p_dst, SDL_Color p_color) {
+         return OverPixel(p_dst, p_color.r, p_color.g, p_color.b, p_color.a);
+     },
+     false},
+    {"MMX blend of one pixel (flat triangles)",
+     [](Uint32* p_pixels, int p_count, SDL_Color p_color) {
+         SoftwareBlend::BlendRunPortable(p_pixels, p_count, SourceOf(p_color));
+     },
+     [](Uint32 p_dst, SDL_Color p_color) { return MmxPixel(p_dst, SourceOf(p_color)); }, true},
+};
 } // namespace
 
-// The 64-bit lanes of builds without SSE2 (the browser's) against the formula, for every
-// colour channel, alpha and target channel; red, green and blue each see all of them.
+// The 64-bit lanes of builds without SSE2 (the browser's) against the formulas, for every
+// colour channel, alpha and target channel; each channel sees all of them.
 TEST(SoftwareBlendPortable, EveryChannelAlphaAndTargetTripleMatchesTheFormula) {
-    const auto premultiplied = [](Uint32 p_color, Uint32 p_alpha) { return Over(p_color, p_alpha, 0); };
     std::vector<Uint32> run(256);
     Random random{0x9E3779B9u};
-    int wrong = 0;
-    for (Uint32 alpha = 0; alpha < 255; ++alpha) {
-        for (Uint32 color = 0; color < 256; ++color) {
-            const auto r = static_cast<Uint8>(color);
-            const auto g = static_cast<Uint8>(255 - color);
-            const auto b = static_cast<Uint8>(color * 7 + 3);
-            for (Uint32 d = 0; d < 256; ++d) {
-                // The target's top byte is not read; the result's is 0.
-                run[d] = (random.Next() & 0xFF000000) | (d << 16) | ((255 - d) << 8) | ((d * 13 + 5) & 0xFF);
-            }
-            const std::vector<Uint32> before = run;
-            SoftwareBlend::OverRunPortable(run.data(), 256, premultiplied(r, alpha), premultiplied(g, alpha),
-                                           premultiplied(b, alpha), 255 - alpha);
-            for (Uint32 d = 0; d < 256; ++d) {
-                const Uint32 expected = OverPixel(before[d], r, g, b, alpha);
-                if (run[d] != expected && wrong++ < 5) {
-                    ADD_FAILURE() << "colour " << color << " alpha " << alpha << " target " << std::hex
-                                  << before[d] << ": " << run[d] << " instead of " << expected;
+    for (const Case& c : PORTABLE_CASES) {
+        SCOPED_TRACE(c.name);
+        int wrong = 0;
+        for (Uint32 alpha = 0; alpha < 256; ++alpha) {
+            for (Uint32 color = 0; color < 256; ++color) {
+                const SDL_Color source{static_cast<Uint8>(color), static_cast<Uint8>(255 - color),
+                                       static_cast<Uint8>(color * 7 + 3), static_cast<Uint8>(alpha)};
+                for (Uint32 d = 0; d < 256; ++d) {
+                    // The top byte is random where it is not read; where it is, it takes every value.
+                    const Uint32 top = c.topByteRead ? (d * 91 + 17) & 0xFF : random.Next() >> 24;
+                    run[d] = (top << 24) | (d << 16) | ((255 - d) << 8) | ((d * 13 + 5) & 0xFF);
+                }
+                const std::vector<Uint32> before = run;
+                c.draw(run.data(), 256, source);
+                for (Uint32 d = 0; d < 256; ++d) {
+                    const Uint32 expected = c.expected(before[d], source);
+                    if (run[d] != expected && wrong++ < 5) {
+                        ADD_FAILURE() << "colour " << color << " alpha " << alpha << " target " << std::hex
+                                      << before[d] << ": " << run[d] << " instead of " << expected;
+                    }
                 }
             }
         }
+        EXPECT_EQ(wrong, 0);
     }
-    EXPECT_EQ(wrong, 0);
 }
 
 // Runs of every short length at every offset: the pair loop and its odd pixel, and
@@ -222,15 +268,13 @@ TEST(SoftwareBlendPortable, RunsOfOddAndEvenLengthsTouchOnlyTheirPixels) {
             }
             const std::vector<Uint32> before = pixels;
             const SDL_Color color = random.Color();
-            const Uint32 alpha = std::min<Uint32>(color.a, 254);
-            const auto pre = [&](Uint8 p_channel) { return Over(p_channel, alpha, 0); };
-            SoftwareBlend::OverRunPortable(pixels.data() + offset, count, pre(color.r), pre(color.g),
-                                           pre(color.b), 255 - alpha);
+            const Case& c = PORTABLE_CASES[(offset + count) % 2];
+            c.draw(pixels.data() + offset, count, color);
             for (int i = 0; i < 16; ++i) {
                 const bool inside = i >= offset && i < offset + count;
-                const Uint32 expected =
-                    inside ? OverPixel(before[i], color.r, color.g, color.b, alpha) : before[i];
-                EXPECT_EQ(pixels[i], expected) << "offset " << offset << " count " << count << " pixel " << i;
+                const Uint32 expected = inside ? c.expected(before[i], color) : before[i];
+                EXPECT_EQ(pixels[i], expected)
+                    << c.name << ", offset " << offset << " count " << count << " pixel " << i;
             }
         }
     }

@@ -31,13 +31,17 @@ inline Uint32 OverPixel(Uint32 p_dst, Uint32 p_r, Uint32 p_g, Uint32 p_b, Uint32
 
 // OverPixel on two pixels at once in 16-bit lanes of 64-bit integers, for targets without
 // SSE2 (WebAssembly without SIMD): blue and red of both in one, green (and the ignored top
-// byte) in the other. No lane overflows: d * inverse <= 255 * 255, plus 1 and d * inverse
+// byte) in the other; each half of the integer is one pixel in either byte order. No lane overflows: d *
+// inverse <= 255 * 255, plus 1 and d * inverse
 // >> 8 stays below 65536, and pre + quotient <= 255, so no carry crosses a lane.
+constexpr std::uint64_t LOW_BYTES = 0x00FF00FF00FF00FFull;
+constexpr std::uint64_t BOTH_PIXELS = 0x0000000100000001ull;
+
 void OverRunPortableImpl(Uint32* p_dst, int p_count, Uint32 p_r, Uint32 p_g, Uint32 p_b, Uint32 p_inverse) {
-    constexpr std::uint64_t LOW = 0x00FF00FF00FF00FFull;
+    constexpr std::uint64_t LOW = LOW_BYTES;
     constexpr std::uint64_t ONES = 0x0001000100010001ull;
-    const std::uint64_t rbPre = (std::uint64_t{p_r} << 16 | p_b) * 0x0000000100000001ull;
-    const std::uint64_t gPre = std::uint64_t{p_g} * 0x0000000100000001ull;
+    const std::uint64_t rbPre = (std::uint64_t{p_r} << 16 | p_b) * BOTH_PIXELS;
+    const std::uint64_t gPre = std::uint64_t{p_g} * BOTH_PIXELS;
     const auto div255 = [](std::uint64_t p_product) {
         return ((p_product + ONES + ((p_product >> 8) & LOW)) >> 8) & LOW;
     };
@@ -45,15 +49,9 @@ void OverRunPortableImpl(Uint32* p_dst, int p_count, Uint32 p_r, Uint32 p_g, Uin
     for (; i + 2 <= p_count; i += 2) {
         std::uint64_t d = 0;
         std::memcpy(&d, p_dst + i, sizeof d);
-        if constexpr (SDL_BYTEORDER == SDL_BIG_ENDIAN) {
-            d = (d << 32) | (d >> 32);
-        }
         const std::uint64_t rb = div255((d & LOW) * p_inverse) + rbPre;
         const std::uint64_t g = (div255(((d >> 8) & LOW) * p_inverse) & 0x000000FF000000FFull) + gPre;
         std::uint64_t out = rb | (g << 8);
-        if constexpr (SDL_BYTEORDER == SDL_BIG_ENDIAN) {
-            out = (out << 32) | (out >> 32);
-        }
         std::memcpy(p_dst + i, &out, sizeof out);
     }
     if (i < p_count) {
@@ -129,6 +127,30 @@ inline void BlendPixel(Uint32& p_dst, Uint32 p_src, PixelAlpha p_blend) {
     }
 }
 
+// The MMX blend of one source pixel (alpha 1..254) over pairs of target pixels in 16-bit
+// lanes of 64-bit integers, for targets without SSE2: blue and red of both in one, green and
+// alpha in the other. Each lane is (s * w >> 8) + (t * (255 - a) >> 8) <= 254: no carry
+// crosses a lane. Returns how many pixels it blended (the count rounded down to even).
+std::int64_t BlendRunMmxPairs(Uint32* p_dst, std::int64_t p_count, Uint32 p_src) {
+    const Uint32 alpha = p_src >> 24;
+    const Uint32 inverse = 255 - alpha;
+    const auto lane = [&](int p_shift, Uint32 p_weight) {
+        return std::uint64_t{(((p_src >> p_shift) & 0xFF) * p_weight) >> 8};
+    };
+    const std::uint64_t rbSource = (lane(16, alpha) << 16 | lane(0, alpha)) * BOTH_PIXELS;
+    const std::uint64_t gaSource = (lane(24, 255) << 16 | lane(8, alpha)) * BOTH_PIXELS;
+    std::int64_t i = 0;
+    for (; i + 2 <= p_count; i += 2) {
+        std::uint64_t d = 0;
+        std::memcpy(&d, p_dst + i, sizeof d);
+        const std::uint64_t rb = (((d & LOW_BYTES) * inverse >> 8) & LOW_BYTES) + rbSource;
+        const std::uint64_t ga = ((((d >> 8) & LOW_BYTES) * inverse >> 8) & LOW_BYTES) + gaSource;
+        const std::uint64_t out = rb | (ga << 8);
+        std::memcpy(p_dst + i, &out, sizeof out);
+    }
+    return i;
+}
+
 // One source pixel over a run of target pixels: its alpha tested once, the loop left
 // without branches for the compiler to vectorise.
 void BlendRun(Uint32* p_dst, std::int64_t p_count, Uint32 p_src, PixelAlpha p_blend) {
@@ -160,6 +182,8 @@ void BlendRun(Uint32* p_dst, std::int64_t p_count, Uint32 p_src, PixelAlpha p_bl
                 reinterpret_cast<__m128i*>(p_dst + i),
                 _mm_packus_epi16(half(_mm_unpacklo_epi8(d, zero)), half(_mm_unpackhi_epi8(d, zero))));
         }
+#else
+        i = BlendRunMmxPairs(p_dst, p_count, p_src);
 #endif
         for (; i < p_count; ++i) {
             p_dst[i] = Blended(p_dst[i], p_src, alpha, PixelAlpha::Mmx);
@@ -356,6 +380,14 @@ bool IsRectanglePair(const SDL_Vertex* p_v, const int p_prev[3], const int p_k[3
 
 void OverRunPortable(Uint32* p_dst, int p_count, Uint32 p_r, Uint32 p_g, Uint32 p_b, Uint32 p_inverse) {
     OverRunPortableImpl(p_dst, p_count, p_r, p_g, p_b, p_inverse);
+}
+
+void BlendRunPortable(Uint32* p_dst, int p_count, Uint32 p_src) {
+    const Uint32 alpha = p_src >> 24;
+    std::int64_t i = alpha == 0 || alpha == 255 ? 0 : BlendRunMmxPairs(p_dst, p_count, p_src);
+    for (; i < p_count; ++i) {
+        BlendPixel(p_dst[i], p_src, PixelAlpha::Mmx);
+    }
 }
 
 std::optional<Target> TargetOf(SDL_Surface* p_surface) {
