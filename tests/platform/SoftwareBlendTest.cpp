@@ -198,7 +198,8 @@ Uint32 MmxPixel(Uint32 p_dst, Uint32 p_src) {
     return out;
 }
 
-// The portable forms and the formulas they must match.
+// The portable forms (and the per-pixel blend all builds share) and the formulas they must
+// match.
 struct Case {
     const char* name;
     void (*draw)(Uint32* p_pixels, int p_count, SDL_Color p_color);
@@ -219,6 +220,13 @@ const Case PORTABLE_CASES[] = {
     {"MMX blend of one pixel (flat triangles)",
      [](Uint32* p_pixels, int p_count, SDL_Color p_color) {
          SoftwareBlend::BlendRunPortable(p_pixels, p_count, SourceOf(p_color));
+     },
+     [](Uint32 p_dst, SDL_Color p_color) { return MmxPixel(p_dst, SourceOf(p_color)); }, true},
+    {"MMX blend per pixel (images, glyphs)",
+     [](Uint32* p_pixels, int p_count, SDL_Color p_color) {
+         const std::vector<Uint32> source(static_cast<std::size_t>(p_count) + 1, SourceOf(p_color));
+         SoftwareBlend::Copy({p_pixels, p_count, p_count, 1}, source.data(), p_count, p_count, 1,
+                             {0, 0, p_count, 1}, 0, 0, {255, 255, 255, 255}, SoftwareBlend::PixelAlpha::Mmx);
      },
      [](Uint32 p_dst, SDL_Color p_color) { return MmxPixel(p_dst, SourceOf(p_color)); }, true},
 };
@@ -256,25 +264,29 @@ TEST(SoftwareBlendPortable, EveryChannelAlphaAndTargetTripleMatchesTheFormula) {
     }
 }
 
-// Runs of every short length at every offset: the pair loop and its odd pixel, and
-// nothing written outside the run.
+// Runs of every short length at every offset: the pair loop, its repeated pairs and its odd
+// pixel, and nothing written outside the run.
 TEST(SoftwareBlendPortable, RunsOfOddAndEvenLengthsTouchOnlyTheirPixels) {
     Random random{4242u};
-    for (int offset = 0; offset < 3; ++offset) {
-        for (int count = 0; count <= 9; ++count) {
-            std::vector<Uint32> pixels(16);
-            for (Uint32& pixel : pixels) {
-                pixel = random.Next();
-            }
-            const std::vector<Uint32> before = pixels;
-            const SDL_Color color = random.Color();
-            const Case& c = PORTABLE_CASES[(offset + count) % 2];
-            c.draw(pixels.data() + offset, count, color);
-            for (int i = 0; i < 16; ++i) {
-                const bool inside = i >= offset && i < offset + count;
-                const Uint32 expected = inside ? c.expected(before[i], color) : before[i];
-                EXPECT_EQ(pixels[i], expected)
-                    << c.name << ", offset " << offset << " count " << count << " pixel " << i;
+    for (const Case& c : PORTABLE_CASES) {
+        for (int offset = 0; offset < 3; ++offset) {
+            for (int count = 0; count <= 13; ++count) {
+                // Random pixels, or two colours in stretches, as flat backgrounds repeat.
+                std::vector<Uint32> pixels(16);
+                const Uint32 palette[2] = {random.Next(), random.Next()};
+                const bool flat = random.Next() % 2 == 0;
+                for (Uint32& pixel : pixels) {
+                    pixel = flat ? palette[random.Next() % 5 == 0] : random.Next();
+                }
+                const std::vector<Uint32> before = pixels;
+                const SDL_Color color = random.Color();
+                c.draw(pixels.data() + offset, count, color);
+                for (int i = 0; i < 16; ++i) {
+                    const bool inside = i >= offset && i < offset + count;
+                    const Uint32 expected = inside ? c.expected(before[i], color) : before[i];
+                    EXPECT_EQ(pixels[i], expected)
+                        << c.name << ", offset " << offset << " count " << count << " pixel " << i;
+                }
             }
         }
     }

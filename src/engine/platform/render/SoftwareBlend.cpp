@@ -45,14 +45,25 @@ void OverRunPortableImpl(Uint32* p_dst, int p_count, Uint32 p_r, Uint32 p_g, Uin
     const auto div255 = [](std::uint64_t p_product) {
         return ((p_product + ONES + ((p_product >> 8) & LOW)) >> 8) & LOW;
     };
+    // A translucent rectangle mostly covers flat colour: a pair like the last one is
+    // blended as the last one was.
+    std::uint64_t last = 0;
+    std::uint64_t lastOut = 0;
+    if (p_count >= 2) {
+        std::memcpy(&last, p_dst, sizeof last);
+        last = ~last;
+    }
     int i = 0;
     for (; i + 2 <= p_count; i += 2) {
         std::uint64_t d = 0;
         std::memcpy(&d, p_dst + i, sizeof d);
-        const std::uint64_t rb = div255((d & LOW) * p_inverse) + rbPre;
-        const std::uint64_t g = (div255(((d >> 8) & LOW) * p_inverse) & 0x000000FF000000FFull) + gPre;
-        std::uint64_t out = rb | (g << 8);
-        std::memcpy(p_dst + i, &out, sizeof out);
+        if (d != last) {
+            const std::uint64_t rb = div255((d & LOW) * p_inverse) + rbPre;
+            const std::uint64_t g = (div255(((d >> 8) & LOW) * p_inverse) & 0x000000FF000000FFull) + gPre;
+            last = d;
+            lastOut = rb | (g << 8);
+        }
+        std::memcpy(p_dst + i, &lastOut, sizeof lastOut);
     }
     if (i < p_count) {
         p_dst[i] = OverPixel(p_dst[i], p_r, p_g, p_b, p_inverse);
@@ -97,15 +108,15 @@ void OverRun(Uint32* p_dst, int p_count, Uint32 p_r, Uint32 p_g, Uint32 p_b, Uin
 inline Uint32 Blended(Uint32 p_dst, Uint32 p_src, Uint32 p_alpha, PixelAlpha p_blend) {
     const Uint32 d = p_dst;
     if (p_blend == PixelAlpha::Mmx) {
-        // Each channel in a 16-bit lane: (s * a >> 8) + (d * (255 - a) >> 8), the source's
-        // alpha lane weighed by 255.
-        const Uint32 inverse = 255 - p_alpha;
-        const auto lane = [&](int p_shift, Uint32 p_weight) {
-            const Uint32 s = (p_src >> p_shift) & 0xFF;
-            const Uint32 t = (d >> p_shift) & 0xFF;
-            return (((s * p_weight) >> 8) + ((t * inverse) >> 8)) << p_shift;
+        // Each channel in a 16-bit lane of one 64-bit integer (blue, red, green, alpha):
+        // (s * a >> 8) + (d * (255 - a) >> 8) <= 254, the source's alpha lane weighed by 255.
+        const auto spread = [](Uint32 p_pixel) {
+            return std::uint64_t{p_pixel & 0x00FF00FFu} | (std::uint64_t{p_pixel & 0xFF00FF00u} << 24);
         };
-        return lane(24, 255) | lane(16, p_alpha) | lane(8, p_alpha) | lane(0, p_alpha);
+        const std::uint64_t source = ((spread(p_src & 0x00FFFFFFu) * p_alpha >> 8) & LOW_BYTES) |
+                                     (std::uint64_t{p_alpha * 255 >> 8} << 48);
+        const std::uint64_t lanes = source + ((spread(d) * (255 - p_alpha) >> 8) & LOW_BYTES);
+        return static_cast<Uint32>((lanes & 0x00FF00FFu) | ((lanes >> 24) & 0xFF00FF00u));
     }
     // Red and blue in parallel, then green, with unsigned wrap-around.
     const Uint32 s1 = p_src & 0xFF00FF;
