@@ -4,10 +4,10 @@
 // won and the saves reach IndexedDB; a reload finds the progress, a row of level 2 survives
 // the tab's hiding and a reload, and both again with the network off (the service worker's
 // copy), where level 2 is then won from a physical keyboard. The tutorial and the game screen
-// are drawn once more by SDL's WebGL renderer, each difference from the desktop's explained. The page's interface is read
-// with its own dump (the desktop script's "dump") and must lie where the desktop build lays
-// it out at the same pixel size; a screen where nothing moves runs no frame. Every wait is
-// for a state, each with a generous bound.
+// are drawn once more by SDL's WebGL renderer, each difference from the desktop's explained.
+// The page's interface is read with its own dump (the desktop script's "dump") and must lie
+// where the desktop build lays it out at the same pixel size; a screen where nothing moves
+// runs no frame. Every wait is for a state, each with a generous bound.
 //   node first-level.mjs WEB_DIR DESKTOP_GAME
 // Exits 77 (skipped) when the web build, Chromium or playwright-core is not there.
 import { spawnSync } from 'node:child_process';
