@@ -411,7 +411,7 @@ TEST_F(AudioEngineTest, SdlMixerDecodesTheBrowsersOggEffectsAsTheirWavs) {
         int channels = 0;
         ASSERT_NE(Mix_QuerySpec(&frequency, &format, &channels), 0);
         ASSERT_EQ(format, AUDIO_S16SYS);
-        const auto frameBytes = static_cast<std::size_t>(2 * channels);
+        const std::size_t frameBytes = sizeof(Sint16) * static_cast<std::size_t>(channels);
         engine::LogCapture log;
         for (const std::string_view name : AUDIO_CLIP_TYPE_NAMES) {
             SCOPED_TRACE(std::string(name));
