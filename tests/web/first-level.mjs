@@ -177,6 +177,10 @@ try {
     return objects && ![...objects.values()].some((o) => o.path.includes('/TutorialScreen/'))
       && ready(objects.get('KeyQ')) && ready(objects.get('KeyM')) ? objects : null;
   });
+  // That tap opened the sound: the effects decode on their first plays from here on (the
+  // close button's own tap sound first), and one that cannot logs an error, which fails the run.
+  await until('the audio running after the first tap', () => page.evaluate(() =>
+    window.Module.SDL2?.audioContext?.state === 'running'));
   // The same layout as the desktop's, to the pixel.
   for (const name of ['KeyQ', 'KeyM', 'KeyBackspace', 'SubmitButton', 'LevelLabel']) {
     const [web, ours] = [shown.get(name), desktop.get(name)];
