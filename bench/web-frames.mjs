@@ -7,8 +7,10 @@
 // a wrong word and then level 1's word are typed by taps on the game's keys.
 // Budgets: CPU per frame p99 at most 8 ms; no frame while nothing moves.
 //   scripts/web --test-tools && node bench/web-frames.mjs [RUNS] [RENDERER...]
-// RENDERER is SDL's render driver, the page's "opengles2" (WebGL) by default; "software"
-// draws SDL's software frame onto the canvas instead (at the page's points, not its pixels).
+// RENDERER is SDL's render driver, "opengles2" (SDL's WebGL renderer draws the game) by
+// default; "software" draws SDL's software frame onto the canvas instead (at the page's
+// points, not its pixels); "page" sets none: the page's own drawing, the desktop's software
+// renderer at the device's pixels shown through WebGL.
 // The time is what the page's script and the game spend inside requestAnimationFrame; the
 // browser's own compositing and its GPU process are not in it.
 import fs from 'node:fs';
@@ -43,7 +45,7 @@ const server = http.createServer((request, response) => {
     return;
   }
   let body = fs.readFileSync(file);
-  if (name === 'shell.js') {
+  if (name === 'shell.js' && renderer !== 'page') {
     // The runtime runs Module.preRun from its end: the first entry runs last, after the page's.
     body = Buffer.concat([body, Buffer.from(
       `\nModule.preRun.unshift(function () { ENV.SDL_RENDER_DRIVER = ${JSON.stringify(renderer)}; });\n`)]);
