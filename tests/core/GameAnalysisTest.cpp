@@ -319,7 +319,7 @@ TEST(GameAnalysisFirstRow, AFileForTheseListsGivesTheFirstRowAndAnyOtherIsIgnore
     const GameAnalysis lists(LEVEL_WORDS, GUESS_WORDS);
     const GameAnalysis::Best best = GameAnalysis(LEVEL_WORDS, GUESS_WORDS).FirstRowBest();
     ASSERT_GE(best.index, 0);
-    const std::string bestWord = GUESS_WORDS[static_cast<std::size_t>(best.index)];
+    const std::string& bestWord = GUESS_WORDS[static_cast<std::size_t>(best.index)];
     const std::vector<std::string> guesses = {"SLATE", "CRANE"};
     const auto expected = GameAnalysis(LEVEL_WORDS, GUESS_WORDS).Analyse("CRANE", guesses);
     ASSERT_EQ(expected.front().bestGuess, bestWord);
