@@ -9,25 +9,29 @@
 // a wrong word and then level 1's word are typed by taps on the game's keys.
 // Budgets: CPU per frame p99 at most 8 ms; no frame while nothing moves.
 //   scripts/web --test-tools && node bench/web-frames.mjs [RUNS] [RENDERER...]
-// RENDERER is SDL's render driver, the page's "opengles2" (WebGL) by default; "software"
-// draws SDL's software frame onto the canvas instead (at the page's points, not its pixels).
+// RENDERER is SDL's render driver, "opengles2" (SDL's WebGL renderer draws the game) by
+// default; "software" draws SDL's software frame onto the canvas instead (at the page's
+// points, not its pixels); "page" sets none: the page's own drawing, the desktop's software
+// renderer at the device's pixels shown through WebGL.
 // The time is what the page's script and the game spend inside requestAnimationFrame; the
 // browser's own compositing and its GPU process are not in it.
 import fs from 'node:fs';
 import http from 'node:http';
-import { createRequire } from 'node:module';
 import path from 'node:path';
+
+import { byName, DPR, playwrightChromium, ready, until as untilWithin, VIEW } from '../tests/web/support.mjs';
 
 // FIVEFOLD_WEB_DIR: another build to measure (build/web by default).
 const root = path.resolve(process.env.FIVEFOLD_WEB_DIR || new URL('../build/web', import.meta.url).pathname);
 const runs = Number(process.argv[2] || 3);
 const renderers = process.argv.length > 3 ? process.argv.slice(3) : ['opengles2'];
 const cache = process.env.FIVEFOLD_DEPS_CACHE || path.join(process.env.HOME, '.cache', 'fivefold-deps');
-const require = createRequire(path.join(cache, 'web', 'node', 'node_modules', 'x.js'));
-const { chromium } = require('playwright-core');
-const VIEW = { width: 390, height: 844 };
-const DPR = 3;
+const chromium = playwrightChromium(path.join(cache, 'web', 'node'));
+if (!chromium) {
+  throw new Error('playwright-core is not installed (scripts/web --test-tools installs it)');
+}
 const BOUND_MS = 120000;
+const until = (what, check) => untilWithin(what, check, BOUND_MS);
 const RESULT_FRAMES = 400; // about 7 s at 60 Hz
 const words = fs.readFileSync(new URL('../data/LevelsDatabase/English.txt', import.meta.url), 'utf8')
   .split('\n').map((line) => line.trim());
@@ -45,7 +49,7 @@ const server = http.createServer((request, response) => {
     return;
   }
   let body = fs.readFileSync(file);
-  if (name === 'shell.js') {
+  if (name === 'shell.js' && renderer !== 'page') {
     // The runtime runs Module.preRun from its end: the first entry runs last, after the page's.
     body = Buffer.concat([body, Buffer.from(
       `\nModule.preRun.unshift(function () { ENV.SDL_RENDER_DRIVER = ${JSON.stringify(renderer)}; });\n`)]);
@@ -80,22 +84,6 @@ function instrument() {
   });
 }
 
-async function until(what, check) {
-  const end = Date.now() + BOUND_MS;
-  for (;;) {
-    const value = await check();
-    if (value) {
-      return value;
-    }
-    if (Date.now() > end) {
-      throw new Error(`timed out waiting for ${what}`);
-    }
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-}
-
-const byName = (dump) => new Map((dump.objects || []).map((o) => [o.path.split('/').pop(), o]));
-const ready = (o) => o !== undefined && (o.alpha === undefined || o.alpha >= 1) && o.interactable !== false;
 
 // Frames the game runs in p_count animation frames.
 const framesIn = (page, count) => page.evaluate((wanted) => new Promise((resolve) => {

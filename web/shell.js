@@ -12,8 +12,6 @@ var Module = {
   preRun: [function () {
     ENV.FIVEFOLD_ASSETS_DIR = '/data';
     ENV.FIVEFOLD_DATA_DIR = '/save';
-    // SDL's software frame on a canvas ignores the device pixel ratio; WebGL draws at full size.
-    ENV.SDL_RENDER_DRIVER = 'opengles2';
     if (window.fivefoldLogLevel) {
       ENV.FIVEFOLD_LOG_LEVEL = window.fivefoldLogLevel;
     }

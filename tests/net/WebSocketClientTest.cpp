@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
+#include <openssl/objects.h>
+#include <openssl/ssl.h>
 
 #include "net/Encrypt.h"
 #include "net/RequestAutoId.h"
@@ -209,6 +211,35 @@ TEST_F(WebSocketClientTest, ConnectionRefused) {
         const std::string error = FailingConnect(uri, options);
         EXPECT_NE(error.find("Connection refused"), std::string::npos) << error;
     }
+}
+
+// A game that reaches no server starts no more of the TLS library than its base: its
+// configuration, error strings and algorithms wait for the first TLS context.
+TEST_F(WebSocketClientTest, ARefusedConnectionLeavesTheTlsLibraryUnloaded) {
+    const auto algorithmsLoaded = [] {
+        return OBJ_NAME_get("AES-256-CBC", OBJ_NAME_TYPE_CIPHER_METH) != nullptr;
+    };
+    if (algorithmsLoaded()) {
+        GTEST_SKIP() << "an earlier test of this process set up TLS; ctest runs each test alone";
+    }
+    // A port the kernel chose, closed again: nothing listens there.
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    close(listener);
+
+    const std::string error =
+        FailingConnect("wss://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/");
+    EXPECT_NE(error.find("Connection refused"), std::string::npos) << error;
+    EXPECT_FALSE(algorithmsLoaded());
+    // What the network thread used to start with: the probe sees it.
+    ASSERT_EQ(OPENSSL_init_ssl(0, nullptr), 1);
+    EXPECT_TRUE(algorithmsLoaded());
 }
 
 TEST_F(WebSocketClientTest, InvalidUrisFailWithoutConnecting) {

@@ -22,6 +22,7 @@
 #include "platform/scene/Time.h"
 #include "platform/sdk/HouseAdsFullScreenView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CanvasScaler.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/UiDump.h"
@@ -330,6 +331,34 @@ TEST_F(HeadlessRunTest, SignalsPauseBeforeQuittingOrStopping) {
     EXPECT_TRUE(loop->QuitRequested());
     loop->RunFrames(3);
     EXPECT_EQ(stops, "stopped ");
+}
+
+// A phone's insets (pixels) against the screen's safe area: y up from the canvas's bottom,
+// and bars of a letterboxed canvas count against the insets they already cover.
+TEST(AppLoopSafeAreaTest, InsetsLeaveTheCanvasAreaNoNotchCovers) {
+    const Vec2 reference{1080, 1920};
+    struct Case {
+        const char* what;
+        int width, height;
+        Window::Insets insets;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {"a notch and a home indicator", 1170, 2532, {141, 0, 102, 0}, {0, 102, 1170, 2289}},
+        {"landscape-like side insets", 1170, 2532, {0, 30, 0, 60}, {60, 0, 1080, 2532}},
+        {"bars wider than the insets", 1080, 3000, {100, 0, 100, 0}, {0, 0, 1080, 2640}},
+        {"an inset beyond the bar", 1080, 3000, {300, 0, 0, 0}, {0, 0, 1080, 2520}},
+        {"insets that meet", 1170, 2532, {1500, 0, 1500, 0}, {0, 1500, 1170, 0}},
+    };
+    for (const Case& c : cases) {
+        const Vec2 canvas = CanvasScaler::CanvasSize(c.width, c.height, reference);
+        const Letterbox box = Letterbox::Fit(c.width, c.height, canvas);
+        const Rect area = AppLoop::SafeArea(box, c.width, c.height, c.insets);
+        EXPECT_NEAR(area.x, c.expected.x, 0.5) << c.what;
+        EXPECT_NEAR(area.y, c.expected.y, 0.5) << c.what;
+        EXPECT_NEAR(area.width, c.expected.width, 0.5) << c.what;
+        EXPECT_NEAR(area.height, c.expected.height, 0.5) << c.what;
+    }
 }
 
 TEST(AppLoopSleepTest, SleepsUntilTheNextDueTaskOnlyWhenNothingAnimates) {

@@ -18,6 +18,7 @@ namespace {
 struct Journal {
     std::mutex mutex;
     std::vector<std::vector<int>> groups;
+    std::vector<bool> flushed; // per group
     std::set<int> committed;
     std::atomic<int> commitsBegun{0};
     std::shared_future<void> holdFirstCommit;
@@ -36,7 +37,10 @@ public:
 
     void Write(int p_value) { _open.push_back(p_value); }
 
-    void BeginGroup() { _open.clear(); }
+    void BeginGroup(bool p_durable) {
+        _open.clear();
+        _durable = p_durable;
+    }
     void Savepoint() { _savepoint = _open.size(); }
     void ReleaseSavepoint() {}
     void RollbackToSavepoint() { _open.resize(_savepoint); }
@@ -50,6 +54,7 @@ public:
             throw devserver::StoreUnavailable("the disk went away");
         }
         _journal.groups.push_back(_open);
+        _journal.flushed.push_back(_durable);
         _journal.committed.insert(_open.begin(), _open.end());
     }
     void AbandonGroup() { _open.clear(); }
@@ -58,6 +63,7 @@ private:
     Journal& _journal;
     std::vector<int> _open;
     std::size_t _savepoint = 0;
+    bool _durable = false;
 };
 
 using Group = devserver::CommitGroup<Connection>;
@@ -66,7 +72,8 @@ using Group = devserver::CommitGroup<Connection>;
 // arrive meanwhile and so form the second group. Returns, for each of them, whether its value
 // was committed when its Run returned, or the fault it threw.
 std::vector<std::string> SecondGroup(Journal& p_journal, Group& p_group,
-                                     const std::vector<std::function<void(Connection&)>>& p_works) {
+                                     const std::vector<std::function<void(Connection&)>>& p_works,
+                                     const std::vector<bool>& p_durable = {}) {
     std::promise<void> release;
     p_journal.holdFirstCommit = release.get_future().share();
     std::thread first([&] {
@@ -81,7 +88,7 @@ std::vector<std::string> SecondGroup(Journal& p_journal, Group& p_group,
         threads.emplace_back([&, i] {
             Connection connection(p_journal);
             try {
-                p_group.Run(connection, p_works[i]);
+                p_group.Run(connection, p_works[i], i < p_durable.size() ? p_durable[i] : true);
                 outcomes[i] =
                     p_journal.Committed(static_cast<int>(i) + 1) ? "committed" : "returned uncommitted";
             } catch (const std::exception& p_error) {
@@ -162,11 +169,30 @@ TEST(CommitGroup, AFaultyWriteFailsAloneAndAFailedCommitFailsTheWholeGroup) {
     }
 }
 
+TEST(CommitGroup, AGroupIsFlushedWhenAnyOfItsWritesMustBeDurable) {
+    struct Case {
+        std::vector<bool> durable;
+        bool flushed;
+    };
+    for (const Case& each : std::vector<Case>{{{false, false, false}, false}, {{false, true, false}, true}}) {
+        Journal journal;
+        Group group;
+        const auto outcomes = SecondGroup(journal, group, {Writes(1), Writes(2), Writes(3)}, each.durable);
+        EXPECT_EQ(outcomes, (std::vector<std::string>(3, "committed")));
+        ASSERT_EQ(journal.flushed.size(), 2u);
+        EXPECT_TRUE(journal.flushed[0]); // write 0, durable by default
+        EXPECT_EQ(journal.flushed[1], each.flushed);
+    }
+}
+
 // Counts what reaches the write-ahead log of any SQLite file opened while it is the default:
 // frames written, and how many of them a flush (xSync) has covered.
 struct WalCounts {
     static inline std::atomic<std::int64_t> written{0};
     static inline std::atomic<std::int64_t> flushed{0};
+    // While set, the next flush of a log waits for it (a slow disk).
+    static inline std::shared_future<void> holdNextFlush;
+    static inline std::atomic<bool> flushHeld{false};
 };
 
 struct CountedFile {
@@ -199,6 +225,10 @@ int CountedTruncate(sqlite3_file* p_file, sqlite3_int64 p_size) {
     return Real(p_file)->pMethods->xTruncate(Real(p_file), p_size);
 }
 int CountedSync(sqlite3_file* p_file, int p_flags) {
+    if (reinterpret_cast<CountedFile*>(p_file)->wal && WalCounts::holdNextFlush.valid() &&
+        !WalCounts::flushHeld.exchange(true)) {
+        WalCounts::holdNextFlush.wait();
+    }
     const std::int64_t written = WalCounts::written.load();
     const int result = Real(p_file)->pMethods->xSync(Real(p_file), p_flags);
     if (result == SQLITE_OK && reinterpret_cast<CountedFile*>(p_file)->wal) {
@@ -370,6 +400,51 @@ TEST(SqliteDurableRegistration, ManyAtOnceOnSharedConnectionsAreEachStoredOnceAn
     EXPECT_EQ(users.size(), static_cast<std::size_t>(THREADS * EACH));
     EXPECT_EQ(WalCounts::flushed.load(), WalCounts::written.load());
     EXPECT_LE(group->Commits(), 2 * THREADS * EACH);
+}
+
+TEST(SqliteDurableRegistration, OtherWritesWaitForASlowFlushInTheGroupInsteadOfFailingOnTheLock) {
+    ScratchFolder dir;
+    const auto file = dir.Path() / "users.sqlite3";
+    CountingVfs vfs;
+    auto group = std::make_shared<devserver::SqliteStore::Group>();
+    devserver::SqliteStore registering(file, group);
+    devserver::SqliteStore answering(file, group);
+    const auto user = registering.Register(User(1), "signature-1", "sealed").userId;
+
+    // The next registration's flush takes longer than a lock wait may (250 ms).
+    std::promise<void> release;
+    WalCounts::flushHeld = false;
+    WalCounts::holdNextFlush = release.get_future().share();
+    std::thread slow([&] { registering.Register(User(2), "signature-2", "sealed"); });
+    ASSERT_TRUE(WaitFor([] { return WalCounts::flushHeld.load(); }));
+    std::atomic<bool> done{false};
+    std::string outcome;
+    std::thread other([&] {
+        try {
+            outcome = answering.MarkAnswered(user, "reload-1", 100) ? "inserted" : "answered before";
+            answering.ForgetSealedToken(user);
+            outcome += ", token forgotten";
+        } catch (const std::exception& p_error) {
+            outcome = p_error.what();
+        }
+        done = true;
+    });
+    ASSERT_TRUE(WaitFor([&] { return group->Waiting() == 1 || done.load(); }, std::chrono::seconds(5)));
+    EXPECT_FALSE(done.load()) << outcome;
+    release.set_value();
+    slow.join();
+    other.join();
+    WalCounts::holdNextFlush = {};
+    EXPECT_EQ(outcome, "inserted, token forgotten");
+    EXPECT_FALSE(answering.MarkAnswered(user, "reload-1", 101));
+    const auto again = registering.Register(User(1), "signature-1", "sealed");
+    EXPECT_EQ(again.userId, user);
+    EXPECT_EQ(again.sealedToken, "");
+    // Writes that need no flush leave the log unflushed until the next registration.
+    EXPECT_TRUE(answering.MarkAnswered(user, "reload-2", 102));
+    EXPECT_GT(WalCounts::written.load(), WalCounts::flushed.load());
+    registering.Register(User(3), "signature-3", "sealed");
+    EXPECT_EQ(WalCounts::flushed.load(), WalCounts::written.load());
 }
 
 } // namespace

@@ -254,6 +254,28 @@ TEST_F(GameServerTest, ConnectionLimitsPerServerAndPerAddress) {
     }
 }
 
+TEST_F(GameServerTest, ConnectionsBeyondTheHandshakeLimitWaitToBeAcceptedWhilePlayersInAreServed) {
+    TestServer server([](devserver::DevServerOptions& p_options) {
+        p_options.threads = 2;
+        p_options.limits.maxHandshakesPerThread = 1;
+    });
+    const auto accepted = [&] { return server->Snapshot().connectionsAccepted; };
+    Client in(server.Port(), server.CaFile());
+    in.Open();
+    // Two peers that never start TLS hold both places.
+    auto silent = std::make_unique<Client>(server.Port(), server.CaFile());
+    Client silentToo(server.Port(), server.CaFile());
+    ASSERT_TRUE(WaitFor([&] { return accepted() == 3; }));
+    Client waiting(server.Port(), server.CaFile());
+    EXPECT_FALSE(WaitFor([&] { return accepted() > 3; }, 300ms)) << "accepted beyond the limit";
+    EXPECT_EQ(in.Ask(Register())["response"], "user_register");
+    // A place comes free: the waiting connection is taken in and served.
+    silent.reset();
+    EXPECT_EQ(waiting.Open().Ask(Register())["response"], "user_register");
+    EXPECT_EQ(accepted(), 4);
+    EXPECT_EQ(server->Snapshot().connectionsRefused, 0);
+}
+
 TEST_F(GameServerTest, SilentPeersAreClosedAtEachStep) {
     TestServer server([](devserver::DevServerOptions& p_options) {
         p_options.limits.tlsHandshakeTimeout = 1000ms;

@@ -12,87 +12,132 @@
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
-import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 
-const SKIP = 77;
+import { byName, CHROMIUM, DPR, needBuildAndChromium, playwrightChromium, ready, skip, until, VIEW }
+  from './support.mjs';
+
 const [webDir, desktopGame] = process.argv.slice(2);
-const CHROMIUM = process.env.FIVEFOLD_CHROMIUM || '/usr/bin/chromium';
-// The phone: 390x844 points at three pixels a point; the desktop lays out the same pixels.
-const VIEW = { width: 390, height: 844 };
-const DPR = 3;
 const BOUND_MS = 60000;
+// A guess of level 1 other than its word.
+const WRONG_GUESS = 'CRANE';
 
-function skip(reason) {
-  console.log(`SKIPPED: ${reason}`);
-  process.exit(SKIP);
-}
-
-if (!webDir || !fs.existsSync(path.join(webDir, 'fivefold.wasm'))) {
-  skip(`no browser build in ${webDir} (scripts/web builds it)`);
-}
-if (!fs.existsSync(CHROMIUM)) {
-  skip(`no Chromium at ${CHROMIUM} (apt-get install chromium)`);
-}
-let chromium;
-try {
-  const require = createRequire(path.join(process.env.FIVEFOLD_NODE_MODULES || '.', 'x.js'));
-  ({ chromium } = require('playwright-core'));
-} catch {
+needBuildAndChromium(webDir);
+const chromium = playwrightChromium(process.env.FIVEFOLD_NODE_MODULES);
+if (!chromium) {
   skip('playwright-core is not installed (scripts/web --test-tools installs it)');
 }
 
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'fivefold-web-'));
 let failed = false;
 
-// Where each object lies on a phone's screen in the desktop build at the same pixel size,
-// once the tutorial is closed and nothing moves.
-function desktopLayout() {
-  const script = path.join(scratch, 'layout.txt');
+// The desktop build at the same pixel size, headless, through the states the browser will
+// show: the tutorial, level 1 with a judged row and a typed one, the result of the win, and
+// the dashboard of a later start. It gives where each object lies once the tutorial is
+// closed, and its pictures.
+function desktopRun(word) {
+  const data = path.join(scratch, 'desktop');
+  const run = (name, lines) => {
+    const script = path.join(scratch, `${name}.txt`);
+    fs.writeFileSync(script, `${lines.join('\n')}\n`);
+    const result = spawnSync(desktopGame, ['--headless', '--size', `${VIEW.width * DPR}x${VIEW.height * DPR}`,
+      '--data-dir', data, '--script', script],
+    { env: { ...process.env, SDL_AUDIODRIVER: 'dummy' }, encoding: 'utf8', timeout: BOUND_MS });
+    if (result.status !== 0) {
+      throw new Error(`the desktop ${name} run failed (${result.status}): ${result.stderr}`);
+    }
+  };
+  const picture = (name) => path.join(scratch, `desktop-${name}.png`);
   const dump = path.join(scratch, 'layout.json');
-  fs.writeFileSync(script, 'await 30 CloseTutorialScreenButton\nclick CloseTutorialScreenButton\n'
-    + `settle 30\ndump ${dump}\n`);
-  const run = spawnSync(desktopGame, ['--headless', '--size', `${VIEW.width * DPR}x${VIEW.height * DPR}`,
-    '--data-dir', path.join(scratch, 'desktop'), '--script', script],
-  { env: { ...process.env, SDL_AUDIODRIVER: 'dummy' }, encoding: 'utf8', timeout: BOUND_MS });
-  if (run.status !== 0) {
-    throw new Error(`the desktop layout run failed (${run.status}): ${run.stderr}`);
-  }
-  return byName(JSON.parse(fs.readFileSync(dump, 'utf8')));
+  run('first-start', ['await 30 CloseTutorialScreenButton', 'settle 30', `screenshot ${picture('tutorial')}`,
+    'click CloseTutorialScreenButton', 'settle 30', `dump ${dump}`,
+    `type ${WRONG_GUESS}`, 'key Return', 'wait 3', 'settle 30', `type ${word.slice(0, 2)}`, 'settle 30',
+    `screenshot ${picture('game')}`, `type ${word.slice(2)}`, 'key Return',
+    'await 30 LevelButton', 'settle 30', 'wait 1.5', 'settle 30', `screenshot ${picture('result')}`, 'quit']);
+  run('second-start', ['await 30 LevelButton', 'settle 30', `screenshot ${picture('dashboard')}`, 'quit']);
+  return { layout: byName(JSON.parse(fs.readFileSync(dump, 'utf8'))), picture };
 }
 
-// The objects of a dump by their last name.
-function byName(dump) {
-  const objects = new Map();
-  for (const object of dump.objects || []) {
-    objects.set(object.path.split('/').pop(), object);
+// The pixels of an 8-bit RGB or RGBA PNG without interlacing (the desktop's and Chromium's),
+// as RGB.
+function readPng(file) {
+  const data = fs.readFileSync(file);
+  const parts = [];
+  let width = 0;
+  let height = 0;
+  let channels = 0;
+  for (let at = 8; at < data.length;) {
+    const length = data.readUInt32BE(at);
+    const type = data.toString('latin1', at + 4, at + 8);
+    const body = data.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      [width, height] = [body.readUInt32BE(0), body.readUInt32BE(4)];
+      channels = { 2: 3, 6: 4 }[body[9]];
+      if (body[8] !== 8 || !channels || body[12] !== 0) {
+        throw new Error(`${file} is not an 8-bit RGB or RGBA picture without interlacing`);
+      }
+    } else if (type === 'IDAT') {
+      parts.push(body);
+    }
+    at += 12 + length;
   }
-  return objects;
+  const raw = zlib.inflateSync(Buffer.concat(parts));
+  const stride = width * channels;
+  const pixels = Buffer.alloc(width * height * 3);
+  let above = Buffer.alloc(stride);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const row = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let i = 0; i < stride; ++i) {
+      const left = i >= channels ? row[i - channels] : 0;
+      const up = above[i];
+      const corner = i >= channels ? above[i - channels] : 0;
+      const guess = left + up - corner;
+      const [dl, du, dc] = [Math.abs(guess - left), Math.abs(guess - up), Math.abs(guess - corner)];
+      const paeth = dl <= du && dl <= dc ? left : du <= dc ? up : corner;
+      row[i] += [0, left, up, (left + up) >> 1, paeth][filter];
+    }
+    for (let x = 0; x < width; ++x) {
+      row.copy(pixels, (y * width + x) * 3, x * channels, x * channels + 3);
+    }
+    above = row;
+  }
+  return { width, height, pixels };
+}
+
+// Equal outside the rectangles given ([x, y, width, height] in pixels) but for a few
+// isolated glyph edge pixels one level apart (the text stack built for wasm rasterises a
+// few edge pixels of a glyph one coverage level apart, see docs/HACKING.md); or a message
+// saying how many pixels differ and where.
+const EDGE_PIXELS_ALLOWED = 64;
+function samePicture(browserFile, desktopFile, moving = []) {
+  const [web, ours] = [readPng(browserFile), readPng(desktopFile)];
+  if (web.width !== ours.width || web.height !== ours.height) {
+    return `${web.width}x${web.height} in the browser, ${ours.width}x${ours.height} on the desktop`;
+  }
+  let [count, offByOne, largest] = [0, 0, 0];
+  const box = [web.width, web.height, -1, -1];
+  for (let i = 0; i < web.pixels.length; i += 3) {
+    const [x, y] = [(i / 3) % web.width, Math.floor(i / 3 / web.width)];
+    const delta = Math.max(...[0, 1, 2].map((k) => Math.abs(web.pixels[i + k] - ours.pixels[i + k])));
+    if (delta === 0
+      || moving.some(([left, top, width, height]) => x >= left && x < left + width && y >= top && y < top + height)) {
+      continue;
+    }
+    ++count;
+    largest = Math.max(largest, delta);
+    offByOne += delta === 1 ? 1 : 0;
+    [box[0], box[1], box[2], box[3]] = [Math.min(box[0], x), Math.min(box[1], y), Math.max(box[2], x), Math.max(box[3], y)];
+  }
+  return count === offByOne && offByOne <= EDGE_PIXELS_ALLOWED ? null
+    : `${count} pixels differ, by up to ${largest}, within (${box[0]}, ${box[1]})-(${box[2]}, ${box[3]})`;
 }
 
 // The centre of an object, in the page's points.
 function centre(object) {
   return { x: (object.rect[0] + object.rect[2] / 2) / DPR, y: (object.rect[1] + object.rect[3] / 2) / DPR };
-}
-
-// Fully faded in (no "alpha" below 1 in the dump), and pressable when it is a button.
-function ready(object) {
-  return object !== undefined && (object.alpha === undefined || object.alpha >= 1) && object.interactable !== false;
-}
-
-async function until(what, check) {
-  const end = Date.now() + BOUND_MS;
-  for (;;) {
-    const value = await check();
-    if (value) {
-      return value;
-    }
-    if (Date.now() > end) {
-      throw new Error(`timed out waiting for ${what}`);
-    }
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
 }
 
 function serve(root) {
@@ -113,7 +158,10 @@ function serve(root) {
 
 const lines = [];
 let lastDump = null;
-const desktop = desktopLayout();
+const levelWords = fs.readFileSync(new URL('../../data/LevelsDatabase/English.txt', import.meta.url), 'utf8')
+  .split('\n').map((line) => line.trim());
+const desktop = desktopRun(levelWords[0]);
+const differences = [];
 const server = await serve(path.resolve(webDir));
 const browser = await chromium.launch({ executablePath: CHROMIUM, args: ['--no-sandbox'] });
 try {
@@ -135,26 +183,9 @@ try {
     const now = await dump();
     return JSON.stringify(now.screens) === JSON.stringify(screens) ? byName(now) : null;
   };
-  // FIVEFOLD_WEB_SCREENSHOTS=DIR keeps pictures of the page (the README's come from here).
-  const keep = async (name) => {
-    if (process.env.FIVEFOLD_WEB_SCREENSHOTS) {
-      await page.screenshot({ path: path.join(process.env.FIVEFOLD_WEB_SCREENSHOTS, name) });
-    }
-  };
-  const tap = async (object) => {
-    const point = centre(object);
-    await page.touchscreen.tap(point.x, point.y);
-  };
-
-  await page.goto(`http://127.0.0.1:${server.address().port}/`);
-  // First start: the tutorial over the game screen.
-  let shown = await until('the tutorial', async () => {
-    const objects = await shows(['GameScreen', 'TutorialScreen']);
-    return objects && ready(objects.get('CloseTutorialScreenButton')) ? objects : null;
-  });
-  // Nothing moves once it has faded in: the browser's animation frames keep coming, and the
-  // game runs no frame in them.
-  await until('a page that runs no frame while nothing moves', () => page.evaluate(() => new Promise((resolve) => {
+  // Nothing moves: the browser's animation frames keep coming, and the game runs no frame
+  // in 30 of them.
+  const still = (what) => until(what, () => page.evaluate(() => new Promise((resolve) => {
     const drawn = window.Module._fivefold_frames_run();
     let frames = 0;
     const next = () => {
@@ -168,8 +199,76 @@ try {
     };
     requestAnimationFrame(next);
   })));
-  await keep('browser-tutorial.png');
+  // What the page shows, at the device's pixels, against the desktop's picture of the same
+  // state. FIVEFOLD_WEB_SCREENSHOTS=DIR keeps the browser's (the README's comes from there).
+  const compare = async (name, moving = []) => {
+    const file = path.join(scratch, `browser-${name}.png`);
+    await page.screenshot({ path: file });
+    if (process.env.FIVEFOLD_WEB_SCREENSHOTS) {
+      fs.copyFileSync(file, path.join(process.env.FIVEFOLD_WEB_SCREENSHOTS, `browser-${name}.png`));
+    }
+    const problem = samePicture(file, desktop.picture(name), moving);
+    if (problem) {
+      differences.push(`${name}: ${problem}`);
+    }
+  };
+  const type = async (letters) => {
+    for (const letter of letters) {
+      const before = count('[Haptics] LightImpact');
+      await tap(shown.get(`Key${letter}`));
+      await until(`the press of ${letter}`, () => count('[Haptics] LightImpact') > before);
+    }
+  };
+  const tap = async (object) => {
+    const point = centre(object);
+    await page.touchscreen.tap(point.x, point.y);
+  };
+
+  await page.goto(`http://127.0.0.1:${server.address().port}/`);
+  // First start: the tutorial over the game screen.
+  let shown = await until('the tutorial', async () => {
+    const objects = await shows(['GameScreen', 'TutorialScreen']);
+    return objects && ready(objects.get('CloseTutorialScreenButton')) ? objects : null;
+  });
+  // Nothing moves once it has faded in: the page runs no frame.
+  await still('a page that runs no frame while nothing moves');
+  await compare('tutorial');
+  // Sound: on a phone SDL's audio context waits, suspended, for the first gesture. Headless
+  // Chromium runs every context at once (whatever --autoplay-policy says), so the test
+  // suspends it as a phone's browser would have it. The output is read from SDL's own node,
+  // after SDL has filled each buffer.
+  const listen = () => page.evaluate(() => {
+    const node = window.Module.SDL2.audio.scriptProcessorNode;
+    const fill = node.onaudioprocess;
+    const heard = { buffers: 0, loud: 0, quiet: 0, peak: 0 };
+    window.fivefoldHeard = heard;
+    node.onaudioprocess = (event) => {
+      fill(event);
+      let peak = 0;
+      for (let c = 0; c < event.outputBuffer.numberOfChannels; ++c) {
+        for (const sample of event.outputBuffer.getChannelData(c)) {
+          peak = Math.max(peak, Math.abs(sample));
+        }
+      }
+      heard.buffers += 1;
+      heard.loud = peak > 0 ? heard.loud + 1 : 0;
+      heard.quiet = peak > 0 ? 0 : heard.quiet + 1;
+      heard.peak = Math.max(heard.peak, peak);
+    };
+  });
+  const audio = () => page.evaluate(() => ({ state: window.Module.SDL2.audioContext.state, ...window.fivefoldHeard }));
+  await page.evaluate(() => window.Module.SDL2.audioContext.suspend());
+  await listen();
+  const untouched = await audio();
+  if (untouched.state !== 'suspended' || untouched.peak > 0) {
+    throw new Error(`sound before any gesture: ${JSON.stringify(untouched)}`);
+  }
   await tap(shown.get('CloseTutorialScreenButton'));
+  // The music, heard once the tap has started the context.
+  await until('the music after the first tap', async () => {
+    const now = await audio();
+    return now.state === 'running' && now.loud >= 5;
+  });
   // Gone from the screen, not only from the list of open screens: its fade-out still
   // takes the taps.
   shown = await until('the game screen without the tutorial', async () => {
@@ -179,24 +278,56 @@ try {
   });
   // The same layout as the desktop's, to the pixel.
   for (const name of ['KeyQ', 'KeyM', 'KeyBackspace', 'SubmitButton', 'LevelLabel']) {
-    const [web, ours] = [shown.get(name), desktop.get(name)];
+    const [web, ours] = [shown.get(name), desktop.layout.get(name)];
     if (!web || !ours || web.rect.some((value, i) => Math.abs(value - ours.rect[i]) > 1)) {
       throw new Error(`${name} lies at ${JSON.stringify(web?.rect)} in the browser, `
         + `${JSON.stringify(ours?.rect)} on the desktop`);
     }
   }
 
-  // Level 1's word, typed by taps on the game's own keys; each press answers with a haptic.
-  const word = fs.readFileSync(new URL('../../data/LevelsDatabase/English.txt', import.meta.url), 'utf8')
-    .split('\n')[0].trim();
-  for (const letter of word) {
-    const before = count('[Haptics] LightImpact');
-    await tap(shown.get(`Key${letter}`));
-    await until(`the press of ${letter}`, () => count('[Haptics] LightImpact') > before);
-  }
+  // A wrong guess, then level 1's word, typed by taps on the game's own keys; each press
+  // answers with a haptic.
+  const firstRow = async () => (await dump()).objects
+    .filter((o) => /\/Board\/Row0\/Box\d\/(Green|Yellow|Gray)Group\//.test(o.path) && o.text?.length === 1)
+    .sort((a, b) => a.path.localeCompare(b.path)).map((o) => o.text).join('');
+  const word = levelWords[0];
+  await type(WRONG_GUESS);
+  await tap(shown.get('SubmitButton'));
+  await until('the judged row', async () => (await firstRow()) === WRONG_GUESS);
+  await still('the judged row at rest');
+  await type(word.slice(0, 2));
+  await still('the typed letters at rest');
+  await compare('game');
+  await type(word.slice(2));
   await tap(shown.get('SubmitButton'));
   await until('the win', async () => count('[Haptics] Success') > 0 && (await dump()).screens.includes('ResultScreen'));
-  await keep('browser-result.png');
+  await until('the result screen', async () => {
+    const objects = await shows(['ResultScreen']);
+    return objects && ready(objects.get('LevelButton'));
+  });
+  // Its ad offer (the button, its label and shadow) bounces for ever, by up to 5 % about its
+  // centre, with the clock: that rectangle (and 2 pixels of edge) is the only one whose
+  // pixels may differ.
+  // Settled through a whole second: the screen's steps wait up to half a second between
+  // them, settled too.
+  await until('the result screen settled', () => page.evaluate(() => new Promise((resolve) => {
+    let frames = 0;
+    const next = () => {
+      if (window.Module._fivefold_settled() !== 1) {
+        resolve(false);
+      } else if (++frames === 60) {
+        resolve(true);
+      } else {
+        requestAnimationFrame(next);
+      }
+    };
+    requestAnimationFrame(next);
+  })));
+  const offer = (await dump()).objects.filter((o) => o.path.includes('/ClaimAdGroup/')).map((o) => o.rect);
+  const [x, y] = [Math.min(...offer.map((r) => r[0])), Math.min(...offer.map((r) => r[1]))];
+  const [width, height] = [Math.max(...offer.map((r) => r[0] + r[2])) - x, Math.max(...offer.map((r) => r[1] + r[3])) - y];
+  const [grownWidth, grownHeight] = [width * 1.05 + 4, height * 1.05 + 4];
+  await compare('result', [[x + (width - grownWidth) / 2, y + (height - grownHeight) / 2, grownWidth, grownHeight]]);
 
   // The progress is in IndexedDB, where a reload will find it.
   await until('the saves in IndexedDB', () => page.evaluate(() => new Promise((resolve) => {
@@ -219,6 +350,33 @@ try {
   };
   await page.reload();
   await until('the dashboard at level 2 after a reload', levelTwo);
+  await until('the level button', async () => ready((await shows(['DashboardScreen']))?.get('LevelButton')));
+  await still('the dashboard at rest');
+  await compare('dashboard');
+
+  // Music and sounds switched off in the settings: a tap starts the context, and it stays
+  // silent, through the key presses of the level below too.
+  const dashboard = await shows(['DashboardScreen']);
+  await tap(dashboard.get('SettingsButton'));
+  const settings = await until('the settings', async () => {
+    const objects = byName(await dump());
+    return ready(objects.get('MusicToggle')) && ready(objects.get('SoundsToggle')) ? objects : null;
+  });
+  await listen();
+  await tap(settings.get('MusicToggle'));
+  await tap(settings.get('SoundsToggle'));
+  await tap(settings.get('CloseSettingsButton'));
+  await until('the settings closed', async () => (await shows(['DashboardScreen'])) !== null);
+  // The music fades out; from then on nothing is heard.
+  await until('the music faded out', async () => (await audio()).quiet >= 20);
+  const silent = async (what, since) => {
+    const now = await audio();
+    if (now.state !== 'running' || now.peak > 0 || now.buffers < since + 10) {
+      throw new Error(`${what}: ${JSON.stringify(now)}`);
+    }
+  };
+  await page.evaluate(() => { window.fivefoldHeard.peak = 0; });
+  const mutedSince = (await audio()).buffers;
 
   // An unfinished board: one judged row of level 2, then the tab is hidden (the application's
   // pause: the game saves, the store flushes) and the page reloaded.
@@ -228,22 +386,21 @@ try {
       return objects && ready(objects.get('LevelButton')) ? objects : null;
     });
     await tap(dashboard.get('LevelButton'));
+    // An interstitial may show on the way, once it has loaded: closed as soon as it can be.
     return until('the game screen', async () => {
       const objects = await shows(['GameScreen']);
+      const close = lastDump.objects.find((o) => o.path.endsWith('/AdCloseButton'));
+      if (ready(close)) {
+        await tap(close);
+      }
       return objects && ready(objects.get('KeyQ')) && ready(objects.get('KeyM')) ? objects : null;
     });
   };
-  const firstRow = async () => (await dump()).objects
-    .filter((o) => /\/Board\/Row0\/Box\d\/(Green|Yellow|Gray)Group\//.test(o.path) && o.text?.length === 1)
-    .sort((a, b) => a.path.localeCompare(b.path)).map((o) => o.text).join('');
   shown = await playLevel();
-  for (const letter of 'CRANE') {
-    const before = count('[Haptics] LightImpact');
-    await tap(shown.get(`Key${letter}`));
-    await until(`the press of ${letter}`, () => count('[Haptics] LightImpact') > before);
-  }
+  await type('CRANE');
   await tap(shown.get('SubmitButton'));
   await until('the judged row', async () => (await firstRow()) === 'CRANE');
+  await silent('sound with music and sounds switched off', mutedSince);
   await page.evaluate(() => {
     Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
     Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
@@ -254,8 +411,12 @@ try {
     return store !== undefined && !store.running && !store.again;
   }));
   await page.reload();
+  await until('the game running', () => page.evaluate(() => window.Module?.SDL2?.audio?.scriptProcessorNode !== undefined));
+  await listen();
   await playLevel();
   await until('the judged row after a reload', async () => (await firstRow()) === 'CRANE');
+  await until('the audio context started by the tap', async () => (await audio()).state === 'running');
+  await silent('sound after a reload with music and sounds switched off', 0);
 
   // Offline: the service worker's copy of the page and the game.
   await until('the service worker', () => page.evaluate(() => navigator.serviceWorker.ready.then((r) => !!r.active)));
@@ -265,8 +426,7 @@ try {
   await playLevel();
   await until('the judged row after a reload offline', async () => (await firstRow()) === 'CRANE');
   // A physical keyboard plays as on the desktop: letters, then Enter for the submit button.
-  const secondWord = fs.readFileSync(new URL('../../data/LevelsDatabase/English.txt', import.meta.url), 'utf8')
-    .split('\n')[1].trim();
+  const secondWord = levelWords[1];
   const wins = count('[Haptics] Success');
   for (const letter of secondWord) {
     const before = count('[Haptics] LightImpact');
@@ -277,6 +437,59 @@ try {
   await until('level 2 won from the keyboard', () => count('[Haptics] Success') > wins);
   await context.setOffline(false);
 
+  // A phone with a notch and a home indicator (emulated env(safe-area-inset-*)): the canvas
+  // still fills the screen, and nothing that can be pressed or read lies under either.
+  const INSETS = { top: 47, right: 0, bottom: 34, left: 0 };
+  const notched = await browser.newContext({ viewport: VIEW, deviceScaleFactor: DPR, isMobile: true, hasTouch: true });
+  const phone = await notched.newPage();
+  phone.on('pageerror', (error) => lines.push(`pageerror: ${error.message}`));
+  await (await notched.newCDPSession(phone)).send('Emulation.setSafeAreaInsetsOverride', { insets: INSETS });
+  await phone.goto(`http://127.0.0.1:${server.address().port}/`);
+  const phoneDump = async () => byName(await phone.evaluate(() => {
+    const game = window.Module;
+    return game && game.calledRun ? JSON.parse(game.UTF8ToString(game._fivefold_dump())) : { objects: [] };
+  }));
+  const clear = (objects, screen) => {
+    const [top, bottom] = [INSETS.top * DPR, (VIEW.height - INSETS.bottom) * DPR];
+    const covered = [...objects.values()].filter((o) => o.path.includes(`/${screen}/`)
+      && (o.text || o.interactable !== undefined) && o.rect[2] > 0 && o.rect[3] > 0
+      && (o.rect[1] < top || o.rect[1] + o.rect[3] > bottom));
+    if (covered.length > 0) {
+      throw new Error(`under the insets on the ${screen}: ${covered.map((o) => `${o.path} ${JSON.stringify(o.rect)}`).join(', ')}`);
+    }
+  };
+  const closeButton = await until('the tutorial on a notched phone', async () => {
+    const objects = await phoneDump();
+    return ready(objects.get('CloseTutorialScreenButton')) ? objects.get('CloseTutorialScreenButton') : null;
+  });
+  clear(await phoneDump(), 'TutorialScreen');
+  await phone.touchscreen.tap(centre(closeButton).x, centre(closeButton).y);
+  const inset = await until('the game screen on a notched phone', async () => {
+    const objects = await phoneDump();
+    return ![...objects.values()].some((o) => o.path.includes('/TutorialScreen/')) && ready(objects.get('KeyM'))
+      ? objects : null;
+  });
+  clear(inset, 'GameScreen');
+  if (process.env.FIVEFOLD_WEB_SCREENSHOTS) {
+    await phone.screenshot({ path: path.join(process.env.FIVEFOLD_WEB_SCREENSHOTS, 'browser-notched.png') });
+  }
+  // Moved out of the insets, not merely inside the screen: the desktop lays them out nearer the edges.
+  if (!(inset.get('KeyM').rect[1] < desktop.layout.get('KeyM').rect[1]
+    && inset.get('LevelLabel').rect[1] > desktop.layout.get('LevelLabel').rect[1])) {
+    throw new Error('the keyboard and the level label did not move out of the insets');
+  }
+  const canvas = await phone.evaluate(() => {
+    const box = document.getElementById('canvas').getBoundingClientRect();
+    return [box.left, box.top, box.width, box.height];
+  });
+  if (JSON.stringify(canvas) !== JSON.stringify([0, 0, VIEW.width, VIEW.height])) {
+    throw new Error(`the canvas covers ${JSON.stringify(canvas)}, not the whole screen`);
+  }
+  await notched.close();
+
+  if (differences.length > 0) {
+    throw new Error(`the browser's pictures differ from the desktop's (both kept):\n${differences.join('\n')}`);
+  }
   const errors = lines.filter((line) => line.startsWith('pageerror:') || line.includes('[error]'));
   if (errors.length > 0) {
     throw new Error(`errors on the page:\n${errors.join('\n')}`);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -15,9 +16,13 @@ namespace devserver {
 // to disk together in the next one, so one flush serves them all. A caller returns only once
 // the transaction holding its write has committed.
 //
-// Connection provides BeginGroup(), Savepoint(), ReleaseSavepoint(), RollbackToSavepoint(),
-// EndGroup() (durable once it returns) and AbandonGroup(). One group is shared by every
-// connection to the same store in a process; each connection is used by one thread at a time.
+// Writes that need not be durable when their caller returns (p_durable false) share groups too:
+// one transaction for many writes instead of one each, and no lock waits between the
+// connections of one process. A group is flushed when any of its writes is durable.
+//
+// Connection provides BeginGroup(bool durable), Savepoint(), ReleaseSavepoint(),
+// RollbackToSavepoint(), EndGroup() (durable once it returns, if begun so) and AbandonGroup(). One group is
+// shared by every connection to the same store in a process; each connection is used by one thread at a time.
 template <class Connection>
 class CommitGroup {
 public:
@@ -27,9 +32,10 @@ public:
     // caller commits the group, and returns once that transaction is committed. Rethrows what
     // p_work threw (its own changes undone, the others' kept), or, for every write of the group,
     // what beginning or committing the transaction threw.
-    void Run(Connection& p_connection, Work p_work) {
+    void Run(Connection& p_connection, Work p_work, bool p_durable = true) {
         Entry entry;
         entry.work = std::move(p_work);
+        entry.durable = p_durable;
         std::unique_lock lock(_mutex);
         _waiting.push_back(&entry);
         while (!entry.done) {
@@ -70,12 +76,15 @@ private:
     struct Entry {
         Work work;
         std::exception_ptr error;
+        bool durable = true;
         bool done = false;
     };
 
     static void Commit(Connection& p_connection, const std::vector<Entry*>& p_group) {
+        const bool durable = std::any_of(p_group.begin(), p_group.end(),
+                                         [](const Entry* p_entry) { return p_entry->durable; });
         try {
-            p_connection.BeginGroup();
+            p_connection.BeginGroup(durable);
             for (Entry* each : p_group) {
                 p_connection.Savepoint();
                 try {

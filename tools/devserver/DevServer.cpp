@@ -99,6 +99,8 @@ struct DevServer::Impl {
     // Takes a new connection in, or refuses it over a limit.
     bool Admit(const std::shared_ptr<Session>& p_session, const std::string& p_address);
     void Leave(Session* p_session, const std::string& p_address);
+    // A connection has ended its handshakes (or itself); a parked accept loop goes on.
+    void HandshakeEnded();
 
     DevServerOptions options;
     // Normalised at the start; the web root made canonical (empty: no files served).
@@ -118,6 +120,11 @@ struct DevServer::Impl {
     std::uint16_t port = 0;
     bool running = false;
     std::atomic<bool> draining{false};
+    // Connections between accept and the end of their handshakes; at the limit the accept loop
+    // parks (on the acceptor's strand) until one ends.
+    std::atomic<std::size_t> handshaking{0};
+    std::atomic<bool> acceptParked{false};
+    std::size_t handshakeLimit = 0;
 
     std::mutex sessionsMutex;
     std::condition_variable sessionsChanged;
@@ -140,10 +147,14 @@ public:
           _rateTimer(_ws.get_executor()), _storeTimer(_ws.get_executor()),
           _tokens(p_server.options.limits.requestBurst), _refilled(Clock::now()) {}
 
-    ~Session() { _server.Leave(this, _address); }
+    ~Session() {
+        EndHandshake();
+        _server.Leave(this, _address);
+    }
 
     void Run(std::string p_address) {
         _address = std::move(p_address);
+        _handshaking = true;
         beast::get_lowest_layer(_ws).expires_after(_limits.tlsHandshakeTimeout);
         _ws.next_layer().async_handshake(
             ssl::stream_base::server,
@@ -188,6 +199,9 @@ private:
         ++_requests;
         auto request = _parser->release();
         _parser.reset();
+        if (!websocket::is_upgrade(request)) {
+            EndHandshake();
+        }
         if (websocket::is_upgrade(request)) {
             if (!ValidWebSocketKey(request[http::field::sec_websocket_key])) {
                 ++_server.handshakesFailed;
@@ -370,6 +384,7 @@ private:
     }
 
     void OnAccept(const beast::error_code& p_ec) {
+        EndHandshake();
         if (p_ec) {
             ++_server.handshakesFailed;
             return _server.options.log("[DevServer] WebSocket handshake failed: " + p_ec.message());
@@ -638,6 +653,13 @@ private:
         Close(websocket::close_code::going_away, "closing on purpose");
     }
 
+    void EndHandshake() {
+        if (_handshaking) {
+            _handshaking = false;
+            _server.HandshakeEnded();
+        }
+    }
+
     void Drop() {
         beast::error_code ignored;
         beast::get_lowest_layer(_ws).socket().shutdown(tcp::socket::shutdown_both, ignored);
@@ -692,6 +714,7 @@ private:
     int _answered = 0;
     int _requests = 0;
     bool _open = false;
+    bool _handshaking = false;
     bool _busy = false;
     bool _rateWaiting = false;
     bool _writing = false;
@@ -727,6 +750,19 @@ void DevServer::Impl::Leave(Session* p_session, const std::string& p_address) {
     sessionsChanged.notify_all();
 }
 
+void DevServer::Impl::HandshakeEnded() {
+    --handshaking;
+    if (!acceptParked) {
+        return;
+    }
+    asio::post(acceptor->get_executor(), [this] {
+        if (acceptParked && handshaking < handshakeLimit && acceptor->is_open()) {
+            acceptParked = false;
+            Accept();
+        }
+    });
+}
+
 void DevServer::Impl::Accept() {
     acceptor->async_accept(
         asio::make_strand(*context), [this](const beast::error_code& p_ec, tcp::socket p_socket) {
@@ -751,10 +787,19 @@ void DevServer::Impl::Accept() {
                 auto session = std::make_shared<Session>(*this, std::move(p_socket));
                 const std::string address = remote.address().to_string();
                 if (Admit(session, address)) {
+                    ++handshaking;
                     session->Run(address);
                 } else {
                     ++refused;
                 }
+            }
+            if (handshakeLimit > 0 && handshaking >= handshakeLimit) {
+                acceptParked = true;
+                // A handshake that ended meanwhile may not have seen the park.
+                if (handshaking >= handshakeLimit) {
+                    return;
+                }
+                acceptParked = false;
             }
             Accept();
         });
@@ -851,6 +896,8 @@ void DevServer::Start() {
     }
     // A returning player resumes with a session ticket; one per connection is all a client keeps.
     SSL_CTX_set_num_tickets(impl.tls.native_handle(), 1);
+    // Tickets carry the whole session, so the server keeps none: no cache to fill and sweep.
+    SSL_CTX_set_session_cache_mode(impl.tls.native_handle(), SSL_SESS_CACHE_OFF);
     try {
         impl.tls.use_certificate_chain_file(impl.files.certificate.string());
         impl.tls.use_private_key_file(impl.files.key.string(), ssl::context::pem);
@@ -889,6 +936,7 @@ void DevServer::Start() {
     const tcp::endpoint endpoint(address, options.port);
     const std::string where = options.bindAddress + ":" + std::to_string(options.port);
     const int threads = std::max(1, options.threads);
+    impl.handshakeLimit = options.limits.maxHandshakesPerThread * static_cast<std::size_t>(threads);
     impl.context = std::make_unique<asio::io_context>(threads);
     // On a strand of its own, so that a drain's close never runs beside an accept handler.
     impl.acceptor.emplace(asio::make_strand(*impl.context));
@@ -988,6 +1036,8 @@ void DevServer::Stop() {
         thread.join();
     }
     impl.threads.clear();
+    // Sessions destroyed below must not wake the accept loop.
+    impl.acceptParked = false;
     // With the threads gone, dropping the context destroys every session and closes its socket.
     impl.acceptor.reset();
     impl.acceptPause.reset();

@@ -42,6 +42,11 @@ struct Limits {
     std::chrono::milliseconds idleTimeout{120000};
     std::size_t maxConnections = 20000;         // per server; 0: off
     std::size_t maxConnectionsPerAddress = 256; // 0: off
+    // Connections in their TLS or WebSocket handshake at once, per network thread; further ones
+    // wait in the kernel's accept queue, so that a crowd arriving together does not hold up the
+    // requests of players already in (each handshake waiting its turn in a thread delays them).
+    // 0: off.
+    std::size_t maxHandshakesPerThread = 4;
     // Requests per second per connection, and the burst above it; later requests wait their
     // turn, and a connection with more than maxPendingRequests waiting is closed (1008).
     double requestsPerSecond = 20;

@@ -2,13 +2,19 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
+#include <string>
+#include <thread>
+#include <unordered_map>
 
 #include "Migrations.h"
 
 namespace devserver {
 namespace {
+
+using StatementCache = std::unordered_map<std::string, sqlite3_stmt*>;
 
 // Lock waits and I/O faults pass; everything else is a fault of the request or the schema.
 [[noreturn]] void Fail(sqlite3* p_db, int p_result) {
@@ -28,13 +34,31 @@ namespace {
 
 class Statement {
 public:
-    Statement(sqlite3* p_db, const std::string& p_sql) : _db(p_db) {
-        const int result = sqlite3_prepare_v2(p_db, p_sql.c_str(), -1, &_statement, nullptr);
-        if (result != SQLITE_OK) {
-            Fail(p_db, result);
+    // One use of a statement from p_cache: prepared on its first use, kept for the next ones
+    // (parsing costs more than running these). Without a cache, prepared for this use alone.
+    Statement(sqlite3* p_db, const std::string& p_sql, StatementCache* p_cache = nullptr)
+        : _db(p_db), _cached(p_cache != nullptr) {
+        if (p_cache == nullptr) {
+            Prepare(p_sql, 0);
+            return;
+        }
+        const auto found = p_cache->find(p_sql);
+        if (found != p_cache->end()) {
+            _statement = found->second;
+            return;
+        }
+        Prepare(p_sql, SQLITE_PREPARE_PERSISTENT);
+        p_cache->emplace(p_sql, _statement);
+    }
+    ~Statement() {
+        if (_cached) {
+            // Reset at once: a read left open would hold back the log's checkpoints.
+            sqlite3_reset(_statement);
+            sqlite3_clear_bindings(_statement);
+        } else {
+            sqlite3_finalize(_statement);
         }
     }
-    ~Statement() { sqlite3_finalize(_statement); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -67,6 +91,12 @@ public:
     std::int64_t Int(int p_column) { return sqlite3_column_int64(_statement, p_column); }
 
 private:
+    void Prepare(const std::string& p_sql, unsigned p_flags) {
+        const int result = sqlite3_prepare_v3(_db, p_sql.c_str(), -1, p_flags, &_statement, nullptr);
+        if (result != SQLITE_OK) {
+            Fail(_db, result);
+        }
+    }
     void Check(int p_result) {
         if (p_result != SQLITE_OK) {
             Fail(_db, p_result);
@@ -75,6 +105,7 @@ private:
 
     sqlite3* _db;
     sqlite3_stmt* _statement = nullptr;
+    bool _cached;
 };
 
 const std::string SELECT_USERS =
@@ -113,7 +144,7 @@ SqliteStore::SqliteStore(const std::filesystem::path& p_file, std::shared_ptr<Gr
     }
     try {
         // Lock waits are short: the pool retries until the request's own time-out.
-        sqlite3_busy_timeout(_db, 250);
+        sqlite3_busy_handler(_db, &SqliteStore::WaitForLock, this);
         Execute("PRAGMA journal_mode=WAL");
         // Commits are flushed only where a promise needs it (registrations, see BeginGroup); the
         // rest reach the disk with the next flush or checkpoint.
@@ -127,12 +158,30 @@ SqliteStore::SqliteStore(const std::filesystem::path& p_file, std::shared_ptr<Gr
     }
 }
 
+int SqliteStore::WaitForLock(void* p_store, int p_tries) {
+    // Another process holds the file's lock for one commit, a flush at most: poll often rather
+    // than with SQLite's own waits, which grow to 100 ms.
+    constexpr auto LIMIT = std::chrono::milliseconds(250);
+    auto& since = static_cast<SqliteStore*>(p_store)->_busySince;
+    const auto now = std::chrono::steady_clock::now();
+    if (p_tries == 0) {
+        since = now;
+    } else if (now - since >= LIMIT) {
+        return 0;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(std::min(2000, 100 * (p_tries + 1))));
+    return 1;
+}
+
 SqliteStore::~SqliteStore() {
+    for (const auto& [sql, statement] : _statements) {
+        sqlite3_finalize(statement);
+    }
     sqlite3_close(_db);
 }
 
 void SqliteStore::Execute(const char* p_sql) {
-    Statement statement(_db, p_sql);
+    Statement statement(_db, p_sql, &_statements);
     while (statement.Step()) {
     }
 }
@@ -172,8 +221,10 @@ void SqliteStore::Migrate() {
 }
 
 std::int64_t SqliteStore::AddUser(const UserRecord& p_user) {
-    Statement insert(_db, "INSERT INTO users (token_sha256, platform, device_id, language, app_version, "
-                          "registered_at) VALUES ($1, $2, $3, $4, $5, $6) RETURNING id");
+    Statement insert(_db,
+                     "INSERT INTO users (token_sha256, platform, device_id, language, app_version, "
+                     "registered_at) VALUES ($1, $2, $3, $4, $5, $6) RETURNING id",
+                     &_statements);
     insert.Bind(1, p_user.tokenHash);
     insert.Bind(2, p_user.platform);
     insert.Bind(3, p_user.deviceId);
@@ -195,7 +246,8 @@ Registration SqliteStore::Register(const UserRecord& p_user, const std::string& 
     // The group's transaction holds the write lock from the start: a resend on another
     // connection or process waits and then finds this one.
     _group->Run(*this, [&](SqliteStore& p_store) {
-        Statement select(p_store._db, "SELECT user_id, sealed_token FROM registrations WHERE signature = $1");
+        Statement select(p_store._db, "SELECT user_id, sealed_token FROM registrations WHERE signature = $1",
+                         &p_store._statements);
         select.Bind(1, p_signature);
         if (select.Step()) {
             registration.userId = select.Int(0);
@@ -206,7 +258,8 @@ Registration SqliteStore::Register(const UserRecord& p_user, const std::string& 
         registration.created = true;
         registration.sealedToken = p_sealedToken;
         Statement insert(p_store._db,
-                         "INSERT INTO registrations (signature, user_id, sealed_token) VALUES ($1, $2, $3)");
+                         "INSERT INTO registrations (signature, user_id, sealed_token) VALUES ($1, $2, $3)",
+                         &p_store._statements);
         insert.Bind(1, p_signature);
         insert.Bind(2, registration.userId);
         insert.Bind(3, p_sealedToken);
@@ -215,9 +268,11 @@ Registration SqliteStore::Register(const UserRecord& p_user, const std::string& 
     return registration;
 }
 
-void SqliteStore::BeginGroup() {
+void SqliteStore::BeginGroup(bool p_durable) {
     // In WAL mode FULL flushes the log at this commit, and with it every commit before it.
-    Execute("PRAGMA synchronous=FULL");
+    if (p_durable) {
+        Execute("PRAGMA synchronous=FULL");
+    }
     try {
         Execute("BEGIN IMMEDIATE");
     } catch (...) {
@@ -249,19 +304,29 @@ void SqliteStore::AbandonGroup() {
 }
 
 void SqliteStore::ForgetSealedToken(std::int64_t p_userId) {
-    // Most logins find nothing to forget, and a read takes no write lock.
-    Statement select(_db, "SELECT 1 FROM registrations WHERE user_id = $1 AND sealed_token IS NOT NULL");
-    select.Bind(1, p_userId);
-    if (!select.Step()) {
-        return;
+    // Most logins find nothing to forget, and a read takes no write lock. The read ends before
+    // the write begins: an open read would pin an older snapshot of the log.
+    {
+        Statement select(_db, "SELECT 1 FROM registrations WHERE user_id = $1 AND sealed_token IS NOT NULL",
+                         &_statements);
+        select.Bind(1, p_userId);
+        if (!select.Step()) {
+            return;
+        }
     }
-    Statement update(_db, "UPDATE registrations SET sealed_token = NULL WHERE user_id = $1");
-    update.Bind(1, p_userId);
-    update.Step();
+    _group->Run(
+        *this,
+        [p_userId](SqliteStore& p_store) {
+            Statement update(p_store._db, "UPDATE registrations SET sealed_token = NULL WHERE user_id = $1",
+                             &p_store._statements);
+            update.Bind(1, p_userId);
+            update.Step();
+        },
+        false);
 }
 
 std::optional<UserRecord> SqliteStore::FindUser(std::int64_t p_id) {
-    Statement select(_db, SELECT_USERS + "WHERE id = $1");
+    Statement select(_db, SELECT_USERS + "WHERE id = $1", &_statements);
     select.Bind(1, p_id);
     if (!select.Step()) {
         return std::nullopt;
@@ -270,13 +335,22 @@ std::optional<UserRecord> SqliteStore::FindUser(std::int64_t p_id) {
 }
 
 bool SqliteStore::MarkAnswered(std::int64_t p_userId, const std::string& p_signature, std::int64_t p_now) {
-    Statement insert(_db, "INSERT INTO answered (user_id, signature, answered_at) VALUES ($1, $2, $3) "
-                          "ON CONFLICT DO NOTHING");
-    insert.Bind(1, p_userId);
-    insert.Bind(2, p_signature);
-    insert.Bind(3, p_now);
-    insert.Step();
-    return sqlite3_changes(_db) == 1;
+    bool inserted = false;
+    _group->Run(
+        *this,
+        [&](SqliteStore& p_store) {
+            Statement insert(p_store._db,
+                             "INSERT INTO answered (user_id, signature, answered_at) VALUES ($1, $2, $3) "
+                             "ON CONFLICT DO NOTHING",
+                             &p_store._statements);
+            insert.Bind(1, p_userId);
+            insert.Bind(2, p_signature);
+            insert.Bind(3, p_now);
+            insert.Step();
+            inserted = sqlite3_changes(p_store._db) == 1;
+        },
+        false);
+    return inserted;
 }
 
 std::int64_t SqliteStore::PruneAnswered(std::int64_t p_before) {

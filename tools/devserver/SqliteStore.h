@@ -1,18 +1,23 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "CommitGroup.h"
 #include "Store.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace devserver {
 
 // The store in one SQLite file (write-ahead log, so several connections and processes share it).
 // A registration is answered only once it is flushed to disk; registrations made together on
-// connections that share a commit group share one flush.
+// connections that share a commit group share one flush. Every other write goes through the
+// same group, unflushed unless a registration shares its transaction.
 class SqliteStore final : public Store {
 public:
     using Group = CommitGroup<SqliteStore>;
@@ -39,7 +44,7 @@ public:
 
 private:
     friend Group;
-    void BeginGroup();
+    void BeginGroup(bool p_durable);
     void Savepoint();
     void ReleaseSavepoint();
     void RollbackToSavepoint();
@@ -47,9 +52,14 @@ private:
     void AbandonGroup();
 
     void Execute(const char* p_sql);
+    // SQLite's busy handler: short waits for a lock held by another process.
+    static int WaitForLock(void* p_store, int p_tries);
     void Migrate();
 
     sqlite3* _db = nullptr;
+    std::chrono::steady_clock::time_point _busySince;
+    // Statements of the request paths, prepared once per connection.
+    std::unordered_map<std::string, sqlite3_stmt*> _statements;
     std::shared_ptr<Group> _group;
 };
 

@@ -59,6 +59,8 @@ Limits:
   --idle-timeout-s N       close a connection silent this long, pings included (default 120; 0 off)
   --max-connections N      open connections at most (default 20000; 0 off)
   --max-per-address N      open connections per client address at most (default 256; 0 off)
+  --max-handshakes N       connections in their TLS or WebSocket handshake at once, per
+                           network thread; more wait to be accepted (default 4; 0 off)
   --rate N                 requests per second per connection (default 20; 0 off); more wait
   --burst N                requests a connection may send at once above the rate (default 64)
   --max-waiting N          requests waiting on one connection; more close it with 1008 (default 256)
@@ -238,6 +240,9 @@ int main(int argc, char** argv) {
                     static_cast<std::size_t>(devserver::WholeNumber(option, value(), 0, 10000000));
             } else if (option == "--max-per-address") {
                 options.limits.maxConnectionsPerAddress =
+                    static_cast<std::size_t>(devserver::WholeNumber(option, value(), 0, 10000000));
+            } else if (option == "--max-handshakes") {
+                options.limits.maxHandshakesPerThread =
                     static_cast<std::size_t>(devserver::WholeNumber(option, value(), 0, 10000000));
             } else if (option == "--rate") {
                 options.limits.requestsPerSecond = devserver::WholeNumber(option, value(), 0, 1000000);

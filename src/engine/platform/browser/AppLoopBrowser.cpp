@@ -128,6 +128,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE double fivefold_frames_run() {
     return engine::s_loop == nullptr ? 0 : static_cast<double>(engine::s_loop->FramesRun());
 }
 
+// Still, as the desktop script's "settle" waits for: a test's picture of a screen whose
+// only motion is an endless loop.
+extern "C" EMSCRIPTEN_KEEPALIVE int fivefold_settled() {
+    return engine::AppLoop::Settled() ? 1 : 0;
+}
+
 // The visible interface as the desktop's "dump" script command writes it, for tests and
 // for looking into a running page from the console: Module._fivefold_dump() gives a pointer
 // to the JSON text (UTF8ToString reads it), valid until the next call.

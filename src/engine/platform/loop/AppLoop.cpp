@@ -29,6 +29,7 @@
 #include "platform/scene/World.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/ParticleSystem.h"
+#include "platform/ui/Screen.h"
 
 namespace engine {
 namespace {
@@ -94,7 +95,9 @@ bool AppLoop::Open(std::string& p_error) {
         // Nothing hovers in this game: pointer motion would only wake the loop.
         SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
         SDL_EventState(SDL_FINGERMOTION, SDL_IGNORE);
-        _renderer = std::make_unique<UiRenderer>(_window->Renderer(), _options.assetsDir);
+        _renderer = _window->Frame() != nullptr
+                        ? std::make_unique<UiRenderer>(*_window->Frame(), _options.assetsDir)
+                        : std::make_unique<UiRenderer>(_window->Renderer(), _options.assetsDir);
         _events.SetWindow(_window.get());
         // Network and ad threads post work; an event ends the idle wait at once.
         static const Uint32 wakeEvent = SDL_RegisterEvents(1);
@@ -130,7 +133,12 @@ void AppLoop::FollowOutputSize(int p_width, int p_height) {
     }
     _outputWidth = p_width;
     _outputHeight = p_height;
-    CanvasScaler::FollowOutput(p_width, p_height);
+    const Letterbox box = CanvasScaler::FollowOutput(p_width, p_height);
+    // Without insets the whole screen is safe, as FollowOutput left it.
+    if (const Window::Insets insets = _window ? _window->SafeAreaInsets() : Window::Insets{};
+        insets.top > 0 || insets.right > 0 || insets.bottom > 0 || insets.left > 0) {
+        Screen::safeArea = SafeArea(box, p_width, p_height, insets);
+    }
     _forceRedraw = true;
 }
 
@@ -176,13 +184,17 @@ void AppLoop::Draw() {
     int h = 0;
     OutputSize(w, h);
     FollowOutputSize(w, h);
+    if (_window->FitFrame(w, h)) {
+        _renderer = std::make_unique<UiRenderer>(*_window->Frame(), _options.assetsDir);
+        _forceRedraw = true;
+    }
     const DrawList list = DrawList::Build();
     const std::uint64_t hash = list.Hash();
     if (!_forceRedraw && hash == _lastHash) {
         return;
     }
     _renderer->Draw(list, w, h);
-    SDL_RenderPresent(_window->Renderer());
+    _window->Present();
     if (FrameLogWanted() && _framesDrawn < FRAMES_LOGGED) {
         LogPresentedFrame(UnixNanoseconds(),
                           frameLabel ? frameLabel() : std::string(list.Empty() ? "empty" : "content"));
@@ -252,6 +264,24 @@ Wake AppLoop::NextWake() {
     wake.at = std::min(wake.at, Wakeups::Next());
     wake.nextFrame = wake.nextFrame || ParticleSystem::AnyAlive();
     return wake;
+}
+
+Rect AppLoop::SafeArea(const Letterbox& p_box, int p_width, int p_height, const Window::Insets& p_insets) {
+    // The output less the insets, within the canvas (bars may already cover an inset), in
+    // the screen's pixels: y up from the canvas's bottom-left corner.
+    const float left = std::max(p_insets.left, p_box.offsetX);
+    const float top = std::max(p_insets.top, p_box.offsetY);
+    const float right =
+        std::min(static_cast<float>(p_width) - p_insets.right, p_box.offsetX + p_box.PixelWidth());
+    const float bottom =
+        std::min(static_cast<float>(p_height) - p_insets.bottom, p_box.offsetY + p_box.PixelHeight());
+    const float width = std::max(0.0f, right - left);
+    const float height = std::max(0.0f, bottom - top);
+    return {left - p_box.offsetX, p_box.offsetY + p_box.PixelHeight() - bottom, width, height};
+}
+
+bool AppLoop::Settled() {
+    return !Tasks::NextWake().nextFrame && !Tweens::AnyEndingRunning() && !ParticleSystem::AnyAlive();
 }
 
 double AppLoop::SleepDeadline(bool p_busy, const Wake& p_wake, double p_lastFrame, double p_gameTime,
@@ -382,7 +412,7 @@ bool AppLoop::Screenshot(const std::filesystem::path& p_file, std::string& p_err
         OutputSize(w, h);
         _renderer->Draw(list, w, h);
         const bool ok = _window->SavePng(p_file, p_error);
-        SDL_RenderPresent(_window->Renderer());
+        _window->Present();
         _lastHash = list.Hash();
         return ok;
     }

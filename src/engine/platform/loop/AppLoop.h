@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/loop/PlatformEvents.h"
+#include "platform/loop/Window.h"
 #include "platform/scene/Clock.h"
 #include "platform/scene/Letterbox.h"
 #include "platform/scene/Tasks.h"
@@ -15,7 +16,6 @@ namespace engine {
 
 class OffscreenTarget;
 class UiRenderer;
-class Window;
 
 // The application's frame loop, windowed or headless.
 //
@@ -99,6 +99,11 @@ public:
     // Everything that changes with time on its own: timed tasks and delayed calls, tweens
     // and their delays, live particles, and the deadlines components asked for (Wakeups).
     static Wake NextWake();
+    // Still, as a script's "settle" waits for: no tween on its way (an endless loop is a
+    // steady picture), no particle, no task that needs the next frame.
+    static bool Settled();
+    // The screen's safe area (Screen::safeArea) of an output of that size with those insets.
+    static Rect SafeArea(const Letterbox& p_box, int p_width, int p_height, const Window::Insets& p_insets);
 
     PlatformEvents& Events() { return _events; }
     // nullptr when headless.

@@ -5,11 +5,8 @@
 
 #include "platform/loop/AppLoop.h"
 #include "platform/scene/GameObject.h"
-#include "platform/scene/Tasks.h"
-#include "platform/scene/Tween.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
-#include "platform/ui/ParticleSystem.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiDump.h"
 
@@ -88,15 +85,7 @@ bool ScriptRunner::Execute(const ScriptCommand& p_command, std::string& p_proble
         return true;
     }
     case Kind::Settle:
-        // Still: no tween on its way (an endless loop is a steady picture), no particle, no
-        // task that needs the next frame.
-        if (!_loop.RunUntil(
-                [] {
-                    return !Tasks::NextWake().nextFrame && !Tweens::AnyEndingRunning() &&
-                           !ParticleSystem::AnyAlive();
-                },
-                p_command.seconds) &&
-            !_loop.QuitRequested()) {
+        if (!_loop.RunUntil([] { return AppLoop::Settled(); }, p_command.seconds) && !_loop.QuitRequested()) {
             p_problem =
                 "settle: the screen still moves after " + fmt::format("{:g}", p_command.seconds) + " s";
             return false;

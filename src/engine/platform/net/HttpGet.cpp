@@ -143,9 +143,11 @@ private:
         }
     };
 
+    // OpenSSL's base and exit handler first (its clean-up then comes after this thread ends);
+    // the rest of it loads with the first TLS context.
     Client()
-        : _opensslReady(OPENSSL_init_ssl(0, nullptr) == 1), _guard(asio::make_work_guard(_context)),
-          _thread([this] { Run(); }) {}
+        : _opensslReady(OPENSSL_init_crypto(OPENSSL_INIT_ATFORK, nullptr) == 1),
+          _guard(asio::make_work_guard(_context)), _thread([this] { Run(); }) {}
 
     // A handler that throws is logged and the loop goes on (Asio allows run() again).
     void Run() {

@@ -60,10 +60,14 @@ public:
 
 private:
     // NOTE: OpenSSL starts first, so that its clean-up at exit comes after this thread has
-    // ended and handed back its per-thread state.
+    // ended and handed back its per-thread state. Only its base and exit handler (with no
+    // option at all the call returns at once; the fork handlers cost nothing): the
+    // configuration, error strings and algorithms load with the first TLS context, on this
+    // thread once a server answers (the main thread asks for this one before its first frame).
     NetworkThread()
-        : _opensslReady(OPENSSL_init_ssl(0, nullptr) == 1), _context(new asio::io_context(1)),
-          _guard(asio::make_work_guard(*_context)), _thread([context = _context] {
+        : _opensslReady(OPENSSL_init_crypto(OPENSSL_INIT_ATFORK, nullptr) == 1),
+          _context(new asio::io_context(1)), _guard(asio::make_work_guard(*_context)),
+          _thread([context = _context] {
               Run(*context);
               OPENSSL_thread_stop();
           }) {}

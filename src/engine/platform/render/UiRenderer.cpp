@@ -32,7 +32,14 @@ TextCache::LineAlign LineAlignOf(TextAlignment p_alignment) {
 
 // Which blend matches this SDL's software renderer, found once.
 const std::optional<SoftwareBlend::PixelAlpha>& Calibration() {
+#if defined(__EMSCRIPTEN__)
+    // The wasm SDL has only its plain C blend; the desktop's (and its pictures') is the MMX
+    // one, and drawing with that arithmetic here gives the desktop's pixels.
+    static const std::optional<SoftwareBlend::PixelAlpha> s_blend =
+        SoftwareBlend::Calibrate() ? std::optional(SoftwareBlend::PixelAlpha::Mmx) : std::nullopt;
+#else
     static const std::optional<SoftwareBlend::PixelAlpha> s_blend = SoftwareBlend::Calibrate();
+#endif
     return s_blend;
 }
 
