@@ -3,7 +3,9 @@
 // frame, while a judged row flips and while the result screen plays (confetti, coins), at
 // full speed and under 4x CPU throttling (DevTools Emulation.setCPUThrottlingRate); then the
 // frames the game runs while nothing moves (the board once a row is judged), and the longest
-// animation frame while the look back searches between frames (slices of at most 4 ms). Each run a fresh profile: the tutorial is closed,
+// animation frame while the look back searches between frames (slices of at most 4 ms, in
+// tasks of their own after each frame), the longest wait between two animation frames then,
+// and the slices' count and time (page builds before they were counted print NaN). Each run a fresh profile: the tutorial is closed,
 // a wrong word and then level 1's word are typed by taps on the game's keys.
 // Budgets: CPU per frame p99 at most 8 ms; no frame while nothing moves.
 //   scripts/web --test-tools && node bench/web-frames.mjs [RUNS] [RENDERER...]
@@ -15,19 +17,21 @@
 // browser's own compositing and its GPU process are not in it.
 import fs from 'node:fs';
 import http from 'node:http';
-import { createRequire } from 'node:module';
 import path from 'node:path';
+
+import { byName, DPR, playwrightChromium, ready, until as untilWithin, VIEW } from '../tests/web/support.mjs';
 
 // FIVEFOLD_WEB_DIR: another build to measure (build/web by default).
 const root = path.resolve(process.env.FIVEFOLD_WEB_DIR || new URL('../build/web', import.meta.url).pathname);
 const runs = Number(process.argv[2] || 3);
 const renderers = process.argv.length > 3 ? process.argv.slice(3) : ['opengles2'];
 const cache = process.env.FIVEFOLD_DEPS_CACHE || path.join(process.env.HOME, '.cache', 'fivefold-deps');
-const require = createRequire(path.join(cache, 'web', 'node', 'node_modules', 'x.js'));
-const { chromium } = require('playwright-core');
-const VIEW = { width: 390, height: 844 };
-const DPR = 3;
+const chromium = playwrightChromium(path.join(cache, 'web', 'node'));
+if (!chromium) {
+  throw new Error('playwright-core is not installed (scripts/web --test-tools installs it)');
+}
 const BOUND_MS = 120000;
+const until = (what, check) => untilWithin(what, check, BOUND_MS);
 const RESULT_FRAMES = 400; // about 7 s at 60 Hz
 const words = fs.readFileSync(new URL('../data/LevelsDatabase/English.txt', import.meta.url), 'utf8')
   .split('\n').map((line) => line.trim());
@@ -58,11 +62,15 @@ await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
 // Times every animation frame callback; a frame counts when the game ran one in it.
 function instrument() {
   const request = window.requestAnimationFrame.bind(window);
-  window.fivefoldBench = { recording: false, frames: [], longest: 0 };
+  window.fivefoldBench = { recording: false, frames: [], longest: 0, last: 0, gap: 0 };
   window.requestAnimationFrame = (callback) => request((time) => {
     const game = window.Module;
     const before = game && game.calledRun ? game._fivefold_frames_run() : 0;
     const start = performance.now();
+    // The longest wait between two animation frames: a background slice that held one shows here.
+    const bench = window.fivefoldBench;
+    bench.gap = Math.max(bench.gap, bench.recording && bench.last ? start - bench.last : 0);
+    bench.last = start;
     try {
       callback(time);
     } finally {
@@ -76,22 +84,6 @@ function instrument() {
   });
 }
 
-async function until(what, check) {
-  const end = Date.now() + BOUND_MS;
-  for (;;) {
-    const value = await check();
-    if (value) {
-      return value;
-    }
-    if (Date.now() > end) {
-      throw new Error(`timed out waiting for ${what}`);
-    }
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-}
-
-const byName = (dump) => new Map((dump.objects || []).map((o) => [o.path.split('/').pop(), o]));
-const ready = (o) => o !== undefined && (o.alpha === undefined || o.alpha >= 1) && o.interactable !== false;
 
 // Frames the game runs in p_count animation frames.
 const framesIn = (page, count) => page.evaluate((wanted) => new Promise((resolve) => {
@@ -127,10 +119,12 @@ async function run(browser, renderer, throttle) {
     const bench = window.fivefoldBench;
     bench.recording = value;
     const frames = bench.frames;
-    frames.longest = bench.longest;
+    const result = { frames, longest: bench.longest, gap: bench.gap };
     bench.frames = [];
     bench.longest = 0;
-    return { frames, longest: frames.longest };
+    bench.gap = 0;
+    bench.last = 0;
+    return result;
   }, on);
   const type = async (keys, word) => {
     for (const letter of word) {
@@ -170,13 +164,21 @@ async function run(browser, renderer, throttle) {
     const objects = byName(await dump());
     return ready(objects.get('AnalysisButton')) ? objects.get('AnalysisButton') : null;
   });
+  // The background slices the page ran (count, seconds), where the search's time goes.
+  const slices = () => page.evaluate(() => [window.Module._fivefold_slices_run
+    ? window.Module._fivefold_slices_run() : NaN, window.Module._fivefold_slice_seconds
+    ? window.Module._fivefold_slice_seconds() : NaN]);
   await record(true);
+  const slicesBefore = await slices();
   const searching = Date.now();
   await tap(lookBack);
   await until('the look back', async () => (await dump()).objects.some((o) =>
     o.path.endsWith('/Row1/CountsLabel') && (o.text || '').includes('\u2192')));
   const searched = Date.now() - searching;
+  const slicesAfter = await slices();
   const analysis = await record(false);
+  analysis.slices = slicesAfter[0] - slicesBefore[0];
+  analysis.sliceMs = (slicesAfter[1] - slicesBefore[1]) * 1000;
   await context.close();
   return { flips: flips.frames, result: result.frames, idle, analysis, searched };
 }
@@ -192,7 +194,7 @@ const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', arg
 try {
   for (const renderer of renderers) {
     for (const throttle of [1, 4]) {
-      const all = { flips: [], result: [], idle: [], longest: [], searched: [], analysis: [] };
+      const all = { flips: [], result: [], idle: [], longest: [], searched: [], analysis: [], gaps: [], slices: [] };
       // Alternating would mix the throttled and the free runs' caches; each run is a fresh
       // profile anyway.
       for (let i = 0; i < runs; ++i) {
@@ -202,6 +204,8 @@ try {
         all.idle.push(one.idle);
         all.analysis.push(...one.analysis.frames);
         all.longest.push(one.analysis.longest);
+        all.gaps.push(one.analysis.gap);
+        all.slices.push(`${one.analysis.slices} slices, ${one.analysis.sliceMs.toFixed(0)} ms`);
         all.searched.push(one.searched);
       }
       const label = `${renderer}, CPU x${throttle}`;
@@ -209,7 +213,9 @@ try {
       console.log(`${label}: result screen: ${describe(all.result)} (budget p99 8 ms)`);
       console.log(`${label}: idle: ${all.idle.join(', ')} frames in 120 animation frames (budget 0)`);
       console.log(`${label}: look back: ${describe(all.analysis)}; longest animation frame `
-        + `${all.longest.map((v) => v.toFixed(1)).join(', ')} ms; shown after ${all.searched.join(', ')} ms`);
+        + `${all.longest.map((v) => v.toFixed(1)).join(', ')} ms; longest wait between animation frames `
+        + `${all.gaps.map((v) => v.toFixed(1)).join(', ')} ms; shown after ${all.searched.join(', ')} ms`);
+      console.log(`${label}: look back's background slices: ${all.slices.join('; ')}`);
     }
   }
 } finally {

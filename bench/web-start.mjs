@@ -10,16 +10,19 @@
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import http from 'node:http';
-import { createRequire } from 'node:module';
 import path from 'node:path';
 import zlib from 'node:zlib';
+
+import { playwrightChromium } from '../tests/web/support.mjs';
 
 // FIVEFOLD_WEB_DIR: another build to measure (build/web by default).
 const root = path.resolve(process.env.FIVEFOLD_WEB_DIR || new URL('../build/web', import.meta.url).pathname);
 const runs = Number(process.argv[2] || 5);
 const cache = process.env.FIVEFOLD_DEPS_CACHE || path.join(process.env.HOME, '.cache', 'fivefold-deps');
-const require = createRequire(path.join(cache, 'web', 'node', 'node_modules', 'x.js'));
-const { chromium } = require('playwright-core');
+const chromium = playwrightChromium(path.join(cache, 'web', 'node'));
+if (!chromium) {
+  throw new Error('playwright-core is not installed (scripts/web --test-tools installs it)');
+}
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.json': 'application/json', '.png': 'image/png' };

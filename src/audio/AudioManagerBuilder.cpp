@@ -1,6 +1,7 @@
 #include "audio/AudioManagerBuilder.h"
 
 #include <string>
+#include <string_view>
 
 #include "audio/AudioManager.h"
 #include "platform/audio/AudioClip.h"
@@ -13,10 +14,17 @@ namespace {
 // Effects play at full volume; the music sits under them.
 constexpr float SOUND_VOLUME = 1.0f;
 constexpr float MUSIC_VOLUME = 0.5f;
+// The browser's data carries the effects as Ogg Vorbis, a third of the WAVs' download; the
+// desktop reads its WAVs, which decode without a codec.
+#ifdef FIVEFOLD_EFFECTS_OGG
+constexpr std::string_view EFFECT_EXTENSION = ".ogg";
+#else
+constexpr std::string_view EFFECT_EXTENSION = ".wav";
+#endif
 
 std::shared_ptr<engine::AudioClip> LoadClip(const std::filesystem::path& p_assetsDir,
                                             std::string_view p_name) {
-    return engine::AudioClip::Load(p_assetsDir / "sounds" / (std::string(p_name) + ".wav"));
+    return engine::AudioClip::Load(p_assetsDir / "sounds" / (std::string(p_name).append(EFFECT_EXTENSION)));
 }
 } // namespace
 

@@ -1,6 +1,11 @@
 #include "core/GameAnalysis.h"
 
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+#include <spdlog/spdlog.h>
+
 #include <algorithm>
+#include <fstream>
 #include <limits>
 #include <unordered_set>
 
@@ -306,6 +311,81 @@ std::vector<GameAnalysis::Row> GameAnalysis::Analyse(const std::string& p_levelW
     while (search.Step(std::numeric_limits<std::int64_t>::max())) {
     }
     return search.TakeRows();
+}
+
+} // namespace Tessory::Managers
+
+namespace Tessory::Managers {
+
+std::uint64_t GameAnalysis::ListsDigest() const {
+    // FNV-1a over both lists in order, each closed by a separator.
+    std::uint64_t hash = 14695981039346656037ULL;
+    const auto mix = [&hash](char p_byte) {
+        hash ^= static_cast<unsigned char>(p_byte);
+        hash *= 1099511628211ULL;
+    };
+    for (const std::vector<Word>* list : {&_levelWords, &_guessWords}) {
+        for (const Word& word : *list) {
+            for (const char letter : word) {
+                mix(letter);
+            }
+        }
+        mix('\n');
+    }
+    return hash;
+}
+
+GameAnalysis::Best GameAnalysis::FirstRowBest() const {
+    {
+        const std::lock_guard lock(_firstRowMutex);
+        if (_firstRowBest) {
+            return *_firstRowBest;
+        }
+    }
+    const Best best = FindBestGuess(_levelWords, nullptr);
+    const std::lock_guard lock(_firstRowMutex);
+    _firstRowBest = best;
+    return best;
+}
+
+std::string GameAnalysis::FirstRowJson(std::uint64_t p_digest, const std::string& p_guess,
+                                       std::int64_t p_sumOfSquares) {
+    return nlohmann::json{{"lists", fmt::format("{:016x}", p_digest)},
+                          {"bestGuess", p_guess},
+                          {"sumOfSquares", p_sumOfSquares}}
+               .dump(2) +
+           "\n";
+}
+
+bool GameAnalysis::ReadFirstRow(const std::filesystem::path& p_file) const {
+    std::string why;
+    try {
+        std::ifstream in(p_file, std::ios::binary);
+        if (!in) {
+            why = "it cannot be read";
+        } else {
+            const nlohmann::json json = nlohmann::json::parse(in);
+            const std::string guess = json.at("bestGuess").get<std::string>();
+            const auto sumOfSquares = json.at("sumOfSquares").get<std::int64_t>();
+            Word word{};
+            const auto found = ToWord(guess, word) ? std::find(_guessWords.begin(), _guessWords.end(), word)
+                                                   : _guessWords.end();
+            if (json.at("lists").get<std::string>() != fmt::format("{:016x}", ListsDigest())) {
+                why = "it was made from other word lists";
+            } else if (found == _guessWords.end() || sumOfSquares <= 0) {
+                why = "its guess is not in the dictionary";
+            } else {
+                const std::lock_guard lock(_firstRowMutex);
+                _firstRowBest = Best{static_cast<int>(found - _guessWords.begin()), sumOfSquares};
+                return true;
+            }
+        }
+    } catch (const std::exception& e) {
+        why = e.what();
+    }
+    spdlog::info("[GameAnalysis] The first row's file {} is not used ({}): the look back searches it",
+                 p_file.filename().string(), why);
+    return false;
 }
 
 } // namespace Tessory::Managers

@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -62,6 +63,18 @@ public:
         std::int64_t sumOfSquares = 0;
     };
     Best FindBestGuess(const std::vector<Word>& p_possible, Progress* p_progress) const;
+
+    // The first row's best guess depends on the two lists alone, so it can be found once, by
+    // tools/firstrow, and shipped: a small JSON file with the lists' digest.
+    static constexpr const char* FIRST_ROW_FILE = "WordsDatabase/English.firstrow.json";
+    std::uint64_t ListsDigest() const;
+    // Searches it now unless known.
+    Best FirstRowBest() const;
+    // The file's guess becomes the first row's; a file that is missing, unreadable or made
+    // from other lists is ignored with a log line (the search finds the row as before).
+    bool ReadFirstRow(const std::filesystem::path& p_file) const;
+    static std::string FirstRowJson(std::uint64_t p_digest, const std::string& p_guess,
+                                    std::int64_t p_sumOfSquares);
 
 private:
     // The search for one set's best guess, resumable: guess after guess, word after word.

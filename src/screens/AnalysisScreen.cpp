@@ -11,6 +11,7 @@
 #include "core/StatisticsData.h"
 #include "core/WordDefinitions.h"
 #include "core/WordsDictionarySO.h"
+#include "platform/io/Paths.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -117,6 +118,7 @@ std::shared_ptr<const GameAnalysis> AnalysisScreen::SharedAnalysis() {
         _analysis =
             std::make_shared<const GameAnalysis>(Data::DataManager::LevelsDatabase().levelsList,
                                                  Data::DataManager::WordsDictionary().WordsDatabase());
+        _analysis->ReadFirstRow(engine::Paths::StreamingAssetsPath() / GameAnalysis::FIRST_ROW_FILE);
     }
     return _analysis;
 }

@@ -11,12 +11,16 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <set>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "AudioFixture.h"
 #include "audio/AudioManager.h"
 #include "audio/AudioManagerBuilder.h"
+#include "audio/E_AudioClipType.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSdlMixerBackend.h"
@@ -387,6 +391,64 @@ TEST_F(AudioEngineTest, SdlMixerLogsAClipItCannotDecodeOnceAndPlaysNothing) {
             EXPECT_EQ(lines[0].rfind("AudioClip::Load(): cannot read " + file.string() + ": ", 0), 0u)
                 << lines[0];
         }
+        Engine::Reset();
+    }
+    Audio::UseRecording();
+}
+
+// The effects as the browser build packs them (Ogg Vorbis from oggenc, built from the committed
+// WAVs by the same rule) decode through the game's own decoder to the WAV's samples: the same
+// length to a few frames, the same sound within the codec's noise, and not silent.
+TEST_F(AudioEngineTest, SdlMixerDecodesTheBrowsersOggEffectsAsTheirWavs) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const std::filesystem::path oggs = FIVEFOLD_WEB_EFFECTS_DIR;
+    const std::filesystem::path wavs = std::filesystem::path(FIVEFOLD_SOURCE_DATA_DIR) / "sounds";
+    {
+        const auto backend = Audio::UseSdlMixer();
+        ASSERT_TRUE(std::dynamic_pointer_cast<AudioSdlMixerBackend>(backend)->IsOpen());
+        int frequency = 0;
+        Uint16 format = 0;
+        int channels = 0;
+        ASSERT_NE(Mix_QuerySpec(&frequency, &format, &channels), 0);
+        ASSERT_EQ(format, AUDIO_S16SYS);
+        const std::size_t frameBytes = sizeof(Sint16) * static_cast<std::size_t>(channels);
+        engine::LogCapture log;
+        for (const std::string_view name : AUDIO_CLIP_TYPE_NAMES) {
+            SCOPED_TRACE(std::string(name));
+            const std::filesystem::path ogg = oggs / (std::string(name) + ".ogg");
+            const std::filesystem::path wav = wavs / (std::string(name) + ".wav");
+            const std::unique_ptr<Mix_Chunk, void (*)(Mix_Chunk*)> packed(DecodeEffect(ogg), Mix_FreeChunk);
+            const std::unique_ptr<Mix_Chunk, void (*)(Mix_Chunk*)> committed(DecodeEffect(wav),
+                                                                             Mix_FreeChunk);
+            ASSERT_TRUE(packed) << SDL_GetError();
+            ASSERT_TRUE(committed) << SDL_GetError();
+            const std::size_t frames = packed->alen / frameBytes;
+            const std::size_t wavFrames = committed->alen / frameBytes;
+            EXPECT_LE(std::max(frames, wavFrames) - std::min(frames, wavFrames), 4u);
+            // What the clip says of its length before decoding, from the Ogg file's last page.
+            EXPECT_NEAR(AudioClip::Load(ogg)->Length(), AudioClip::Load(wav)->Length(), 0.001f);
+
+            const auto* a = reinterpret_cast<const Sint16*>(packed->abuf);
+            const auto* b = reinterpret_cast<const Sint16*>(committed->abuf);
+            const std::size_t samples = std::min(frames, wavFrames) * static_cast<std::size_t>(channels);
+            double signal = 0;
+            double noise = 0;
+            int peak = 0;
+            for (std::size_t i = 0; i < samples; ++i) {
+                signal += static_cast<double>(b[i]) * b[i];
+                noise += (static_cast<double>(a[i]) - b[i]) * (static_cast<double>(a[i]) - b[i]);
+                peak = std::max(peak, std::abs(static_cast<int>(a[i])));
+            }
+            EXPECT_GT(peak, 32768 / 100) << "silent";
+            EXPECT_GT(10 * std::log10(signal / std::max(noise, 1.0)), 20.0)
+                << "decibels of signal over coding noise";
+
+            auto& source = GameObject::Create("Source").AddComponent<AudioSource>();
+            source.SetClip(AudioClip::Load(ogg));
+            source.Play();
+            EXPECT_TRUE(source.IsPlaying());
+        }
+        EXPECT_TRUE(log.Texts().empty()) << ::testing::PrintToString(log.Texts());
         Engine::Reset();
     }
     Audio::UseRecording();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -11,7 +13,11 @@
 #include "core/AnalysisJob.h"
 #include "core/GameAnalysis.h"
 #include "core/GuessEvaluation.h"
+#include "core/LevelsDatabaseSO.h"
+#include "core/WordsDictionarySO.h"
+#include "platform/io/LogCapture.h"
 #include "platform/io/WorkQueue.h"
+#include "support/ScratchFolder.h"
 
 using Tessory::Managers::AnalysisJob;
 using Tessory::Managers::GameAnalysis;
@@ -281,4 +287,88 @@ TEST(GameAnalysisSearch, InSlicesAJobTakesManyFramesAndADroppedOneLeavesNothingB
     engine::WorkQueue::RunSlice(1, [] { return 0.0; }); // a slice with room for everything
     ASSERT_TRUE(again.IsDone());
     EXPECT_EQ(again.TakeResult(), expected);
+}
+
+namespace {
+
+void WriteText(const std::filesystem::path& p_file, const std::string& p_text) {
+    std::ofstream(p_file, std::ios::binary | std::ios::trunc) << p_text;
+}
+
+} // namespace
+
+// The shipped file holds what the search itself finds over the shipped lists (run
+// tools/firstrow after changing a list).
+TEST(GameAnalysisFirstRow, TheShippedFileIsTheSearchsOwnResult) {
+    const std::filesystem::path data = FIVEFOLD_SOURCE_DATA_DIR;
+    Tessory::Data::LevelsDatabaseSO levels;
+    levels.fileName = "English";
+    levels.AddWordsToDatabase(data.string());
+    Tessory::Data::WordsDictionarySO words;
+    words.fileName = "English";
+    words.AddWordsToDatabase(data.string());
+    const GameAnalysis shipped(levels.levelsList, words.WordsDatabase());
+    ASSERT_TRUE(shipped.ReadFirstRow(data / GameAnalysis::FIRST_ROW_FILE));
+    const GameAnalysis::Best read = shipped.FirstRowBest();
+    const GameAnalysis::Best searched = shipped.FindBestGuess(shipped.LevelWords(), nullptr);
+    EXPECT_EQ(read.index, searched.index);
+    EXPECT_EQ(read.sumOfSquares, searched.sumOfSquares);
+}
+
+TEST(GameAnalysisFirstRow, AFileForTheseListsGivesTheFirstRowAndAnyOtherIsIgnoredWithALogLine) {
+    const GameAnalysis lists(LEVEL_WORDS, GUESS_WORDS);
+    const GameAnalysis::Best best = GameAnalysis(LEVEL_WORDS, GUESS_WORDS).FirstRowBest();
+    ASSERT_GE(best.index, 0);
+    const std::string& bestWord = GUESS_WORDS[static_cast<std::size_t>(best.index)];
+    const std::vector<std::string> guesses = {"SLATE", "CRANE"};
+    const auto expected = GameAnalysis(LEVEL_WORDS, GUESS_WORDS).Analyse("CRANE", guesses);
+    ASSERT_EQ(expected.front().bestGuess, bestWord);
+
+    struct Case {
+        std::string what;
+        std::string text; // empty: no file
+        bool used;
+    };
+    const std::uint64_t digest = lists.ListsDigest();
+    const std::uint64_t otherDigest = GameAnalysis(LEVEL_WORDS, LEVEL_WORDS).ListsDigest();
+    ASSERT_NE(digest, otherDigest);
+    const std::vector<Case> cases = {
+        {"made from these lists", GameAnalysis::FirstRowJson(digest, bestWord, best.sumOfSquares), true},
+        {"made from other lists", GameAnalysis::FirstRowJson(otherDigest, bestWord, best.sumOfSquares),
+         false},
+        {"a guess not in the dictionary", GameAnalysis::FirstRowJson(digest, "QQQQQ", best.sumOfSquares),
+         false},
+        {"cut short", GameAnalysis::FirstRowJson(digest, bestWord, best.sumOfSquares).substr(0, 20), false},
+        {"missing", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fivefold_test::ScratchFolder folder;
+        const std::filesystem::path file = folder.Path() / "first.json";
+        if (!c.text.empty()) {
+            WriteText(file, c.text);
+        }
+        const GameAnalysis analysis(LEVEL_WORDS, GUESS_WORDS);
+        engine::LogCapture log;
+        EXPECT_EQ(analysis.ReadFirstRow(file), c.used);
+        const auto texts = log.Texts();
+        EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                                [](const std::string& p_text) {
+                                    return p_text.find("The first row's file first.json is not used") !=
+                                           std::string::npos;
+                                }),
+                  c.used ? 0 : 1);
+        // Either way the look back's rows are the search's.
+        EXPECT_EQ(analysis.Analyse("CRANE", guesses), expected);
+    }
+
+    // A file for these lists is taken as it stands, not searched again: its row is the file's.
+    fivefold_test::ScratchFolder folder;
+    const std::filesystem::path file = folder.Path() / "first.json";
+    WriteText(file, GameAnalysis::FirstRowJson(digest, "ZZZZZ", 12345));
+    const GameAnalysis analysis(LEVEL_WORDS, GUESS_WORDS);
+    ASSERT_TRUE(analysis.ReadFirstRow(file));
+    const auto rows = analysis.Analyse("CRANE", guesses);
+    EXPECT_EQ(rows.front().bestGuess, "ZZZZZ");
+    EXPECT_EQ(rows.back(), expected.back());
 }

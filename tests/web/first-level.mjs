@@ -13,37 +13,21 @@
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
-import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-const SKIP = 77;
+import { byName, CHROMIUM, DPR, needBuildAndChromium, playwrightChromium, ready, skip, until, VIEW }
+  from './support.mjs';
+
 const [webDir, desktopGame] = process.argv.slice(2);
-const CHROMIUM = process.env.FIVEFOLD_CHROMIUM || '/usr/bin/chromium';
-// The phone: 390x844 points at three pixels a point; the desktop lays out the same pixels.
-const VIEW = { width: 390, height: 844 };
-const DPR = 3;
 const BOUND_MS = 60000;
 // A guess of level 1 other than its word.
 const WRONG_GUESS = 'CRANE';
 
-function skip(reason) {
-  console.log(`SKIPPED: ${reason}`);
-  process.exit(SKIP);
-}
-
-if (!webDir || !fs.existsSync(path.join(webDir, 'fivefold.wasm'))) {
-  skip(`no browser build in ${webDir} (scripts/web builds it)`);
-}
-if (!fs.existsSync(CHROMIUM)) {
-  skip(`no Chromium at ${CHROMIUM} (apt-get install chromium)`);
-}
-let chromium;
-try {
-  const require = createRequire(path.join(process.env.FIVEFOLD_NODE_MODULES || '.', 'x.js'));
-  ({ chromium } = require('playwright-core'));
-} catch {
+needBuildAndChromium(webDir);
+const chromium = playwrightChromium(process.env.FIVEFOLD_NODE_MODULES);
+if (!chromium) {
   skip('playwright-core is not installed (scripts/web --test-tools installs it)');
 }
 
@@ -205,37 +189,9 @@ function glDifferences(browserFile, desktopFile) {
   return { counts, problem };
 }
 
-// The objects of a dump by their last name.
-function byName(dump) {
-  const objects = new Map();
-  for (const object of dump.objects || []) {
-    objects.set(object.path.split('/').pop(), object);
-  }
-  return objects;
-}
-
 // The centre of an object, in the page's points.
 function centre(object) {
   return { x: (object.rect[0] + object.rect[2] / 2) / DPR, y: (object.rect[1] + object.rect[3] / 2) / DPR };
-}
-
-// Fully faded in (no "alpha" below 1 in the dump), and pressable when it is a button.
-function ready(object) {
-  return object !== undefined && (object.alpha === undefined || object.alpha >= 1) && object.interactable !== false;
-}
-
-async function until(what, check) {
-  const end = Date.now() + BOUND_MS;
-  for (;;) {
-    const value = await check();
-    if (value) {
-      return value;
-    }
-    if (Date.now() > end) {
-      throw new Error(`timed out waiting for ${what}`);
-    }
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
 }
 
 // Under /gl/, the same page with SDL's WebGL renderer drawing the game

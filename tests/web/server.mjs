@@ -12,57 +12,27 @@ import { spawn, spawnSync } from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import http from 'node:http';
-import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 
-const SKIP = 77;
+import { byName, CHROMIUM, DPR, needBuildAndChromium, playwrightChromium, ready, skip, until, VIEW }
+  from './support.mjs';
+
 const [webDir, devserver] = process.argv.slice(2);
-const CHROMIUM = process.env.FIVEFOLD_CHROMIUM || '/usr/bin/chromium';
-const VIEW = { width: 390, height: 844 };
-const DPR = 3;
-const BOUND_MS = 60000;
 const SOURCE = new URL('../..', import.meta.url).pathname;
 
-function skip(reason) {
-  console.log(`SKIPPED: ${reason}`);
-  process.exit(SKIP);
-}
-
-if (!webDir || !fs.existsSync(path.join(webDir, 'fivefold.wasm'))) {
-  skip(`no browser build in ${webDir} (scripts/web builds it)`);
-}
+needBuildAndChromium(webDir);
 if (!devserver || !fs.existsSync(devserver)) {
   skip(`no game server at ${devserver}`);
-}
-if (!fs.existsSync(CHROMIUM)) {
-  skip(`no Chromium at ${CHROMIUM} (apt-get install chromium)`);
 }
 const PYTHON = ['/usr/bin/python3', 'python3'].find((program) =>
   spawnSync(program, ['-c', 'import sqlite3'], { stdio: 'ignore' }).status === 0);
 if (!PYTHON) {
   skip('no python3 with its sqlite3 module, which reads the server\'s store here');
 }
-let chromium;
-try {
-  const require = createRequire(path.join(process.env.FIVEFOLD_NODE_MODULES || '.', 'x.js'));
-  ({ chromium } = require('playwright-core'));
-} catch {
+const chromium = playwrightChromium(process.env.FIVEFOLD_NODE_MODULES);
+if (!chromium) {
   skip('playwright-core is not installed (scripts/web --test-tools installs it)');
-}
-
-async function until(what, check) {
-  const end = Date.now() + BOUND_MS;
-  for (;;) {
-    const value = await check();
-    if (value) {
-      return value;
-    }
-    if (Date.now() > end) {
-      throw new Error(`timed out waiting for ${what}`);
-    }
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
 }
 
 // The game server on a port the kernel picks, with a data folder of its own (certificate,
@@ -173,9 +143,6 @@ try {
     const game = window.Module;
     return game && game.calledRun ? JSON.parse(game.UTF8ToString(game._fivefold_dump())) : { objects: [] };
   });
-  const byName = (now) => new Map((now.objects || []).map((object) => [object.path.split('/').pop(), object]));
-  const ready = (object) => object !== undefined && (object.alpha === undefined || object.alpha >= 1)
-    && object.interactable !== false;
 
   // First start, from the game server: the tutorial, and the game registers in the background.
   await page.goto(`${origin}/`);

@@ -3,6 +3,7 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "platform/loop/AppLoop.h"
 #include "platform/loop/Engine.h"
 #include "platform/loop/SignalFlags.h"
+#include "platform/loop/SlicePacer.h"
 #include "platform/scene/Time.h"
 #include "platform/ui/UiDump.h"
 
@@ -28,6 +30,34 @@ double FramePeriod() {
 // An animation frame that comes this much early still counts as the next frame's.
 constexpr double FRAME_SLACK = 0.002;
 
+// The page's clock, in seconds (performance.now).
+double PageSeconds() {
+    return emscripten_get_now() / 1000.0;
+}
+
+SlicePacer s_pacer;
+std::int64_t s_slicesRun = 0;
+double s_sliceSeconds = 0;
+
+// clang-format off
+// A task of its own for each slice (a message to ourselves: no 4 ms clamp as with nested
+// timeouts), so that input and the animation frame run in between. One posted at a time.
+EM_JS(void, fivefold_post_slice, (), {
+    if (!Module.fivefoldSlices) {
+        var channel = new MessageChannel();
+        Module.fivefoldSlices = { port: channel.port2, posted: false };
+        channel.port1.onmessage = function() {
+            Module.fivefoldSlices.posted = false;
+            _fivefold_run_slice();
+        };
+    }
+    if (!Module.fivefoldSlices.posted) {
+        Module.fivefoldSlices.posted = true;
+        Module.fivefoldSlices.port.postMessage(0);
+    }
+});
+// clang-format on
+
 // Hidden or closed, the page runs no more animation frames: the pause, and the saves it
 // makes, happen inside the event itself, with everything owed written and flushed.
 void DeliverPause(bool p_paused) {
@@ -35,6 +65,7 @@ void DeliverPause(bool p_paused) {
         return;
     }
     s_loop->Events().Pause(p_paused);
+    s_pacer.SetPaused(p_paused);
     if (p_paused) {
         while (WorkQueue::RunSlice(std::numeric_limits<double>::infinity())) {
         }
@@ -62,6 +93,31 @@ EM_JS(void, fivefold_listen_page_hide, (), {
 
 } // namespace
 } // namespace engine
+
+// One background slice between animation frames, with the budget the pacer allows now;
+// the next is posted while work remains and time does, else the next animation frame posts it.
+extern "C" EMSCRIPTEN_KEEPALIVE void fivefold_run_slice() {
+    const double start = engine::PageSeconds();
+    const double budget = engine::s_pacer.Budget(start);
+    if (budget <= 0) {
+        return;
+    }
+    engine::s_pacer.SliceRan();
+    const bool more = engine::WorkQueue::RunSlice(budget, engine::PageSeconds);
+    ++engine::s_slicesRun;
+    engine::s_sliceSeconds += engine::PageSeconds() - start;
+    if (more) {
+        engine::fivefold_post_slice();
+    }
+}
+
+// Background slices run so far and their time in seconds, for the benchmarks.
+extern "C" EMSCRIPTEN_KEEPALIVE double fivefold_slices_run() {
+    return static_cast<double>(engine::s_slicesRun);
+}
+extern "C" EMSCRIPTEN_KEEPALIVE double fivefold_slice_seconds() {
+    return engine::s_sliceSeconds;
+}
 
 extern "C" EMSCRIPTEN_KEEPALIVE void fivefold_page_hidden(int p_hidden) {
     engine::DeliverPause(p_hidden != 0);
@@ -96,8 +152,18 @@ void AppLoop::AnimationFrame() {
         Close();
         return;
     }
-    // Background work first, so what it finished shows in this frame.
-    WorkQueue::RunSlice();
+    // The frame first; background work runs in tasks after it (fivefold_run_slice) and
+    // wakes no frame itself: what it finishes comes through the main-thread queue.
+    const double started = PageSeconds();
+    const std::int64_t framesBefore = _framesRun;
+    RunFrame();
+    s_pacer.AnimationFrame(started, _framesRun != framesBefore, FramePeriod());
+    if (WorkQueue::SlicedPending()) {
+        fivefold_post_slice();
+    }
+}
+
+void AppLoop::RunFrame() {
     const double now = _realClock.Now();
     if (_framesRun > 0 && _firstShown) {
         // A display faster than the target rate: never two frames within one period.
@@ -106,8 +172,7 @@ void AppLoop::AnimationFrame() {
         }
         SDL_PumpEvents();
         const bool woken = SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE ||
-                           MainThread::PendingCount() > 0 || SignalFlags::AnyPending() ||
-                           WorkQueue::SlicedPending();
+                           MainThread::PendingCount() > 0 || SignalFlags::AnyPending();
         if (!woken && now < _sleepUntil) {
             return; // nothing moves: nothing is drawn
         }

@@ -255,7 +255,7 @@ void AppLoop::ApplyScreenSleep() {
 
 bool AppLoop::Busy() const {
     return !_firstShown || _drew || _events.HadActivity() || _events.HasPosted() || _componentsChanged ||
-           MainThread::PendingCount() > 0 || SignalFlags::AnyPending() || WorkQueue::SlicedPending();
+           MainThread::PendingCount() > 0 || SignalFlags::AnyPending();
 }
 
 Wake AppLoop::NextWake() {

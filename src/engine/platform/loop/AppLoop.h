@@ -115,8 +115,9 @@ public:
 
 private:
     // One animation frame of the browser's loop (platform/browser): the frame, or nothing
-    // when the desktop loop would still be asleep.
+    // when the desktop loop would still be asleep, then the background slices' task.
     void AnimationFrame();
+    void RunFrame(); // the frame the desktop loop would run now, or none
     void Tick();
     void Draw();
     void Idle(double p_until);
