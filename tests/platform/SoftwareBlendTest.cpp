@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -163,6 +164,132 @@ TEST(SoftwareBlendRectangles, TwoTrianglesSdlWouldFillAsARectangleAreLeftToIt) {
     Surface argb = NewSurface(20, 20, SDL_PIXELFORMAT_ARGB8888);
     EXPECT_FALSE(SoftwareBlend::TargetOf(argb.get()).has_value())
         << "only the RGB888 target is drawn directly";
+}
+
+namespace {
+// SDL's blend of a colour channel over a target channel, restated.
+Uint32 Over(Uint32 p_color, Uint32 p_alpha, Uint32 p_dst) {
+    const auto div255 = [](Uint32 p) { return (p + 1 + (p >> 8)) >> 8; };
+    return div255(p_color * p_alpha) + div255((255 - p_alpha) * p_dst);
+}
+
+Uint32 OverPixel(Uint32 p_dst, Uint8 p_r, Uint8 p_g, Uint8 p_b, Uint32 p_alpha) {
+    return (Over(p_r, p_alpha, (p_dst >> 16) & 0xFF) << 16) | (Over(p_g, p_alpha, (p_dst >> 8) & 0xFF) << 8) |
+           Over(p_b, p_alpha, p_dst & 0xFF);
+}
+
+Uint32 SourceOf(SDL_Color p_color) {
+    return (Uint32{p_color.a} << 24) | (Uint32{p_color.r} << 16) | (Uint32{p_color.g} << 8) | p_color.b;
+}
+
+// SDL's MMX blend of a source pixel over a target pixel, restated: each 16-bit lane
+// (s * w >> 8) + (t * (255 - a) >> 8), the alpha lane weighed by 255.
+Uint32 MmxPixel(Uint32 p_dst, Uint32 p_src) {
+    const Uint32 alpha = p_src >> 24;
+    if (alpha == 0 || alpha == 255) {
+        return alpha == 0 ? p_dst : p_src;
+    }
+    Uint32 out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const Uint32 weight = shift == 24 ? 255 : alpha;
+        out |= ((((p_src >> shift) & 0xFF) * weight >> 8) + (((p_dst >> shift) & 0xFF) * (255 - alpha) >> 8))
+               << shift;
+    }
+    return out;
+}
+
+// The portable forms (and the per-pixel blend all builds share) and the formulas they must
+// match.
+struct Case {
+    const char* name;
+    void (*draw)(Uint32* p_pixels, int p_count, SDL_Color p_color);
+    Uint32 (*expected)(Uint32 p_dst, SDL_Color p_color);
+    bool topByteRead;
+};
+const Case PORTABLE_CASES[] = {
+    {"colour over (rectangles, tinted copies)",
+     [](Uint32* p_pixels, int p_count, SDL_Color p_color) {
+         const auto pre = [&](Uint8 p_channel) { return Over(p_channel, p_color.a, 0); };
+         SoftwareBlend::OverRunPortable(p_pixels, p_count, pre(p_color.r), pre(p_color.g), pre(p_color.b),
+                                        255 - p_color.a);
+     },
+     [](Uint32 p_dst, SDL_Color p_color) {
+         return OverPixel(p_dst, p_color.r, p_color.g, p_color.b, p_color.a);
+     },
+     false},
+    {"MMX blend of one pixel (flat triangles)",
+     [](Uint32* p_pixels, int p_count, SDL_Color p_color) {
+         SoftwareBlend::BlendRunPortable(p_pixels, p_count, SourceOf(p_color));
+     },
+     [](Uint32 p_dst, SDL_Color p_color) { return MmxPixel(p_dst, SourceOf(p_color)); }, true},
+    {"MMX blend per pixel (images, glyphs)",
+     [](Uint32* p_pixels, int p_count, SDL_Color p_color) {
+         const std::vector<Uint32> source(static_cast<std::size_t>(p_count) + 1, SourceOf(p_color));
+         SoftwareBlend::Copy({p_pixels, p_count, p_count, 1}, source.data(), p_count, p_count, 1,
+                             {0, 0, p_count, 1}, 0, 0, {255, 255, 255, 255}, SoftwareBlend::PixelAlpha::Mmx);
+     },
+     [](Uint32 p_dst, SDL_Color p_color) { return MmxPixel(p_dst, SourceOf(p_color)); }, true},
+};
+} // namespace
+
+// The 64-bit lanes of builds without SSE2 (the browser's) against the formulas, for every
+// colour channel, alpha and target channel; each channel sees all of them.
+TEST(SoftwareBlendPortable, EveryChannelAlphaAndTargetTripleMatchesTheFormula) {
+    std::vector<Uint32> run(256);
+    Random random{0x9E3779B9u};
+    for (const Case& c : PORTABLE_CASES) {
+        SCOPED_TRACE(c.name);
+        int wrong = 0;
+        for (Uint32 alpha = 0; alpha < 256; ++alpha) {
+            for (Uint32 color = 0; color < 256; ++color) {
+                const SDL_Color source{static_cast<Uint8>(color), static_cast<Uint8>(255 - color),
+                                       static_cast<Uint8>(color * 7 + 3), static_cast<Uint8>(alpha)};
+                for (Uint32 d = 0; d < 256; ++d) {
+                    // The top byte is random where it is not read; where it is, it takes every value.
+                    const Uint32 top = c.topByteRead ? (d * 91 + 17) & 0xFF : random.Next() >> 24;
+                    run[d] = (top << 24) | (d << 16) | ((255 - d) << 8) | ((d * 13 + 5) & 0xFF);
+                }
+                const std::vector<Uint32> before = run;
+                c.draw(run.data(), 256, source);
+                for (Uint32 d = 0; d < 256; ++d) {
+                    const Uint32 expected = c.expected(before[d], source);
+                    if (run[d] != expected && wrong++ < 5) {
+                        ADD_FAILURE() << "colour " << color << " alpha " << alpha << " target " << std::hex
+                                      << before[d] << ": " << run[d] << " instead of " << expected;
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// Runs of every short length at every offset: the pair loop, its repeated pairs and its odd
+// pixel, and nothing written outside the run.
+TEST(SoftwareBlendPortable, RunsOfOddAndEvenLengthsTouchOnlyTheirPixels) {
+    Random random{4242u};
+    for (const Case& c : PORTABLE_CASES) {
+        for (int offset = 0; offset < 3; ++offset) {
+            for (int count = 0; count <= 13; ++count) {
+                // Random pixels, or two colours in stretches, as flat backgrounds repeat.
+                std::vector<Uint32> pixels(16);
+                const Uint32 palette[2] = {random.Next(), random.Next()};
+                const bool flat = random.Next() % 2 == 0;
+                for (Uint32& pixel : pixels) {
+                    pixel = flat ? palette[random.Next() % 5 == 0] : random.Next();
+                }
+                const std::vector<Uint32> before = pixels;
+                const SDL_Color color = random.Color();
+                c.draw(pixels.data() + offset, count, color);
+                for (int i = 0; i < 16; ++i) {
+                    const bool inside = i >= offset && i < offset + count;
+                    const Uint32 expected = inside ? c.expected(before[i], color) : before[i];
+                    EXPECT_EQ(pixels[i], expected)
+                        << c.name << ", offset " << offset << " count " << count << " pixel " << i;
+                }
+            }
+        }
+    }
 }
 
 // The game's own scene, drawn with the direct blends and by SDL alone: the same image.

@@ -3,10 +3,11 @@
 // start shows the tutorial; its button and then the on-screen keys are tapped, level 1 is
 // won and the saves reach IndexedDB; a reload finds the progress, a row of level 2 survives
 // the tab's hiding and a reload, and both again with the network off (the service worker's
-// copy), where level 2 is then won from a physical keyboard. The page's interface is read
-// with its own dump (the desktop script's "dump") and must lie where the desktop build lays
-// it out at the same pixel size; a screen where nothing moves runs no frame. Every wait is
-// for a state, each with a generous bound.
+// copy), where level 2 is then won from a physical keyboard. The tutorial and the game screen
+// are drawn once more by SDL's WebGL renderer, each difference from the desktop's explained.
+// The page's interface is read with its own dump (the desktop script's "dump") and must lie
+// where the desktop build lays it out at the same pixel size; a screen where nothing moves
+// runs no frame. Every wait is for a state, each with a generous bound.
 //   node first-level.mjs WEB_DIR DESKTOP_GAME
 // Exits 77 (skipped) when the web build, Chromium or playwright-core is not there.
 import { spawnSync } from 'node:child_process';
@@ -135,22 +136,85 @@ function samePicture(browserFile, desktopFile, moving = []) {
     : `${count} pixels differ, by up to ${largest}, within (${box[0]}, ${box[1]})-(${box[2]}, ${box[3]})`;
 }
 
+// SDL's WebGL renderer against the desktop's software one: each differing pixel classed as
+// rounding (every channel within 2 levels: GL blends translucent colours in floating point
+// and rounds them), an edge (the value lies within what the desktop has in the pixel's 3x3
+// neighbourhood, 2 levels either way: a glyph, shape or scaled image edge rasterised or
+// sampled a fraction of a pixel apart), or anything else, which fails.
+// A few hundred in each picture; a layout a pixel off would move tens of thousands.
+const GL_EDGE_PIXELS_ALLOWED = 2000;
+function glDifferences(browserFile, desktopFile) {
+  const [web, ours] = [readPng(browserFile), readPng(desktopFile)];
+  if (web.width !== ours.width || web.height !== ours.height) {
+    return { problem: `${web.width}x${web.height} in the browser, ${ours.width}x${ours.height} on the desktop` };
+  }
+  const { width, height } = web;
+  const counts = { rounding: 0, edge: 0, other: 0 };
+  const box = [width, height, -1, -1];
+  let largest = 0;
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) {
+      const i = (y * width + x) * 3;
+      const delta = Math.max(...[0, 1, 2].map((k) => Math.abs(web.pixels[i + k] - ours.pixels[i + k])));
+      if (delta === 0) {
+        continue;
+      }
+      if (delta <= 2) {
+        ++counts.rounding;
+        counts.twoLevels = (counts.twoLevels || 0) + (delta === 2 ? 1 : 0);
+        continue;
+      }
+      const near = [0, 1, 2].every((k) => {
+        let [low, high] = [255, 0];
+        for (let v = Math.max(0, y - 1); v <= Math.min(height - 1, y + 1); ++v) {
+          for (let u = Math.max(0, x - 1); u <= Math.min(width - 1, x + 1); ++u) {
+            const value = ours.pixels[(v * width + u) * 3 + k];
+            [low, high] = [Math.min(low, value), Math.max(high, value)];
+          }
+        }
+        return web.pixels[i + k] >= low - 2 && web.pixels[i + k] <= high + 2;
+      });
+      if (near) {
+        ++counts.edge;
+        continue;
+      }
+      ++counts.other;
+      largest = Math.max(largest, delta);
+      [box[0], box[1], box[2], box[3]] = [Math.min(box[0], x), Math.min(box[1], y), Math.max(box[2], x), Math.max(box[3], y)];
+    }
+  }
+  const problem = counts.other > 0
+    ? `${counts.other} pixels differ otherwise, by up to ${largest}, within (${box[0]}, ${box[1]})-(${box[2]}, ${box[3]})`
+    : counts.edge > GL_EDGE_PIXELS_ALLOWED ? `${counts.edge} edge pixels differ (a shifted layout?)` : null;
+  return { counts, problem };
+}
+
 // The centre of an object, in the page's points.
 function centre(object) {
   return { x: (object.rect[0] + object.rect[2] / 2) / DPR, y: (object.rect[1] + object.rect[3] / 2) / DPR };
 }
 
+// Under /gl/, the same page with SDL's WebGL renderer drawing the game
+// (ENV.SDL_RENDER_DRIVER, set before the page's own preRun reads it).
 function serve(root) {
   const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
     '.json': 'application/json', '.data': 'application/octet-stream' };
   const server = http.createServer((request, response) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    let name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    const gl = name.startsWith('/gl/');
+    name = gl ? name.slice(3) : name;
     const file = path.join(root, name === '/' ? 'index.html' : name);
     if (!file.startsWith(path.resolve(root)) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
       response.writeHead(404).end();
       return;
     }
     response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+    if (gl && name === '/shell.js') {
+      // The runtime runs Module.preRun from its end: the first entry runs last.
+      response.end(Buffer.concat([fs.readFileSync(file), Buffer.from(
+        "\nModule.preRun.unshift(function () { ENV.SDL_RENDER_DRIVER = 'opengles2'; });\n")]));
+      return;
+    }
     fs.createReadStream(file).pipe(response);
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
@@ -486,6 +550,81 @@ try {
     throw new Error(`the canvas covers ${JSON.stringify(canvas)}, not the whole screen`);
   }
   await notched.close();
+
+  // The same page with SDL's WebGL renderer drawing the game: the tutorial and the game
+  // screen, against the desktop's pictures, with every difference classed.
+  const glContext = await browser.newContext({ viewport: VIEW, deviceScaleFactor: DPR, isMobile: true, hasTouch: true });
+  const glPage = await glContext.newPage();
+  const glLines = [];
+  glPage.on('console', (message) => glLines.push(message.text()));
+  glPage.on('pageerror', (error) => lines.push(`pageerror: ${error.message}`));
+  await glPage.addInitScript(() => { window.fivefoldLogLevel = 'debug'; });
+  const glRaw = () => glPage.evaluate(() => {
+    const game = window.Module;
+    return game && game.calledRun ? JSON.parse(game.UTF8ToString(game._fivefold_dump())) : { objects: [] };
+  });
+  const glDump = async () => byName(await glRaw());
+  const glStill = (what) => until(what, () => glPage.evaluate(() => new Promise((resolve) => {
+    const drawn = window.Module._fivefold_frames_run();
+    let frames = 0;
+    const next = () => {
+      if (window.Module._fivefold_frames_run() !== drawn) {
+        resolve(false);
+      } else if (++frames === 30) {
+        resolve(true);
+      } else {
+        requestAnimationFrame(next);
+      }
+    };
+    requestAnimationFrame(next);
+  })));
+  const glCompare = async (name) => {
+    const file = path.join(scratch, `browser-gl-${name}.png`);
+    await glPage.screenshot({ path: file });
+    const { counts, problem } = glDifferences(file, desktop.picture(name));
+    console.log(`WebGL renderer, ${name}: ${JSON.stringify(counts)} pixels differ from the desktop's`);
+    if (problem) {
+      differences.push(`${name} (WebGL renderer): ${problem}`);
+    }
+    return counts;
+  };
+  const glTap = async (object) => glPage.touchscreen.tap(centre(object).x, centre(object).y);
+  const glType = async (letters) => {
+    for (const letter of letters) {
+      const before = glLines.filter((line) => line.endsWith('[Haptics] LightImpact')).length;
+      await glTap((await glDump()).get(`Key${letter}`));
+      await until(`the press of ${letter} (WebGL)`,
+        () => glLines.filter((line) => line.endsWith('[Haptics] LightImpact')).length > before);
+    }
+  };
+  await glPage.goto(`http://127.0.0.1:${server.address().port}/gl/`);
+  const glClose = await until('the tutorial (WebGL)', async () => {
+    const objects = await glDump();
+    return ready(objects.get('CloseTutorialScreenButton')) ? objects.get('CloseTutorialScreenButton') : null;
+  });
+  await glStill('the tutorial at rest (WebGL)');
+  const glTutorial = await glCompare('tutorial');
+  await glTap(glClose);
+  await until('the game screen (WebGL)', async () => {
+    const objects = await glDump();
+    return ![...objects.values()].some((o) => o.path.includes('/TutorialScreen/')) && ready(objects.get('KeyQ'))
+      && ready(objects.get('KeyM'));
+  });
+  await glType(WRONG_GUESS);
+  await glTap((await glDump()).get('SubmitButton'));
+  await until('the judged row (WebGL)', async () => (await glRaw()).objects
+    .filter((o) => /\/Board\/Row0\/Box\d\/(Green|Yellow|Gray)Group\//.test(o.path) && o.text?.length === 1)
+    .length === 5);
+  await glStill('the judged row at rest (WebGL)');
+  await glType(word.slice(0, 2));
+  await glStill('the typed letters at rest (WebGL)');
+  const glGame = await glCompare('game');
+  // Drawn by SDL's WebGL renderer indeed, not by the page's own frame.
+  if (glLines.some((line) => line.includes('unavailable')) || glTutorial.rounding + glTutorial.edge === 0
+    || glGame.rounding + glGame.edge === 0) {
+    throw new Error('the page with SDL_RENDER_DRIVER=opengles2 did not draw with SDL\'s WebGL renderer');
+  }
+  await glContext.close();
 
   if (differences.length > 0) {
     throw new Error(`the browser's pictures differ from the desktop's (both kept):\n${differences.join('\n')}`);

@@ -21,15 +21,62 @@ inline Uint32 Div255(Uint32 p_product) {
     return (p_product + 1 + (p_product >> 8)) >> 8;
 }
 
-// A premultiplied colour over a run of pixels: each channel pre + d * inverse / 255, the
-// top byte 0 (SDL's modulated texture blend and its blended rectangle fill).
+// A premultiplied colour over one pixel: each channel pre + d * inverse / 255, the top
+// byte 0 (SDL's modulated texture blend and its blended rectangle fill).
+inline Uint32 OverPixel(Uint32 p_dst, Uint32 p_r, Uint32 p_g, Uint32 p_b, Uint32 p_inverse) {
+    return ((p_r + Div255(p_inverse * ((p_dst >> 16) & 0xFF))) << 16) |
+           ((p_g + Div255(p_inverse * ((p_dst >> 8) & 0xFF))) << 8) |
+           (p_b + Div255(p_inverse * (p_dst & 0xFF)));
+}
+
+// OverPixel on two pixels at once in 16-bit lanes of 64-bit integers, for targets without
+// SSE2 (WebAssembly without SIMD): blue and red of both in one, green (and the ignored top
+// byte) in the other; each half of the integer is one pixel in either byte order. No lane overflows: d *
+// inverse <= 255 * 255, plus 1 and d * inverse
+// >> 8 stays below 65536, and pre + quotient <= 255, so no carry crosses a lane.
+constexpr std::uint64_t LOW_BYTES = 0x00FF00FF00FF00FFull;
+constexpr std::uint64_t BOTH_PIXELS = 0x0000000100000001ull;
+
+void OverRunPortableImpl(Uint32* p_dst, int p_count, Uint32 p_r, Uint32 p_g, Uint32 p_b, Uint32 p_inverse) {
+    constexpr std::uint64_t LOW = LOW_BYTES;
+    constexpr std::uint64_t ONES = 0x0001000100010001ull;
+    const std::uint64_t rbPre = (std::uint64_t{p_r} << 16 | p_b) * BOTH_PIXELS;
+    const std::uint64_t gPre = std::uint64_t{p_g} * BOTH_PIXELS;
+    const auto div255 = [](std::uint64_t p_product) {
+        return ((p_product + ONES + ((p_product >> 8) & LOW)) >> 8) & LOW;
+    };
+    // A translucent rectangle mostly covers flat colour: a pair like the last one is
+    // blended as the last one was.
+    std::uint64_t last = 0;
+    std::uint64_t lastOut = 0;
+    if (p_count >= 2) {
+        std::memcpy(&last, p_dst, sizeof last);
+        last = ~last;
+    }
+    int i = 0;
+    for (; i + 2 <= p_count; i += 2) {
+        std::uint64_t d = 0;
+        std::memcpy(&d, p_dst + i, sizeof d);
+        if (d != last) {
+            const std::uint64_t rb = div255((d & LOW) * p_inverse) + rbPre;
+            const std::uint64_t g = (div255(((d >> 8) & LOW) * p_inverse) & 0x000000FF000000FFull) + gPre;
+            last = d;
+            lastOut = rb | (g << 8);
+        }
+        std::memcpy(p_dst + i, &lastOut, sizeof lastOut);
+    }
+    if (i < p_count) {
+        p_dst[i] = OverPixel(p_dst[i], p_r, p_g, p_b, p_inverse);
+    }
+}
+
 void OverRun(Uint32* p_dst, int p_count, Uint32 p_r, Uint32 p_g, Uint32 p_b, Uint32 p_inverse) {
     if (p_inverse == 0) { // opaque: a plain fill, as SDL's own
         std::fill(p_dst, p_dst + p_count, (p_r << 16) | (p_g << 8) | p_b);
         return;
     }
-    int i = 0;
 #if defined(__SSE2__)
+    int i = 0;
     const __m128i inverse = _mm_set1_epi16(static_cast<short>(p_inverse));
     const __m128i pre =
         _mm_setr_epi16(static_cast<short>(p_b), static_cast<short>(p_g), static_cast<short>(p_r), 0,
@@ -48,13 +95,12 @@ void OverRun(Uint32* p_dst, int p_count, Uint32 p_r, Uint32 p_g, Uint32 p_b, Uin
             _mm_packus_epi16(half(_mm_unpacklo_epi8(d, zero)), half(_mm_unpackhi_epi8(d, zero)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p_dst + i), _mm_and_si128(out, rgb));
     }
-#endif
     for (; i < p_count; ++i) {
-        const Uint32 d = p_dst[i];
-        p_dst[i] = ((p_r + Div255(p_inverse * ((d >> 16) & 0xFF))) << 16) |
-                   ((p_g + Div255(p_inverse * ((d >> 8) & 0xFF))) << 8) |
-                   (p_b + Div255(p_inverse * (d & 0xFF)));
+        p_dst[i] = OverPixel(p_dst[i], p_r, p_g, p_b, p_inverse);
     }
+#else
+    OverRunPortableImpl(p_dst, p_count, p_r, p_g, p_b, p_inverse);
+#endif
 }
 
 // A per-pixel alpha source blended onto an RGB888 pixel, as SDL's blend without modulation.
@@ -62,15 +108,15 @@ void OverRun(Uint32* p_dst, int p_count, Uint32 p_r, Uint32 p_g, Uint32 p_b, Uin
 inline Uint32 Blended(Uint32 p_dst, Uint32 p_src, Uint32 p_alpha, PixelAlpha p_blend) {
     const Uint32 d = p_dst;
     if (p_blend == PixelAlpha::Mmx) {
-        // Each channel in a 16-bit lane: (s * a >> 8) + (d * (255 - a) >> 8), the source's
-        // alpha lane weighed by 255.
-        const Uint32 inverse = 255 - p_alpha;
-        const auto lane = [&](int p_shift, Uint32 p_weight) {
-            const Uint32 s = (p_src >> p_shift) & 0xFF;
-            const Uint32 t = (d >> p_shift) & 0xFF;
-            return (((s * p_weight) >> 8) + ((t * inverse) >> 8)) << p_shift;
+        // Each channel in a 16-bit lane of one 64-bit integer (blue, red, green, alpha):
+        // (s * a >> 8) + (d * (255 - a) >> 8) <= 254, the source's alpha lane weighed by 255.
+        const auto spread = [](Uint32 p_pixel) {
+            return std::uint64_t{p_pixel & 0x00FF00FFu} | (std::uint64_t{p_pixel & 0xFF00FF00u} << 24);
         };
-        return lane(24, 255) | lane(16, p_alpha) | lane(8, p_alpha) | lane(0, p_alpha);
+        const std::uint64_t source = ((spread(p_src & 0x00FFFFFFu) * p_alpha >> 8) & LOW_BYTES) |
+                                     (std::uint64_t{p_alpha * 255 >> 8} << 48);
+        const std::uint64_t lanes = source + ((spread(d) * (255 - p_alpha) >> 8) & LOW_BYTES);
+        return static_cast<Uint32>((lanes & 0x00FF00FFu) | ((lanes >> 24) & 0xFF00FF00u));
     }
     // Red and blue in parallel, then green, with unsigned wrap-around.
     const Uint32 s1 = p_src & 0xFF00FF;
@@ -90,6 +136,30 @@ inline void BlendPixel(Uint32& p_dst, Uint32 p_src, PixelAlpha p_blend) {
     } else if (alpha != 0) {
         p_dst = Blended(p_dst, p_src, alpha, p_blend);
     }
+}
+
+// The MMX blend of one source pixel (alpha 1..254) over pairs of target pixels in 16-bit
+// lanes of 64-bit integers, for targets without SSE2: blue and red of both in one, green and
+// alpha in the other. Each lane is (s * w >> 8) + (t * (255 - a) >> 8) <= 254: no carry
+// crosses a lane. Returns how many pixels it blended (the count rounded down to even).
+std::int64_t BlendRunMmxPairs(Uint32* p_dst, std::int64_t p_count, Uint32 p_src) {
+    const Uint32 alpha = p_src >> 24;
+    const Uint32 inverse = 255 - alpha;
+    const auto lane = [&](int p_shift, Uint32 p_weight) {
+        return std::uint64_t{(((p_src >> p_shift) & 0xFF) * p_weight) >> 8};
+    };
+    const std::uint64_t rbSource = (lane(16, alpha) << 16 | lane(0, alpha)) * BOTH_PIXELS;
+    const std::uint64_t gaSource = (lane(24, 255) << 16 | lane(8, alpha)) * BOTH_PIXELS;
+    std::int64_t i = 0;
+    for (; i + 2 <= p_count; i += 2) {
+        std::uint64_t d = 0;
+        std::memcpy(&d, p_dst + i, sizeof d);
+        const std::uint64_t rb = (((d & LOW_BYTES) * inverse >> 8) & LOW_BYTES) + rbSource;
+        const std::uint64_t ga = ((((d >> 8) & LOW_BYTES) * inverse >> 8) & LOW_BYTES) + gaSource;
+        const std::uint64_t out = rb | (ga << 8);
+        std::memcpy(p_dst + i, &out, sizeof out);
+    }
+    return i;
 }
 
 // One source pixel over a run of target pixels: its alpha tested once, the loop left
@@ -123,6 +193,8 @@ void BlendRun(Uint32* p_dst, std::int64_t p_count, Uint32 p_src, PixelAlpha p_bl
                 reinterpret_cast<__m128i*>(p_dst + i),
                 _mm_packus_epi16(half(_mm_unpacklo_epi8(d, zero)), half(_mm_unpackhi_epi8(d, zero))));
         }
+#else
+        i = BlendRunMmxPairs(p_dst, p_count, p_src);
 #endif
         for (; i < p_count; ++i) {
             p_dst[i] = Blended(p_dst[i], p_src, alpha, PixelAlpha::Mmx);
@@ -316,6 +388,18 @@ bool IsRectanglePair(const SDL_Vertex* p_v, const int p_prev[3], const int p_k[3
 }
 
 } // namespace
+
+void OverRunPortable(Uint32* p_dst, int p_count, Uint32 p_r, Uint32 p_g, Uint32 p_b, Uint32 p_inverse) {
+    OverRunPortableImpl(p_dst, p_count, p_r, p_g, p_b, p_inverse);
+}
+
+void BlendRunPortable(Uint32* p_dst, int p_count, Uint32 p_src) {
+    const Uint32 alpha = p_src >> 24;
+    std::int64_t i = alpha == 0 || alpha == 255 ? 0 : BlendRunMmxPairs(p_dst, p_count, p_src);
+    for (; i < p_count; ++i) {
+        BlendPixel(p_dst[i], p_src, PixelAlpha::Mmx);
+    }
+}
 
 std::optional<Target> TargetOf(SDL_Surface* p_surface) {
     if (p_surface == nullptr || p_surface->format == nullptr ||

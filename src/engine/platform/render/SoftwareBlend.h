@@ -1,5 +1,6 @@
 #pragma once
 
+#include <SDL2/SDL_endian.h>
 #include <SDL2/SDL_render.h>
 
 #include <optional>
@@ -26,6 +27,15 @@ struct Target {
     int width = 0;
     int height = 0;
 };
+
+// A premultiplied colour (p_r, p_g, p_b) over p_count RGB888 pixels, each channel
+// pre + d * p_inverse / 255 rounded as SDL does, through the portable 64-bit form that builds
+// without SSE2 use (for tests on any machine); p_inverse 1..255.
+void OverRunPortable(Uint32* p_dst, int p_count, Uint32 p_r, Uint32 p_g, Uint32 p_b, Uint32 p_inverse);
+
+// One ARGB8888 pixel over p_count pixels with the MMX blend, through the portable 64-bit
+// form of builds without SSE2.
+void BlendRunPortable(Uint32* p_dst, int p_count, Uint32 p_src);
 
 // The surface's pixels if it is an unlocked-access RGB888 surface; nullopt otherwise.
 std::optional<Target> TargetOf(SDL_Surface* p_surface);
