@@ -9,10 +9,10 @@
 // a wrong word and then level 1's word are typed by taps on the game's keys.
 // Budgets: CPU per frame p99 at most 8 ms; no frame while nothing moves.
 //   scripts/web --test-tools && node bench/web-frames.mjs [RUNS] [RENDERER...]
-// RENDERER is SDL's render driver, "opengles2" (SDL's WebGL renderer draws the game) by
-// default; "software" draws SDL's software frame onto the canvas instead (at the page's
-// points, not its pixels); "page" sets none: the page's own drawing, the desktop's software
-// renderer at the device's pixels shown through WebGL.
+// RENDERER is SDL's render driver, "opengles2" (SDL's WebGL renderer, the page's own
+// default) by default; "software" draws SDL's software frame onto the canvas instead (at the
+// page's points, not its pixels); "exact" draws the desktop's exact pixels (its software
+// renderer at the device's pixels, shown through WebGL); "page" sets nothing.
 // The time is what the page's script and the game spend inside requestAnimationFrame; the
 // browser's own compositing and its GPU process are not in it.
 import fs from 'node:fs';
@@ -51,8 +51,9 @@ const server = http.createServer((request, response) => {
   let body = fs.readFileSync(file);
   if (name === 'shell.js' && renderer !== 'page') {
     // The runtime runs Module.preRun from its end: the first entry runs last, after the page's.
-    body = Buffer.concat([body, Buffer.from(
-      `\nModule.preRun.unshift(function () { ENV.SDL_RENDER_DRIVER = ${JSON.stringify(renderer)}; });\n`)]);
+    const setting = renderer === 'exact' ? "ENV.FIVEFOLD_EXACT_PIXELS = '1'"
+      : `ENV.SDL_RENDER_DRIVER = ${JSON.stringify(renderer)}`;
+    body = Buffer.concat([body, Buffer.from(`\nModule.preRun.unshift(function () { ${setting}; });\n`)]);
   }
   response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
   response.end(body);

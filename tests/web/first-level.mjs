@@ -194,8 +194,8 @@ function centre(object) {
   return { x: (object.rect[0] + object.rect[2] / 2) / DPR, y: (object.rect[1] + object.rect[3] / 2) / DPR };
 }
 
-// Under /gl/, the same page with SDL's WebGL renderer drawing the game
-// (ENV.SDL_RENDER_DRIVER, set before the page's own preRun reads it).
+// The page as players get it (SDL's WebGL renderer) under /gl/; elsewhere the same page
+// drawing the desktop's exact pixels (ENV.FIVEFOLD_EXACT_PIXELS, set before the game reads it).
 function serve(root) {
   const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
     '.json': 'application/json', '.data': 'application/octet-stream' };
@@ -209,10 +209,10 @@ function serve(root) {
       return;
     }
     response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    if (gl && name === '/shell.js') {
+    if (!gl && name === '/shell.js') {
       // The runtime runs Module.preRun from its end: the first entry runs last.
       response.end(Buffer.concat([fs.readFileSync(file), Buffer.from(
-        "\nModule.preRun.unshift(function () { ENV.SDL_RENDER_DRIVER = 'opengles2'; });\n")]));
+        "\nModule.preRun.unshift(function () { ENV.FIVEFOLD_EXACT_PIXELS = '1'; });\n")]));
       return;
     }
     fs.createReadStream(file).pipe(response);
@@ -622,7 +622,7 @@ try {
   // Drawn by SDL's WebGL renderer indeed, not by the page's own frame.
   if (glLines.some((line) => line.includes('unavailable')) || glTutorial.rounding + glTutorial.edge === 0
     || glGame.rounding + glGame.edge === 0) {
-    throw new Error('the page with SDL_RENDER_DRIVER=opengles2 did not draw with SDL\'s WebGL renderer');
+    throw new Error('the page as players get it did not draw with SDL\'s WebGL renderer');
   }
   await glContext.close();
 

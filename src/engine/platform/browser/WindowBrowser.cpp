@@ -3,7 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include <cstdlib>
-#include <cstring>
+#include <string>
 
 #include "platform/loop/Window.h"
 #include "platform/render/OffscreenTarget.h"
@@ -27,12 +27,13 @@ EM_JS(double, fivefold_safe_area_inset, (int p_edge), {
 
 } // namespace
 
-// The game draws with SDL's software renderer, as on the desktop, into a frame at the
-// canvas's device pixels, and WebGL shows that frame one texel a pixel: the same pixels as
-// the desktop's. SDL's own software window would put a frame of CSS pixels on the canvas
-// (stretched by the density), and its WebGL renderer rasterises and blends differently. A
-// page that names SDL_RENDER_DRIVER ("opengles2", "software") has SDL draw the game with
-// that renderer instead, as on the desktop.
+// SDL's WebGL renderer draws the game: the GPU blends and scales, which keeps a phone's
+// frames short, and its pixels differ from the desktop's only by rounding (a level or two)
+// and at a few edges. A page that names SDL_RENDER_DRIVER ("software") has SDL draw with
+// that renderer instead. FIVEFOLD_EXACT_PIXELS has the game draw with SDL's software
+// renderer, as on the desktop, into a frame at the canvas's device pixels that WebGL shows
+// one texel a pixel: the desktop's own pixels, at about twice the CPU a frame. SDL's own
+// software window would put a frame of CSS pixels on the canvas (stretched by the density).
 std::unique_ptr<Window> Window::Open(int p_width, int p_height, std::string& p_error) {
     std::unique_ptr<Window> window(new Window);
     window->_window = SDL_CreateWindow(TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, p_width,
@@ -41,17 +42,20 @@ std::unique_ptr<Window> Window::Open(int p_width, int p_height, std::string& p_e
         p_error = std::string("cannot open the window: ") + SDL_GetError();
         return nullptr;
     }
-    const char* wanted = std::getenv("SDL_RENDER_DRIVER");
-    if (wanted != nullptr && *wanted != '\0') {
-        const bool software = std::strcmp(wanted, "software") == 0;
+    const char* exact = std::getenv("FIVEFOLD_EXACT_PIXELS");
+    if (exact == nullptr || *exact == '\0') {
+        const char* wanted = std::getenv("SDL_RENDER_DRIVER");
+        const std::string driver = wanted != nullptr && *wanted != '\0' ? wanted : "opengles2";
+        const bool software = driver == "software";
         if (software) {
             SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         }
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, driver.c_str());
         window->_renderer = SDL_CreateRenderer(window->_window, -1, software ? SDL_RENDERER_SOFTWARE : 0);
         if (window->_renderer != nullptr) {
             return window;
         }
-        spdlog::warn("Window::Open(): renderer {} unavailable ({}); drawing the frame", wanted,
+        spdlog::warn("Window::Open(): renderer {} unavailable ({}); drawing the frame", driver,
                      SDL_GetError());
     }
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengles2");
