@@ -19,7 +19,8 @@ import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 
-import { byName, DPR, playwrightChromium, ready, until as untilWithin, VIEW } from '../tests/web/support.mjs';
+import { byName, DPR, pageDump, playwrightChromium, ready, until as untilWithin, VIEW }
+  from '../tests/web/support.mjs';
 
 // FIVEFOLD_WEB_DIR: another build to measure (build/web by default).
 const root = path.resolve(process.env.FIVEFOLD_WEB_DIR || new URL('../build/web', import.meta.url).pathname);
@@ -101,10 +102,7 @@ async function run(browser, renderer, throttle) {
   await page.addInitScript(instrument);
   const cdp = await context.newCDPSession(page);
   await cdp.send('Emulation.setCPUThrottlingRate', { rate: throttle });
-  const dump = () => page.evaluate(() => {
-    const game = window.Module;
-    return game && game.calledRun ? JSON.parse(game.UTF8ToString(game._fivefold_dump())) : { objects: [] };
-  });
+  const dump = () => pageDump(page);
   const shows = async (screens) => {
     const now = await dump();
     return JSON.stringify(now.screens) === JSON.stringify(screens) ? byName(now) : null;

@@ -17,8 +17,8 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-import { byName, CHROMIUM, DPR, needBuildAndChromium, playwrightChromium, ready, skip, until, VIEW }
-  from './support.mjs';
+import { atRest, byName, CHROMIUM, DPR, needBuildAndChromium, pageDump, playwrightChromium, ready, skip, until,
+  VIEW } from './support.mjs';
 
 const [webDir, desktopGame] = process.argv.slice(2);
 const BOUND_MS = 60000;
@@ -237,32 +237,14 @@ try {
   await page.addInitScript(() => { window.fivefoldLogLevel = 'debug'; });
   const count = (text) => lines.filter((line) => line.endsWith(text)).length;
   const dump = async () => {
-    lastDump = await page.evaluate(() => {
-      const game = window.Module;
-      return game && game.calledRun ? JSON.parse(game.UTF8ToString(game._fivefold_dump())) : { objects: [] };
-    });
+    lastDump = await pageDump(page);
     return lastDump;
   };
   const shows = async (screens) => {
     const now = await dump();
     return JSON.stringify(now.screens) === JSON.stringify(screens) ? byName(now) : null;
   };
-  // Nothing moves: the browser's animation frames keep coming, and the game runs no frame
-  // in 30 of them.
-  const still = (what) => until(what, () => page.evaluate(() => new Promise((resolve) => {
-    const drawn = window.Module._fivefold_frames_run();
-    let frames = 0;
-    const next = () => {
-      if (window.Module._fivefold_frames_run() !== drawn) {
-        resolve(false);
-      } else if (++frames === 30) {
-        resolve(true);
-      } else {
-        requestAnimationFrame(next);
-      }
-    };
-    requestAnimationFrame(next);
-  })));
+  const still = (what) => atRest(page, what);
   // What the page shows, at the device's pixels, against the desktop's picture of the same
   // state. FIVEFOLD_WEB_SCREENSHOTS=DIR keeps the browser's (the README's comes from there).
   const compare = async (name, moving = []) => {
@@ -509,10 +491,7 @@ try {
   phone.on('pageerror', (error) => lines.push(`pageerror: ${error.message}`));
   await (await notched.newCDPSession(phone)).send('Emulation.setSafeAreaInsetsOverride', { insets: INSETS });
   await phone.goto(`http://127.0.0.1:${server.address().port}/`);
-  const phoneDump = async () => byName(await phone.evaluate(() => {
-    const game = window.Module;
-    return game && game.calledRun ? JSON.parse(game.UTF8ToString(game._fivefold_dump())) : { objects: [] };
-  }));
+  const phoneDump = async () => byName(await pageDump(phone));
   const clear = (objects, screen) => {
     const [top, bottom] = [INSETS.top * DPR, (VIEW.height - INSETS.bottom) * DPR];
     const covered = [...objects.values()].filter((o) => o.path.includes(`/${screen}/`)
@@ -559,25 +538,9 @@ try {
   glPage.on('console', (message) => glLines.push(message.text()));
   glPage.on('pageerror', (error) => lines.push(`pageerror: ${error.message}`));
   await glPage.addInitScript(() => { window.fivefoldLogLevel = 'debug'; });
-  const glRaw = () => glPage.evaluate(() => {
-    const game = window.Module;
-    return game && game.calledRun ? JSON.parse(game.UTF8ToString(game._fivefold_dump())) : { objects: [] };
-  });
+  const glRaw = () => pageDump(glPage);
   const glDump = async () => byName(await glRaw());
-  const glStill = (what) => until(what, () => glPage.evaluate(() => new Promise((resolve) => {
-    const drawn = window.Module._fivefold_frames_run();
-    let frames = 0;
-    const next = () => {
-      if (window.Module._fivefold_frames_run() !== drawn) {
-        resolve(false);
-      } else if (++frames === 30) {
-        resolve(true);
-      } else {
-        requestAnimationFrame(next);
-      }
-    };
-    requestAnimationFrame(next);
-  })));
+  const glStill = (what) => atRest(glPage, what);
   const glCompare = async (name) => {
     const file = path.join(scratch, `browser-gl-${name}.png`);
     await glPage.screenshot({ path: file });

@@ -15,8 +15,8 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 
-import { byName, CHROMIUM, DPR, needBuildAndChromium, playwrightChromium, ready, skip, until, VIEW }
-  from './support.mjs';
+import { byName, CHROMIUM, DPR, needBuildAndChromium, pageDump, playwrightChromium, ready, skip, until,
+  VIEW } from './support.mjs';
 
 const [webDir, devserver] = process.argv.slice(2);
 const SOURCE = new URL('../..', import.meta.url).pathname;
@@ -139,10 +139,7 @@ try {
   page.on('pageerror', (error) => lines.push(`pageerror: ${error.message}`));
   await page.addInitScript(() => { window.fivefoldLogLevel = 'debug'; });
   const received = (response) => lines.filter((line) => line.includes(`[WSS] MessageReceived : {"response":"${response}"`)).length;
-  const dump = () => page.evaluate(() => {
-    const game = window.Module;
-    return game && game.calledRun ? JSON.parse(game.UTF8ToString(game._fivefold_dump())) : { objects: [] };
-  });
+  const dump = () => pageDump(page);
 
   // First start, from the game server: the tutorial, and the game registers in the background.
   await page.goto(`${origin}/`);

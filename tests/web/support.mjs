@@ -60,3 +60,31 @@ export function byName(dump) {
 export function ready(object) {
   return object !== undefined && (object.alpha === undefined || object.alpha >= 1) && object.interactable !== false;
 }
+
+// The page's interface as the game dumps it (the script command "dump"); no objects until
+// the game runs.
+export function pageDump(page) {
+  return page.evaluate(() => {
+    const game = window.Module;
+    return game && game.calledRun ? JSON.parse(game.UTF8ToString(game._fivefold_dump())) : { objects: [] };
+  });
+}
+
+// Waits until nothing moves: the browser's animation frames keep coming, and the game runs no
+// frame in 30 of them.
+export function atRest(page, what, boundMs = 60000) {
+  return until(what, () => page.evaluate(() => new Promise((resolve) => {
+    const drawn = window.Module._fivefold_frames_run();
+    let frames = 0;
+    const next = () => {
+      if (window.Module._fivefold_frames_run() !== drawn) {
+        resolve(false);
+      } else if (++frames === 30) {
+        resolve(true);
+      } else {
+        requestAnimationFrame(next);
+      }
+    };
+    requestAnimationFrame(next);
+  })), boundMs);
+}
