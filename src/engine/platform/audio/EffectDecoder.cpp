@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#ifndef __EMSCRIPTEN__
+#include <sys/mman.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 
@@ -34,19 +38,27 @@ Mix_Chunk* MixerLoad(SDL_RWops* p_file) {
     }
     return chunk;
 }
-} // namespace
 
-Mix_Chunk* DecodeEffect(const std::filesystem::path& p_path) {
+struct Samples {
+    Mix_Chunk* chunk = nullptr;
+    Sint16* mono = nullptr;
+    Uint32 frames = 0; // of mono
+};
+
+// DecodeEffect's work; with p_mono set, a mono WAVE file at the device's rate on a stereo
+// 16-bit device gives only the left channel of the frames (in Samples::mono, no chunk), and
+// nothing without an error when some frame's channels differ.
+Samples Decode(const std::filesystem::path& p_path, bool p_mono) {
     int frequency = 0;
     Uint16 format = 0;
     int channels = 0;
     if (Mix_QuerySpec(&frequency, &format, &channels) == 0) {
         SDL_SetError("the audio device is not open");
-        return nullptr;
+        return {};
     }
     SDL_RWops* file = SDL_RWFromFile(p_path.string().c_str(), "rb");
     if (file == nullptr) {
-        return nullptr;
+        return {};
     }
     Uint8 magic[4] = {};
     const bool wave = SDL_RWread(file, magic, 1, 4) == 4 &&
@@ -57,7 +69,7 @@ Mix_Chunk* DecodeEffect(const std::filesystem::path& p_path) {
         // so the file is closed here.
         Mix_Chunk* chunk = MixerLoad(file);
         SDL_RWclose(file);
-        return chunk;
+        return {chunk};
     }
     SDL_AudioSpec spec{};
     Uint8* samples = nullptr;
@@ -70,17 +82,18 @@ Mix_Chunk* DecodeEffect(const std::filesystem::path& p_path) {
         SDL_RWseek(file, 0, RW_SEEK_SET);
         Mix_Chunk* chunk = MixerLoad(file);
         SDL_RWclose(file);
-        return chunk;
+        return {chunk};
     }
     SDL_RWclose(file);
     if (spec.format == format && spec.channels == channels) {
-        return ChunkOf(samples, length);
+        return {ChunkOf(samples, length)};
     }
+    const bool mono = p_mono && spec.channels == 1 && channels == 2 && format == AUDIO_S16SYS;
     SDL_AudioCVT cvt{};
     if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, format, static_cast<Uint8>(channels),
                           frequency) < 0) {
         SDL_FreeWAV(samples);
-        return nullptr;
+        return {};
     }
     // The mixer's own rounding of the length to whole frames.
     const Uint32 inFrame = static_cast<Uint32>(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
@@ -88,7 +101,7 @@ Mix_Chunk* DecodeEffect(const std::filesystem::path& p_path) {
         static_cast<Uint32>(SDL_AUDIO_BITSIZE(format) / 8) * static_cast<Uint32>(channels);
     const Uint32 usable = length & ~(inFrame - 1);
     const Uint32 frames = usable / inFrame;
-    const Uint32 total = frames * outFrame;
+    const Uint32 total = mono ? frames * static_cast<Uint32>(sizeof(Sint16)) : frames * outFrame;
     auto* out = static_cast<Uint8*>(SDL_malloc(std::max<Uint32>(total, 1)));
     const Uint32 blockBytes = std::min(frames, BLOCK_FRAMES) * inFrame;
     auto* block = static_cast<Uint8*>(SDL_malloc(std::max<std::size_t>(
@@ -98,7 +111,7 @@ Mix_Chunk* DecodeEffect(const std::filesystem::path& p_path) {
         SDL_free(block);
         SDL_FreeWAV(samples);
         SDL_OutOfMemory();
-        return nullptr;
+        return {};
     }
     Uint32 written = 0;
     for (Uint32 at = 0; at < frames * inFrame; at += blockBytes) {
@@ -113,14 +126,144 @@ Mix_Chunk* DecodeEffect(const std::filesystem::path& p_path) {
             SDL_free(out);
             SDL_free(block);
             SDL_FreeWAV(samples);
-            return nullptr;
+            return {};
         }
-        std::memcpy(out + written, block, static_cast<std::size_t>(cvt.len_cvt));
-        written += static_cast<Uint32>(cvt.len_cvt);
+        if (mono) {
+            const Uint32 blockFrames = bytes / inFrame;
+            for (Uint32 i = 0; i < blockFrames; ++i) {
+                Sint16 left = 0;
+                Sint16 right = 0;
+                std::memcpy(&left, block + i * outFrame, sizeof left);
+                std::memcpy(&right, block + i * outFrame + sizeof left, sizeof right);
+                if (left != right) {
+                    SDL_free(out);
+                    SDL_free(block);
+                    SDL_FreeWAV(samples);
+                    return {};
+                }
+                std::memcpy(out + written, &left, sizeof left);
+                written += static_cast<Uint32>(sizeof left);
+            }
+        } else {
+            std::memcpy(out + written, block, static_cast<std::size_t>(cvt.len_cvt));
+            written += static_cast<Uint32>(cvt.len_cvt);
+        }
     }
     SDL_free(block);
     SDL_FreeWAV(samples);
-    return ChunkOf(out, total);
+    if (mono) {
+        return {nullptr, reinterpret_cast<Sint16*>(out), frames};
+    }
+    return {ChunkOf(out, total)};
+}
+
+// What an effect kept mono needs while it plays on a channel: its samples and the place the
+// mixer has reached, in bytes of the stereo chunk.
+struct MonoPlay {
+    const Sint16* samples;
+    Uint32 length;
+    Uint32 at = 0;
+};
+
+// The mixer hands each stretch of the chunk in order, from its start again when it loops.
+void SDLCALL WriteMono(int /*p_channel*/, void* p_stream, int p_length, void* p_play) {
+    auto* play = static_cast<MonoPlay*>(p_play);
+    auto* out = static_cast<Sint16*>(p_stream);
+    const auto bytes = static_cast<Uint32>(std::max(p_length, 0));
+    const Uint32 first = play->at / 4;
+    const Uint32 frames = std::min(bytes, play->length - play->at) / 4;
+    for (Uint32 i = 0; i < frames; ++i) {
+        out[2 * i] = out[2 * i + 1] = play->samples[first + i];
+    }
+    play->at += frames * 4;
+    if (play->at >= play->length) {
+        play->at = 0;
+    }
+}
+
+void SDLCALL EndMono(int /*p_channel*/, void* p_play) {
+    delete static_cast<MonoPlay*>(p_play);
+}
+} // namespace
+
+Mix_Chunk* DecodeEffect(const std::filesystem::path& p_path) {
+    return Decode(p_path, false).chunk;
+}
+
+std::unique_ptr<Effect> Effect::Decode(const std::filesystem::path& p_path) {
+    std::unique_ptr<Effect> effect(new Effect);
+#ifdef __EMSCRIPTEN__
+    // The browser's mappings are memory: it keeps the stereo chunk.
+    effect->_chunk = DecodeEffect(p_path);
+#else
+    const Samples samples = engine::Decode(p_path, true);
+    if (samples.mono != nullptr) {
+        const std::size_t bytes = std::max<std::size_t>(std::size_t{samples.frames} * 4, 1);
+        void* silence = mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        auto* chunk = static_cast<Mix_Chunk*>(SDL_malloc(sizeof(Mix_Chunk)));
+        if (silence == MAP_FAILED || chunk == nullptr) {
+            if (silence != MAP_FAILED) {
+                munmap(silence, bytes);
+            }
+            SDL_free(chunk);
+            SDL_free(samples.mono);
+            SDL_OutOfMemory();
+            return nullptr;
+        }
+        effect->_mono = samples.mono;
+        chunk->allocated = 0;
+        chunk->abuf = static_cast<Uint8*>(silence);
+        chunk->alen = samples.frames * 4;
+        chunk->volume = MIX_MAX_VOLUME;
+        effect->_chunk = chunk;
+        return effect;
+    }
+    // A frame whose channels differ (never from SDL's converters): the file once more, whole.
+    effect->_chunk = samples.chunk != nullptr ? samples.chunk : DecodeEffect(p_path);
+#endif
+    if (effect->_chunk == nullptr) {
+        return nullptr;
+    }
+    return effect;
+}
+
+Effect::~Effect() {
+    if (_chunk == nullptr) {
+        return;
+    }
+#ifndef __EMSCRIPTEN__
+    void* silence = _mono != nullptr ? _chunk->abuf : nullptr;
+    const std::size_t bytes = std::max<std::size_t>(_chunk->alen, 1);
+#endif
+    // Halts what plays it before its samples go.
+    Mix_FreeChunk(_chunk);
+    SDL_free(_mono);
+#ifndef __EMSCRIPTEN__
+    if (silence != nullptr) {
+        munmap(silence, bytes);
+    }
+#endif
+}
+
+int Effect::Play(int p_channel, int p_loops) const {
+    if (Mix_Playing(p_channel) != 0) {
+        Mix_HaltChannel(p_channel);
+    }
+    if (_mono == nullptr) {
+        return Mix_PlayChannel(p_channel, _chunk, p_loops);
+    }
+    // An effect left on an idle channel (its chunk freed while it waited) goes first.
+    Mix_UnregisterAllEffects(p_channel);
+    auto* play = new MonoPlay{_mono, _chunk->alen};
+    if (Mix_RegisterEffect(p_channel, WriteMono, EndMono, play) == 0) {
+        delete play;
+        return -1;
+    }
+    const int played = Mix_PlayChannel(p_channel, _chunk, p_loops);
+    if (played < 0) {
+        Mix_UnregisterAllEffects(p_channel);
+    }
+    return played;
 }
 
 } // namespace engine

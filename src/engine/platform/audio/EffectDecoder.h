@@ -3,6 +3,7 @@
 #include <SDL_mixer.h>
 
 #include <filesystem>
+#include <memory>
 
 namespace engine {
 
@@ -14,5 +15,31 @@ namespace engine {
 // and the buffer is cut to the samples. Nothing, with SDL's error set, when the file cannot
 // be read or decoded or the mixer is not open. Freed with Mix_FreeChunk.
 Mix_Chunk* DecodeEffect(const std::filesystem::path& p_path);
+
+// An effect as the back end keeps it while it may play again. A mono WAVE file at the rate of
+// a stereo 16-bit device keeps its samples once: DecodeEffect's frames carry each one in both
+// channels alike, so the left channel is kept (half the bytes) and written as both channels as
+// it plays, by an effect on its mixer channel over a chunk of the stereo length that reads as
+// silence (a read-only mapping of no memory). Every other file keeps DecodeEffect's chunk.
+class Effect {
+public:
+    // Nothing, with SDL's error set, when DecodeEffect gives nothing.
+    static std::unique_ptr<Effect> Decode(const std::filesystem::path& p_path);
+    ~Effect();
+    Effect(const Effect&) = delete;
+    Effect& operator=(const Effect&) = delete;
+
+    // Mix_PlayChannel of the effect on p_channel (p_loops as there), the channel halted first.
+    int Play(int p_channel, int p_loops) const;
+    const Mix_Chunk* Chunk() const { return _chunk; }
+    // Whether the samples are kept once for both channels.
+    bool Mono() const { return _mono != nullptr; }
+
+private:
+    Effect() = default;
+
+    Mix_Chunk* _chunk = nullptr;
+    Sint16* _mono = nullptr; // one sample a frame, SDL_malloc'd
+};
 
 } // namespace engine
