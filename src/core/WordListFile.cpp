@@ -9,6 +9,21 @@
 
 namespace Tessory::Data {
 
+namespace {
+// The lines Step makes of p_text: each LF, CR LF or CR ends one, and a last one without an
+// end counts too.
+std::size_t LineCount(std::string_view p_text) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < p_text.size(); ++i) {
+        if (p_text[i] == '\n' || (p_text[i] == '\r' && (i + 1 == p_text.size() || p_text[i + 1] != '\n'))) {
+            ++count;
+        }
+    }
+    const char last = p_text.empty() ? '\n' : p_text.back();
+    return count + (last != '\n' && last != '\r' ? 1 : 0);
+}
+} // namespace
+
 std::vector<std::string> WordListFile::ReadUpperCaseLines(const std::filesystem::path& p_path) {
     LineReader reader(p_path);
     while (reader.Step(std::numeric_limits<std::size_t>::max())) {
@@ -44,6 +59,9 @@ bool WordListFile::LineReader::Step(std::size_t p_bytes) {
             if (std::string_view(_text).starts_with("\xEF\xBB\xBF")) {
                 _scan = _lineStart = 3;
             }
+            // The list is held at its final size: grown by doubling it would leave each
+            // smaller copy's pages behind (and hold up to twice the words' room).
+            _lines.reserve(LineCount(std::string_view(_text).substr(_scan)));
         }
     }
     if (_phase == Phase::Split) {

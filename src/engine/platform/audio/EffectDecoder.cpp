@@ -102,14 +102,22 @@ Samples Decode(const std::filesystem::path& p_path, bool p_mono) {
     const Uint32 usable = length & ~(inFrame - 1);
     const Uint32 frames = usable / inFrame;
     const Uint32 total = mono ? frames * static_cast<Uint32>(sizeof(Sint16)) : frames * outFrame;
-    auto* out = static_cast<Uint8*>(SDL_malloc(std::max<Uint32>(total, 1)));
+    // Kept mono, a file of two or more bytes a frame is converted in its own buffer: each
+    // block's samples are written no further than where the block was read from.
+    const bool inPlace = mono && inFrame >= sizeof(Sint16);
+    auto* out = inPlace ? samples : static_cast<Uint8*>(SDL_malloc(std::max<Uint32>(total, 1)));
     const Uint32 blockBytes = std::min(frames, BLOCK_FRAMES) * inFrame;
     auto* block = static_cast<Uint8*>(SDL_malloc(std::max<std::size_t>(
         static_cast<std::size_t>(blockBytes) * static_cast<std::size_t>(cvt.len_mult), 1)));
-    if (out == nullptr || block == nullptr) {
-        SDL_free(out);
+    const auto release = [&] {
+        if (out != samples) {
+            SDL_free(out);
+        }
         SDL_free(block);
         SDL_FreeWAV(samples);
+    };
+    if (out == nullptr || block == nullptr) {
+        release();
         SDL_OutOfMemory();
         return {};
     }
@@ -123,9 +131,7 @@ Samples Decode(const std::filesystem::path& p_path, bool p_mono) {
             if (cvt.len_cvt >= 0 && static_cast<Uint32>(cvt.len_cvt) != bytes / inFrame * outFrame) {
                 SDL_SetError("the converter changed the number of frames");
             }
-            SDL_free(out);
-            SDL_free(block);
-            SDL_FreeWAV(samples);
+            release();
             return {};
         }
         if (mono) {
@@ -136,9 +142,7 @@ Samples Decode(const std::filesystem::path& p_path, bool p_mono) {
                 std::memcpy(&left, block + i * outFrame, sizeof left);
                 std::memcpy(&right, block + i * outFrame + sizeof left, sizeof right);
                 if (left != right) {
-                    SDL_free(out);
-                    SDL_free(block);
-                    SDL_FreeWAV(samples);
+                    release();
                     return {};
                 }
                 std::memcpy(out + written, &left, sizeof left);
@@ -150,7 +154,13 @@ Samples Decode(const std::filesystem::path& p_path, bool p_mono) {
         }
     }
     SDL_free(block);
-    SDL_FreeWAV(samples);
+    if (out != samples) {
+        SDL_FreeWAV(samples);
+    } else if (total < length) {
+        if (void* fitted = SDL_realloc(out, std::max<Uint32>(total, 1))) {
+            out = static_cast<Uint8*>(fitted);
+        }
+    }
     if (mono) {
         return {nullptr, reinterpret_cast<Sint16*>(out), frames};
     }
