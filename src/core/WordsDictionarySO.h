@@ -31,8 +31,10 @@ public:
 
     // The list in file order. It is only set through SetWordsDatabase or
     // AddWordsToDatabase, which keep the lookup index in step with it.
-    const std::vector<std::string>& WordsDatabase() const;
-    void SetWordsDatabase(std::vector<std::string> p_words);
+    std::vector<std::string> WordsDatabase() const;
+    // Whether the list holds a word the board can play (WordListFile::IsPlayableWord).
+    bool HoldsPlayableWord() const;
+    void SetWordsDatabase(const std::vector<std::string>& p_words);
 
     // True exactly when the list holds an entry equal to p_Word (case-sensitive, untrimmed).
     bool DoesWordExist(std::string_view p_Word) const;
@@ -59,7 +61,7 @@ public:
     // (11 thousand words in 45 KiB, against 650 KiB as a hash set of strings); anything
     // else, sorted as text.
     struct Lists {
-        std::vector<std::string> words;
+        JoinedLines words;
         std::vector<std::uint32_t> playable;
         std::vector<std::string> others;
         friend bool operator==(const Lists&, const Lists&) = default;
@@ -74,7 +76,7 @@ public:
         static constexpr std::size_t STEP_UNITS = 1 << 13;
 
         explicit Loader(std::filesystem::path p_file) : _reader(std::move(p_file)) {}
-        explicit Loader(std::vector<std::string> p_words);
+        explicit Loader(const std::vector<std::string>& p_words);
         // True while more remains; at least one unit a step.
         bool Step(std::size_t p_units);
         // Units done so far, over every step.
@@ -102,7 +104,7 @@ public:
     };
 
 private:
-    static Lists Index(std::vector<std::string> p_words);
+    static Lists Index(const std::vector<std::string>& p_words);
 
     mutable Lists _lists;
     mutable std::future<Lists> _pending;
