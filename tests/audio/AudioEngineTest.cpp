@@ -588,8 +588,9 @@ TEST_F(AudioEngineTest, SdlMixerOutputCarriesEachSoundAtItsGain) {
 
 // An effect decodes to the very bytes the mixer's own loader gives, on devices that take the
 // block-wise path (another format or channel count at the file's rate) and on those that do
-// not (the file's own format, another rate): the shipped effects, a tone at another rate and
-// one whose length is no whole number of blocks, a file cut short and a file that is no WAVE.
+// not (the file's own format, another rate): the shipped effects, a tone at another rate, an
+// 8-bit one and one whose length is no whole number of blocks, a file cut short and a file
+// that is no WAVE. The back end plays the mono ones at the game's device as mono.
 // Each device opens in a fresh process.
 TEST_F(AudioEngineTest, EffectsDecodeToTheMixersOwnBytes) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -605,9 +606,10 @@ TEST_F(AudioEngineTest, EffectsDecodeToTheMixersOwnBytes) {
     fivefold_test::WriteToneWav(dir.Path() / "Rate22050.wav", 0.3);
     fivefold_test::WriteToneWav(dir.Path() / "Odd.wav", 0.4321, 44100);
     fivefold_test::WriteToneWav(dir.Path() / "Cut.wav", 0.5, 44100);
+    fivefold_test::WriteToneWav(dir.Path() / "Bits8.wav", 0.3, 44100, 8);
     std::filesystem::resize_file(dir.Path() / "Cut.wav", 30);
     std::ofstream(dir.Path() / "Text.wav") << "not a sound at all";
-    for (const char* name : {"Rate22050.wav", "Odd.wav", "Cut.wav", "Text.wav"}) {
+    for (const char* name : {"Rate22050.wav", "Odd.wav", "Cut.wav", "Text.wav", "Bits8.wav"}) {
         files.push_back(dir.Path() / name);
     }
     const struct {
@@ -660,6 +662,10 @@ TEST_F(AudioEngineTest, EffectsDecodeToTheMixersOwnBytes) {
                         if (kept->Mono() != mono) {
                             problems += name + (mono ? ": not kept mono; " : ": kept mono; ");
                         }
+                        // Read again from the file where its 16-bit samples allow.
+                        if (kept->Streamed() != (mono && name != "Bits8.wav")) {
+                            problems += name + (kept->Streamed() ? ": streamed; " : ": not streamed; ");
+                        }
                         if (kept->Chunk()->alen != expected->alen ||
                             (!kept->Mono() &&
                              std::memcmp(kept->Chunk()->abuf, expected->abuf, expected->alen) != 0)) {
@@ -681,8 +687,8 @@ TEST_F(AudioEngineTest, EffectsDecodeToTheMixersOwnBytes) {
 }
 
 namespace {
-// Plays shipped mono effects, looping, on a device of SDL's disk driver and compares what it
-// wrote with their stereo decoding; the problems found, empty if none.
+// Plays mono effects, looping, on a device of SDL's disk driver and compares what it wrote
+// with their stereo decoding; the problems found, empty if none.
 std::string MonoOutputProblems(const std::filesystem::path& p_dir) {
     const std::filesystem::path output = p_dir / "output.raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -694,9 +700,13 @@ std::string MonoOutputProblems(const std::filesystem::path& p_dir) {
         return "the disk device did not open";
     }
     const int channel = backend.OpenChannel();
-    // Lengths that are no whole number of device buffers: each loop starts within one.
-    for (const char* name : {"Key.wav", "Erase.wav", "Click.wav"}) {
-        const std::filesystem::path file = std::filesystem::path(FIVEFOLD_SOURCE_DATA_DIR) / "sounds" / name;
+    // Lengths that are no whole number of device buffers: each loop starts within one. The
+    // shipped effects are read from their files as they play; an 8-bit one keeps its samples.
+    fivefold_test::WriteToneWav(p_dir / "Bits8.wav", 0.15, AudioSdlMixerBackend::FREQUENCY, 8);
+    for (const char* name : {"Key.wav", "Erase.wav", "Click.wav", "Bits8.wav"}) {
+        const std::filesystem::path shipped =
+            std::filesystem::path(FIVEFOLD_SOURCE_DATA_DIR) / "sounds" / name;
+        const std::filesystem::path file = std::filesystem::exists(shipped) ? shipped : p_dir / name;
         const std::unique_ptr<Mix_Chunk, void (*)(Mix_Chunk*)> stereo(DecodeEffect(file), Mix_FreeChunk);
         const auto clip = backend.LoadClip(file, false);
         if (stereo == nullptr || stereo->alen == 0) {

@@ -2,12 +2,17 @@
 
 #include <SDL.h>
 
+#include <fcntl.h>
+#include <unistd.h>
 #ifndef __EMSCRIPTEN__
 #include <sys/mman.h>
 #endif
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -42,8 +47,52 @@ Mix_Chunk* MixerLoad(SDL_RWops* p_file) {
 struct Samples {
     Mix_Chunk* chunk = nullptr;
     Sint16* mono = nullptr;
-    Uint32 frames = 0; // of mono
+    Uint32 frames = 0; // of mono or of the file
+    // Instead of mono: the file, open, whose samples at this offset give the frames through
+    // ThroughFloat.
+    int file = -1;
+    Uint32 offset = 0;
 };
+
+// A 16-bit sample through SDL's float format and back as DecodeEffect's converter gives it:
+// its vector code rounds, its scalar code for the last frames of a block (fewer than a vector)
+// truncates. (Each file is checked against the converter's own output as it is decoded.)
+Sint16 ThroughFloat(Sint16 p_sample, Uint32 p_frame, Uint32 p_frames) {
+    const Uint32 inBlock = std::min(BLOCK_FRAMES, p_frames - p_frame / BLOCK_FRAMES * BLOCK_FRAMES);
+    const bool vector = p_frame % BLOCK_FRAMES < inBlock - inBlock * 2 % 8 / 2;
+    const float sample = static_cast<float>(p_sample) * (1.0f / 32768.0f);
+    if (vector) {
+        return static_cast<Sint16>(std::lrint(std::clamp(sample, -1.0f, 1.0f) * 32767.0f));
+    }
+    if (sample >= 1.0f) {
+        return 32767;
+    }
+    if (sample <= -1.0f) {
+        return -32768;
+    }
+    return static_cast<Sint16>(sample * 32767.0f);
+}
+
+#ifndef __EMSCRIPTEN__
+// Where the data chunk of the RIFF WAVE file open as p_file starts, or -1.
+long long DataOffset(int p_file) {
+    Uint8 header[12] = {};
+    if (pread(p_file, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header) ||
+        std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVE", 4) != 0) {
+        return -1;
+    }
+    long long at = sizeof header;
+    for (Uint8 chunk[8] = {}; pread(p_file, chunk, sizeof chunk, at) == static_cast<ssize_t>(sizeof chunk);) {
+        const Uint32 size = SDL_SwapLE32(*reinterpret_cast<const Uint32*>(chunk + 4));
+        at += sizeof chunk;
+        if (std::memcmp(chunk, "data", 4) == 0) {
+            return at;
+        }
+        at += size + (size & 1);
+    }
+    return -1;
+}
+#endif
 
 // DecodeEffect's work; with p_mono set, a mono WAVE file at the device's rate on a stereo
 // 16-bit device gives only the left channel of the frames (in Samples::mono, no chunk), and
@@ -121,15 +170,38 @@ Samples Decode(const std::filesystem::path& p_path, bool p_mono) {
         SDL_OutOfMemory();
         return {};
     }
+    // A plain 16-bit file is read again as it plays where its samples lie in it as SDL read
+    // them and each converts as ThroughFloat has it.
+    int source = -1;
+    long long offset = -1;
+#ifndef __EMSCRIPTEN__
+    if (mono && spec.format == AUDIO_S16SYS) {
+        source = open(p_path.c_str(), O_RDONLY | O_CLOEXEC);
+        offset = source >= 0 ? DataOffset(source) : -1;
+        if (offset < 0 || offset + usable > std::numeric_limits<Uint32>::max()) {
+            offset = -1;
+        }
+    }
+    std::vector<Uint8> stored(offset >= 0 ? blockBytes : 0);
+#endif
     Uint32 written = 0;
     for (Uint32 at = 0; at < frames * inFrame; at += blockBytes) {
         const Uint32 bytes = std::min(blockBytes, frames * inFrame - at);
+#ifndef __EMSCRIPTEN__
+        if (offset >= 0 && (pread(source, stored.data(), bytes, offset + at) != static_cast<ssize_t>(bytes) ||
+                            std::memcmp(stored.data(), samples + at, bytes) != 0)) {
+            offset = -1;
+        }
+#endif
         std::memcpy(block, samples + at, bytes);
         cvt.buf = block;
         cvt.len = static_cast<int>(bytes);
         if (SDL_ConvertAudio(&cvt) < 0 || static_cast<Uint32>(cvt.len_cvt) != bytes / inFrame * outFrame) {
             if (cvt.len_cvt >= 0 && static_cast<Uint32>(cvt.len_cvt) != bytes / inFrame * outFrame) {
                 SDL_SetError("the converter changed the number of frames");
+            }
+            if (source >= 0) {
+                close(source);
             }
             release();
             return {};
@@ -142,8 +214,18 @@ Samples Decode(const std::filesystem::path& p_path, bool p_mono) {
                 std::memcpy(&left, block + i * outFrame, sizeof left);
                 std::memcpy(&right, block + i * outFrame + sizeof left, sizeof right);
                 if (left != right) {
+                    if (source >= 0) {
+                        close(source);
+                    }
                     release();
                     return {};
+                }
+                if (offset >= 0) {
+                    Sint16 raw = 0;
+                    std::memcpy(&raw, samples + at + i * inFrame, sizeof raw);
+                    if (ThroughFloat(raw, at / inFrame + i, frames) != left) {
+                        offset = -1;
+                    }
                 }
                 std::memcpy(out + written, &left, sizeof left);
                 written += static_cast<Uint32>(sizeof left);
@@ -154,6 +236,18 @@ Samples Decode(const std::filesystem::path& p_path, bool p_mono) {
         }
     }
     SDL_free(block);
+#ifndef __EMSCRIPTEN__
+    if (offset >= 0) {
+        if (out != samples) {
+            SDL_free(out);
+        }
+        SDL_FreeWAV(samples);
+        return {nullptr, nullptr, frames, source, static_cast<Uint32>(offset)};
+    }
+    if (source >= 0) {
+        close(source);
+    }
+#endif
     if (out != samples) {
         SDL_FreeWAV(samples);
     } else if (total < length) {
@@ -167,10 +261,12 @@ Samples Decode(const std::filesystem::path& p_path, bool p_mono) {
     return {ChunkOf(out, total)};
 }
 
-// What an effect kept mono needs while it plays on a channel: its samples and the place the
-// mixer has reached, in bytes of the stereo chunk.
+// What an effect kept mono needs while it plays on a channel: its samples (or its file) and
+// the place the mixer has reached, in bytes of the stereo chunk.
 struct MonoPlay {
     const Sint16* samples;
+    int file;
+    Uint32 offset;
     Uint32 length;
     Uint32 at = 0;
 };
@@ -182,8 +278,29 @@ void SDLCALL WriteMono(int /*p_channel*/, void* p_stream, int p_length, void* p_
     const auto bytes = static_cast<Uint32>(std::max(p_length, 0));
     const Uint32 first = play->at / 4;
     const Uint32 frames = std::min(bytes, play->length - play->at) / 4;
-    for (Uint32 i = 0; i < frames; ++i) {
-        out[2 * i] = out[2 * i + 1] = play->samples[first + i];
+    if (play->samples != nullptr) {
+        for (Uint32 i = 0; i < frames; ++i) {
+            out[2 * i] = out[2 * i + 1] = play->samples[first + i];
+        }
+    } else {
+#ifndef __EMSCRIPTEN__
+        // Read as the music is, on the mixer's thread; what cannot be read stays silent.
+        Sint16 raw[1024];
+        for (Uint32 done = 0; done < frames;) {
+            const Uint32 count = std::min<Uint32>(frames - done, sizeof raw / sizeof raw[0]);
+            const auto from = static_cast<off_t>(play->offset) + static_cast<off_t>(first + done) * 2;
+            const ssize_t got = pread(play->file, raw, count * sizeof raw[0], from);
+            if (got <= 0) {
+                break;
+            }
+            const auto read = static_cast<Uint32>(got) / static_cast<Uint32>(sizeof raw[0]);
+            for (Uint32 i = 0; i < read; ++i) {
+                out[2 * (done + i)] = out[2 * (done + i) + 1] =
+                    ThroughFloat(raw[i], first + done + i, play->length / 4);
+            }
+            done += read;
+        }
+#endif
     }
     play->at += frames * 4;
     if (play->at >= play->length) {
@@ -207,7 +324,7 @@ std::unique_ptr<Effect> Effect::Decode(const std::filesystem::path& p_path) {
     effect->_chunk = DecodeEffect(p_path);
 #else
     const Samples samples = engine::Decode(p_path, true);
-    if (samples.mono != nullptr) {
+    if (samples.mono != nullptr || samples.file >= 0) {
         const std::size_t bytes = std::max<std::size_t>(std::size_t{samples.frames} * 4, 1);
         void* silence = mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         auto* chunk = static_cast<Mix_Chunk*>(SDL_malloc(sizeof(Mix_Chunk)));
@@ -217,10 +334,15 @@ std::unique_ptr<Effect> Effect::Decode(const std::filesystem::path& p_path) {
             }
             SDL_free(chunk);
             SDL_free(samples.mono);
+            if (samples.file >= 0) {
+                close(samples.file);
+            }
             SDL_OutOfMemory();
             return nullptr;
         }
         effect->_mono = samples.mono;
+        effect->_file = samples.file;
+        effect->_offset = samples.offset;
         chunk->allocated = 0;
         chunk->abuf = static_cast<Uint8*>(silence);
         chunk->alen = samples.frames * 4;
@@ -242,7 +364,7 @@ Effect::~Effect() {
         return;
     }
 #ifndef __EMSCRIPTEN__
-    void* silence = _mono != nullptr ? _chunk->abuf : nullptr;
+    void* silence = Mono() ? _chunk->abuf : nullptr;
     const std::size_t bytes = std::max<std::size_t>(_chunk->alen, 1);
 #endif
     // Halts what plays it before its samples go.
@@ -252,6 +374,9 @@ Effect::~Effect() {
     if (silence != nullptr) {
         munmap(silence, bytes);
     }
+    if (_file >= 0) {
+        close(_file);
+    }
 #endif
 }
 
@@ -259,12 +384,12 @@ int Effect::Play(int p_channel, int p_loops) const {
     if (Mix_Playing(p_channel) != 0) {
         Mix_HaltChannel(p_channel);
     }
-    if (_mono == nullptr) {
+    if (!Mono()) {
         return Mix_PlayChannel(p_channel, _chunk, p_loops);
     }
     // An effect left on an idle channel (its chunk freed while it waited) goes first.
     Mix_UnregisterAllEffects(p_channel);
-    auto* play = new MonoPlay{_mono, _chunk->alen};
+    auto* play = new MonoPlay{_mono, _file, _offset, _chunk->alen};
     if (Mix_RegisterEffect(p_channel, WriteMono, EndMono, play) == 0) {
         delete play;
         return -1;

@@ -17,10 +17,12 @@ namespace engine {
 Mix_Chunk* DecodeEffect(const std::filesystem::path& p_path);
 
 // An effect as the back end keeps it while it may play again. A mono WAVE file at the rate of
-// a stereo 16-bit device keeps its samples once: DecodeEffect's frames carry each one in both
-// channels alike, so the left channel is kept (half the bytes) and written as both channels as
-// it plays, by an effect on its mixer channel over a chunk of the stereo length that reads as
-// silence (a read-only mapping of no memory). Every other file keeps DecodeEffect's chunk.
+// a stereo 16-bit device is played as mono: DecodeEffect's frames carry each sample in both
+// channels alike, and an effect on its mixer channel writes them as both channels as it plays,
+// over a chunk of the stereo length that reads as silence (a read-only mapping of no memory).
+// Its samples are read from the file as they play where each is its 16-bit sample through
+// SDL's float format (checked sample by sample as it is decoded), or else kept once, the left
+// channel of DecodeEffect's frames. Every other file keeps DecodeEffect's chunk.
 class Effect {
 public:
     // Nothing, with SDL's error set, when DecodeEffect gives nothing.
@@ -32,14 +34,17 @@ public:
     // Mix_PlayChannel of the effect on p_channel (p_loops as there), the channel halted first.
     int Play(int p_channel, int p_loops) const;
     const Mix_Chunk* Chunk() const { return _chunk; }
-    // Whether the samples are kept once for both channels.
-    bool Mono() const { return _mono != nullptr; }
+    // Whether it plays as mono, and whether from its file.
+    bool Mono() const { return _mono != nullptr || _file >= 0; }
+    bool Streamed() const { return _file >= 0; }
 
 private:
     Effect() = default;
 
     Mix_Chunk* _chunk = nullptr;
     Sint16* _mono = nullptr; // one sample a frame, SDL_malloc'd
+    int _file = -1;          // open, with the samples at _offset
+    Uint32 _offset = 0;
 };
 
 } // namespace engine
