@@ -6,10 +6,12 @@
 #include <unistd.h>
 #ifndef __EMSCRIPTEN__
 #include <sys/mman.h>
+#include <sys/stat.h>
 #endif
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -54,6 +56,7 @@ struct Samples {
     Uint32 offset = 0;
 };
 
+#ifndef __EMSCRIPTEN__
 // A 16-bit sample through SDL's float format and back as DecodeEffect's converter gives it:
 // its vector code rounds, its scalar code for the last frames of a block (fewer than a vector)
 // truncates. (Each file is checked against the converter's own output as it is decoded.)
@@ -71,26 +74,6 @@ Sint16 ThroughFloat(Sint16 p_sample, Uint32 p_frame, Uint32 p_frames) {
         return -32768;
     }
     return static_cast<Sint16>(sample * 32767.0f);
-}
-
-#ifndef __EMSCRIPTEN__
-// Where the data chunk of the RIFF WAVE file open as p_file starts, or -1.
-long long DataOffset(int p_file) {
-    Uint8 header[12] = {};
-    if (pread(p_file, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header) ||
-        std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVE", 4) != 0) {
-        return -1;
-    }
-    long long at = sizeof header;
-    for (Uint8 chunk[8] = {}; pread(p_file, chunk, sizeof chunk, at) == static_cast<ssize_t>(sizeof chunk);) {
-        const Uint32 size = SDL_SwapLE32(*reinterpret_cast<const Uint32*>(chunk + 4));
-        at += sizeof chunk;
-        if (std::memcmp(chunk, "data", 4) == 0) {
-            return at;
-        }
-        at += size + (size & 1);
-    }
-    return -1;
 }
 #endif
 
@@ -170,38 +153,15 @@ Samples Decode(const std::filesystem::path& p_path, bool p_mono) {
         SDL_OutOfMemory();
         return {};
     }
-    // A plain 16-bit file is read again as it plays where its samples lie in it as SDL read
-    // them and each converts as ThroughFloat has it.
-    int source = -1;
-    long long offset = -1;
-#ifndef __EMSCRIPTEN__
-    if (mono && spec.format == AUDIO_S16SYS) {
-        source = open(p_path.c_str(), O_RDONLY | O_CLOEXEC);
-        offset = source >= 0 ? DataOffset(source) : -1;
-        if (offset < 0 || offset + usable > std::numeric_limits<Uint32>::max()) {
-            offset = -1;
-        }
-    }
-    std::vector<Uint8> stored(offset >= 0 ? blockBytes : 0);
-#endif
     Uint32 written = 0;
     for (Uint32 at = 0; at < frames * inFrame; at += blockBytes) {
         const Uint32 bytes = std::min(blockBytes, frames * inFrame - at);
-#ifndef __EMSCRIPTEN__
-        if (offset >= 0 && (pread(source, stored.data(), bytes, offset + at) != static_cast<ssize_t>(bytes) ||
-                            std::memcmp(stored.data(), samples + at, bytes) != 0)) {
-            offset = -1;
-        }
-#endif
         std::memcpy(block, samples + at, bytes);
         cvt.buf = block;
         cvt.len = static_cast<int>(bytes);
         if (SDL_ConvertAudio(&cvt) < 0 || static_cast<Uint32>(cvt.len_cvt) != bytes / inFrame * outFrame) {
             if (cvt.len_cvt >= 0 && static_cast<Uint32>(cvt.len_cvt) != bytes / inFrame * outFrame) {
                 SDL_SetError("the converter changed the number of frames");
-            }
-            if (source >= 0) {
-                close(source);
             }
             release();
             return {};
@@ -214,18 +174,8 @@ Samples Decode(const std::filesystem::path& p_path, bool p_mono) {
                 std::memcpy(&left, block + i * outFrame, sizeof left);
                 std::memcpy(&right, block + i * outFrame + sizeof left, sizeof right);
                 if (left != right) {
-                    if (source >= 0) {
-                        close(source);
-                    }
                     release();
                     return {};
-                }
-                if (offset >= 0) {
-                    Sint16 raw = 0;
-                    std::memcpy(&raw, samples + at + i * inFrame, sizeof raw);
-                    if (ThroughFloat(raw, at / inFrame + i, frames) != left) {
-                        offset = -1;
-                    }
                 }
                 std::memcpy(out + written, &left, sizeof left);
                 written += static_cast<Uint32>(sizeof left);
@@ -236,18 +186,6 @@ Samples Decode(const std::filesystem::path& p_path, bool p_mono) {
         }
     }
     SDL_free(block);
-#ifndef __EMSCRIPTEN__
-    if (offset >= 0) {
-        if (out != samples) {
-            SDL_free(out);
-        }
-        SDL_FreeWAV(samples);
-        return {nullptr, nullptr, frames, source, static_cast<Uint32>(offset)};
-    }
-    if (source >= 0) {
-        close(source);
-    }
-#endif
     if (out != samples) {
         SDL_FreeWAV(samples);
     } else if (total < length) {
@@ -260,6 +198,78 @@ Samples Decode(const std::filesystem::path& p_path, bool p_mono) {
     }
     return {ChunkOf(out, total)};
 }
+
+#ifndef __EMSCRIPTEN__
+std::uint32_t Le32(const Uint8* p_bytes) {
+    return static_cast<std::uint32_t>(p_bytes[0]) | static_cast<std::uint32_t>(p_bytes[1]) << 8 |
+           static_cast<std::uint32_t>(p_bytes[2]) << 16 | static_cast<std::uint32_t>(p_bytes[3]) << 24;
+}
+std::uint16_t Le16(const Uint8* p_bytes) {
+    return static_cast<std::uint16_t>(p_bytes[0] | p_bytes[1] << 8);
+}
+
+// A plain mono 16-bit WAVE file at the rate of a stereo 16-bit device (its 44-byte header, then
+// its samples to the end) whose every sample converts as ThroughFloat has it: the file, open,
+// and its frames, read without holding more than a block. Nothing (no error) otherwise.
+Samples StreamFromFile(const std::filesystem::path& p_path) {
+    int frequency = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    if (Mix_QuerySpec(&frequency, &format, &channels) == 0 || format != AUDIO_S16SYS || channels != 2 ||
+        SDL_BYTEORDER != SDL_LIL_ENDIAN) {
+        return {};
+    }
+    const int file = open(p_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) {
+        return {};
+    }
+    Uint8 header[44] = {};
+    struct stat status {};
+    const bool read = pread(file, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) &&
+                      fstat(file, &status) == 0;
+    const std::uint32_t bytes = Le32(header + 40);
+    const bool plain =
+        read && std::memcmp(header, "RIFF", 4) == 0 && Le32(header + 4) == 36 + bytes &&
+        std::memcmp(header + 8, "WAVEfmt ", 8) == 0 && Le32(header + 16) == 16 && Le16(header + 20) == 1 &&
+        Le16(header + 22) == 1 && Le32(header + 24) == static_cast<std::uint32_t>(frequency) &&
+        Le32(header + 28) == static_cast<std::uint32_t>(frequency) * 2 && Le16(header + 32) == 2 &&
+        Le16(header + 34) == 16 && std::memcmp(header + 36, "data", 4) == 0 && bytes > 0 && bytes % 2 == 0 &&
+        static_cast<std::uint64_t>(status.st_size) == sizeof header + bytes;
+    SDL_AudioCVT cvt{};
+    if (!plain || SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, frequency, format, 2, frequency) < 0) {
+        close(file);
+        return {};
+    }
+    const Uint32 frames = bytes / 2;
+    // Converted as DecodeEffect converts, a block at a time in a buffer of its own.
+    const Uint32 blockBytes = std::min(frames, BLOCK_FRAMES) * 2;
+    std::vector<Sint16> raw(blockBytes / 2);
+    auto* block = static_cast<Uint8*>(SDL_malloc(static_cast<std::size_t>(blockBytes) * cvt.len_mult));
+    bool same = block != nullptr;
+    for (Uint32 at = 0; same && at < bytes; at += blockBytes) {
+        const Uint32 count = std::min(blockBytes, bytes - at);
+        same = pread(file, raw.data(), count, static_cast<off_t>(sizeof header + at)) ==
+               static_cast<ssize_t>(count);
+        std::memcpy(block, raw.data(), count);
+        cvt.buf = block;
+        cvt.len = static_cast<int>(count);
+        same = same && SDL_ConvertAudio(&cvt) == 0 && static_cast<Uint32>(cvt.len_cvt) == count * 2;
+        for (Uint32 i = 0; same && i < count / 2; ++i) {
+            Sint16 left = 0;
+            Sint16 right = 0;
+            std::memcpy(&left, block + i * 4, sizeof left);
+            std::memcpy(&right, block + i * 4 + sizeof left, sizeof right);
+            same = left == right && left == ThroughFloat(raw[i], at / 2 + i, frames);
+        }
+    }
+    SDL_free(block);
+    if (!same) {
+        close(file);
+        return {};
+    }
+    return {nullptr, nullptr, frames, file, sizeof header};
+}
+#endif
 
 // What an effect kept mono needs while it plays on a channel: its samples (or its file) and
 // the place the mixer has reached, in bytes of the stereo chunk.
@@ -323,7 +333,10 @@ std::unique_ptr<Effect> Effect::Decode(const std::filesystem::path& p_path) {
     // The browser's mappings are memory: it keeps the stereo chunk.
     effect->_chunk = DecodeEffect(p_path);
 #else
-    const Samples samples = engine::Decode(p_path, true);
+    Samples samples = StreamFromFile(p_path);
+    if (samples.file < 0) {
+        samples = engine::Decode(p_path, true);
+    }
     if (samples.mono != nullptr || samples.file >= 0) {
         const std::size_t bytes = std::max<std::size_t>(std::size_t{samples.frames} * 4, 1);
         void* silence = mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
