@@ -83,6 +83,10 @@ bool WordsDictionarySO::Loader::Step(std::size_t p_units) {
     }
     if (_phase == Phase::Index) {
         const JoinedLines& words = _lists.words;
+        if (_next == 0) {
+            // Nearly every word is playable: held at its final size, not grown by doubling.
+            _lists.playable.reserve(words.size());
+        }
         for (; _next < words.size() && units > 0; ++_next, --units) {
             const std::string_view word = words[_next];
             if (WordListFile::IsPlayableWord(word)) {
