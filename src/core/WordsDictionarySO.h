@@ -29,8 +29,9 @@ public:
     WordsDictionarySO(const WordsDictionarySO&) = delete;
     WordsDictionarySO& operator=(const WordsDictionarySO&) = delete;
 
-    // The list in file order. It is only set through SetWordsDatabase or
-    // AddWordsToDatabase, which keep the lookup index in step with it.
+    // The list in file order, made at each call from the words kept end to end. It is only
+    // set through SetWordsDatabase or AddWordsToDatabase, which keep the lookup index in step
+    // with it.
     std::vector<std::string> WordsDatabase() const;
     // Whether the list holds a word the board can play (WordListFile::IsPlayableWord).
     bool HoldsPlayableWord() const;
@@ -57,7 +58,7 @@ public:
     // Takes in the background read's list, waiting for it if needed; nothing when none runs.
     void FinishLoading() const;
 
-    // The words as given, and their index: five letters A to Z packed into 25 bits, sorted
+    // The words as given, end to end, and their index: five letters A to Z packed into 25 bits, sorted
     // (11 thousand words in 45 KiB, against 650 KiB as a hash set of strings); anything
     // else, sorted as text.
     struct Lists {
