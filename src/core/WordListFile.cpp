@@ -91,8 +91,9 @@ bool WordListFile::LineReader::Step(std::size_t p_bytes) {
             if (_lineStart < _text.size()) {
                 EndLine(_text.size());
             }
+            // NOTE: not shrunk to fit: a copy leaves the room it freed to the scene's first
+            // objects, which then walk slower (the idle frame's update 7 to 9.6 us).
             _text.resize(_lines.ends.empty() ? 0 : _lines.ends.back());
-            _text.shrink_to_fit();
             _lines.text = std::exchange(_text, {});
             _phase = Phase::Done;
         }
