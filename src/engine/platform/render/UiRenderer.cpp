@@ -1,5 +1,7 @@
 #include "platform/render/UiRenderer.h"
 
+#include <spdlog/spdlog.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -111,19 +113,31 @@ private:
     void Run(UiRenderer& p_renderer, const Letterbox& p_box) {
         TextCache& texts = p_renderer._texts;
         std::unordered_set<std::string> keys;
-        for (std::size_t i = 0; i < _items.size(); ++i) {
-            const DrawItem& item = *_items[i];
-            Label& label = _labels[i];
-            if (texts.HasFont()) {
-                label.fit = p_renderer.FitLabel(item, p_box);
-            }
-            if (label.fit) {
-                const TextCache::LineAlign align = LineAlignOf(item.alignment);
-                if (keys.insert(TextCache::LabelKey(item.text, label.fit->pixels, align)).second) {
-                    label.rasterised = texts.Rasterise(item.text, label.fit->pixels, align, label.surface);
+        std::size_t i = 0;
+        try {
+            for (; i < _items.size(); ++i) {
+                const DrawItem& item = *_items[i];
+                Label& label = _labels[i];
+                if (texts.HasFont()) {
+                    label.fit = p_renderer.FitLabel(item, p_box);
                 }
+                if (label.fit) {
+                    const TextCache::LineAlign align = LineAlignOf(item.alignment);
+                    if (keys.insert(TextCache::LabelKey(item.text, label.fit->pixels, align)).second) {
+                        label.rasterised =
+                            texts.Rasterise(item.text, label.fit->pixels, align, label.surface);
+                    }
+                }
+                _ready.store(i + 1, std::memory_order_release);
+                _ready.notify_one();
             }
-            _ready.store(i + 1, std::memory_order_release);
+        } catch (const std::exception& e) {
+            // The labels not reached are left out of this draw; the next one draws them in place.
+            spdlog::error("UiRenderer::Draw(): the labels of the first draw: {}", e.what());
+            for (; i < _items.size(); ++i) {
+                _labels[i].fit.reset();
+            }
+            _ready.store(_items.size(), std::memory_order_release);
             _ready.notify_one();
         }
     }
