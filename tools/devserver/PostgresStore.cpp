@@ -31,9 +31,18 @@ const char* const ADD_USER = "INSERT INTO users (token_sha256, platform, device_
 const std::string SELECT_USERS =
     "SELECT id, token_sha256, platform, device_id, language, app_version, registered_at FROM users ";
 const char* const FIND_REGISTRATION = "SELECT user_id, sealed_token FROM registrations WHERE signature = $1";
+// Writes no promise hangs on commit without waiting for their flush to disk (registrations'
+// commits do wait). set_config(..., true) holds for the statement's own transaction, so each is one
+// statement and one round trip instead of BEGIN, SET LOCAL, the write and COMMIT.
 const char* const MARK_ANSWERED =
-    "INSERT INTO answered (user_id, signature, answered_at) VALUES ($1, $2, $3) "
+    "WITH unflushed AS (SELECT set_config('synchronous_commit', 'off', true)) "
+    "INSERT INTO answered (user_id, signature, answered_at) SELECT $1, $2, $3 FROM unflushed "
     "ON CONFLICT DO NOTHING";
+// Most logins find nothing to forget and write nothing.
+const char* const FORGET_SEALED_TOKEN =
+    "WITH unflushed AS (SELECT set_config('synchronous_commit', 'off', true)) "
+    "UPDATE registrations SET sealed_token = NULL FROM unflushed "
+    "WHERE user_id = $1 AND sealed_token IS NOT NULL";
 
 // A row of SELECT_USERS.
 UserRecord Row(const pqxx::row& p_row) {
@@ -198,15 +207,9 @@ Registration PostgresStore::Register(const UserRecord& p_user, const std::string
 
 void PostgresStore::ForgetSealedToken(std::int64_t p_userId) {
     Run([&](pqxx::connection& p_connection) {
-        // No promise hangs on this write (a sealed token kept longer only serves a resend), so
-        // its commit need not wait for a flush to disk; registrations' commits do.
-        pqxx::work work(p_connection);
-        work.exec("SET LOCAL synchronous_commit = off");
-        // Most logins find nothing to forget and write nothing.
-        work.exec_params(
-            "UPDATE registrations SET sealed_token = NULL WHERE user_id = $1 AND sealed_token IS NOT NULL",
-            p_userId);
-        work.commit();
+        // A sealed token kept longer only serves a resend: no flush awaited.
+        pqxx::nontransaction work(p_connection);
+        work.exec_params(FORGET_SEALED_TOKEN, p_userId);
         return 0;
     });
 }
@@ -226,11 +229,8 @@ bool PostgresStore::MarkAnswered(std::int64_t p_userId, const std::string& p_sig
     return Run([&](pqxx::connection& p_connection) {
         // As in the SQLite store, the record reaches the disk with the next flush rather than
         // each one waiting for its own.
-        pqxx::work work(p_connection);
-        work.exec("SET LOCAL synchronous_commit = off");
-        const bool first = work.exec_params(MARK_ANSWERED, p_userId, p_signature, p_now).affected_rows() == 1;
-        work.commit();
-        return first;
+        pqxx::nontransaction work(p_connection);
+        return work.exec_params(MARK_ANSWERED, p_userId, p_signature, p_now).affected_rows() == 1;
     });
 }
 
