@@ -75,6 +75,7 @@ TEST_P(StoreContract, UsersAnsweredRequestsAndPruning) {
     ASSERT_TRUE(store->FindUser(second));
     EXPECT_EQ(store->FindUser(second)->tokenHash, "x'); DROP TABLE users; --");
     EXPECT_EQ(store->FindUser(first)->registeredAt, "2026-12-25 07:00:00");
+    EXPECT_FALSE(store->FindUser(first)->sealedTokenKept); // no registration, no sealed token
     EXPECT_FALSE(store->FindUser(3));
 
     EXPECT_TRUE(store->MarkAnswered(first, "sig-old", 1000));
@@ -161,10 +162,13 @@ TEST_P(StoreContract, ARegistrationSentAgainFindsItsFirstAccount) {
     EXPECT_TRUE(second.created);
     EXPECT_EQ(second.userId, 2);
     EXPECT_EQ(Digests(*store), (std::vector<std::pair<std::int64_t, std::string>>{{1, "h1"}, {2, "h3"}}));
+    EXPECT_TRUE(other->FindUser(1)->sealedTokenKept);
 
     // Once the user has logged in, the sealed token is gone but the account is still found.
     store->ForgetSealedToken(1);
     store->ForgetSealedToken(1);
+    EXPECT_FALSE(other->FindUser(1)->sealedTokenKept);
+    EXPECT_TRUE(other->FindUser(2)->sealedTokenKept);
     const auto afterLogin = other->Register(User("h4", "phone-a"), "sig-a", "sealed-late");
     EXPECT_FALSE(afterLogin.created);
     EXPECT_EQ(afterLogin.userId, 1);

@@ -30,6 +30,10 @@ const char* const ADD_USER = "INSERT INTO users (token_sha256, platform, device_
                              "registered_at) VALUES ($1, $2, $3, $4, $5, $6) RETURNING id";
 const std::string SELECT_USERS =
     "SELECT id, token_sha256, platform, device_id, language, app_version, registered_at FROM users ";
+const char* const FIND_USER =
+    "SELECT id, token_sha256, platform, device_id, language, app_version, registered_at, "
+    "EXISTS (SELECT 1 FROM registrations WHERE user_id = users.id AND sealed_token IS NOT NULL) "
+    "FROM users WHERE id = $1";
 const char* const FIND_REGISTRATION = "SELECT user_id, sealed_token FROM registrations WHERE signature = $1";
 // Writes no promise hangs on commit without waiting for their flush to disk (registrations'
 // commits do wait). set_config(..., true) holds for the statement's own transaction, so each is one
@@ -38,7 +42,7 @@ const char* const MARK_ANSWERED =
     "WITH unflushed AS (SELECT set_config('synchronous_commit', 'off', true)) "
     "INSERT INTO answered (user_id, signature, answered_at) SELECT $1, $2, $3 FROM unflushed "
     "ON CONFLICT DO NOTHING";
-// Most logins find nothing to forget and write nothing.
+// A login on another connection may have forgotten it first: then nothing is written.
 const char* const FORGET_SEALED_TOKEN =
     "WITH unflushed AS (SELECT set_config('synchronous_commit', 'off', true)) "
     "UPDATE registrations SET sealed_token = NULL FROM unflushed "
@@ -217,11 +221,13 @@ void PostgresStore::ForgetSealedToken(std::int64_t p_userId) {
 std::optional<UserRecord> PostgresStore::FindUser(std::int64_t p_id) {
     return Run([&](pqxx::connection& p_connection) -> std::optional<UserRecord> {
         pqxx::nontransaction work(p_connection);
-        const auto rows = work.exec_params(SELECT_USERS + "WHERE id = $1", p_id);
+        const auto rows = work.exec_params(FIND_USER, p_id);
         if (rows.empty()) {
             return std::nullopt;
         }
-        return Row(rows[0]);
+        UserRecord user = Row(rows[0]);
+        user.sealedTokenKept = rows[0][7].as<bool>();
+        return user;
     });
 }
 

@@ -289,7 +289,9 @@ std::string Protocol::Handle(const std::string& p_text, ConnectionState& p_conne
         }
         p_connection.authedUserId = user->id;
         try {
-            p_store.ForgetSealedToken(user->id);
+            if (user->sealedTokenKept) {
+                p_store.ForgetSealedToken(user->id);
+            }
         } catch (const StoreUnavailable&) {
             // Tried again at the next login; a store that takes reads only still lets users in.
         }

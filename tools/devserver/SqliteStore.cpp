@@ -111,6 +111,11 @@ private:
 const std::string SELECT_USERS =
     "SELECT id, token_sha256, platform, device_id, language, app_version, registered_at FROM users ";
 
+const std::string FIND_USER =
+    "SELECT id, token_sha256, platform, device_id, language, app_version, registered_at, "
+    "EXISTS (SELECT 1 FROM registrations WHERE user_id = users.id AND sealed_token IS NOT NULL) "
+    "FROM users WHERE id = $1";
+
 // A row of SELECT_USERS.
 UserRecord Row(Statement& p_select) {
     UserRecord user;
@@ -304,8 +309,8 @@ void SqliteStore::AbandonGroup() {
 }
 
 void SqliteStore::ForgetSealedToken(std::int64_t p_userId) {
-    // Most logins find nothing to forget, and a read takes no write lock. The read ends before
-    // the write begins: an open read would pin an older snapshot of the log.
+    // A login on another connection may have forgotten it first, and a read takes no write lock. The read
+    // ends before the write begins: an open read would pin an older snapshot of the log.
     {
         Statement select(_db, "SELECT 1 FROM registrations WHERE user_id = $1 AND sealed_token IS NOT NULL",
                          &_statements);
@@ -326,12 +331,14 @@ void SqliteStore::ForgetSealedToken(std::int64_t p_userId) {
 }
 
 std::optional<UserRecord> SqliteStore::FindUser(std::int64_t p_id) {
-    Statement select(_db, SELECT_USERS + "WHERE id = $1", &_statements);
+    Statement select(_db, FIND_USER, &_statements);
     select.Bind(1, p_id);
     if (!select.Step()) {
         return std::nullopt;
     }
-    return Row(select);
+    UserRecord user = Row(select);
+    user.sealedTokenKept = select.Int(7) != 0;
+    return user;
 }
 
 bool SqliteStore::MarkAnswered(std::int64_t p_userId, const std::string& p_signature, std::int64_t p_now) {

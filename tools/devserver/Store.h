@@ -19,6 +19,9 @@ struct UserRecord {
     std::string language;
     std::string appVersion;
     std::string registeredAt; // UTC, "yyyy-MM-dd HH:mm:ss"
+    // FindUser only: the sealed copy of the token is still kept (the user has not logged in
+    // since registering), so a login has something to forget.
+    bool sealedTokenKept = false;
 };
 
 // What a registration request found in the store.
@@ -51,6 +54,8 @@ public:
                                   const std::string& p_sealedToken) = 0;
     // The user has logged in, so its token arrived: the sealed copy is dropped.
     virtual void ForgetSealedToken(std::int64_t p_userId) = 0;
+    // The user with sealedTokenKept, in one statement: a login needs no second one to learn
+    // that there is nothing to forget.
     virtual std::optional<UserRecord> FindUser(std::int64_t p_id) = 0;
     // Records that the request with this signature was answered for the user at p_now (Unix
     // seconds); false when it had been answered before.
