@@ -97,6 +97,29 @@ TEST_P(StoreContract, UsersAnsweredRequestsAndPruning) {
     other->Ping();
 }
 
+// A reload reads its user and records its request in one step; the record is the one
+// MarkAnswered and PruneAnswered see.
+TEST_P(StoreContract, AReloadFindsItsUserAndIsRecordedOnce) {
+    auto store = Open();
+    const auto id = store->AddUser(User("hash", "phone"));
+    const auto reloaded = store->ReloadUser(id, "sig-r", 1000);
+    ASSERT_TRUE(reloaded);
+    EXPECT_TRUE(reloaded->first);
+    EXPECT_EQ(reloaded->user.id, id);
+    EXPECT_EQ(reloaded->user.deviceId, "phone");
+    EXPECT_EQ(reloaded->user.registeredAt, "2026-12-25 07:00:00");
+
+    auto other = Open();
+    const auto again = other->ReloadUser(id, "sig-r", 2000);
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(again->first);
+    EXPECT_EQ(again->user.deviceId, "phone");
+    EXPECT_FALSE(other->MarkAnswered(id, "sig-r", 2000));
+    EXPECT_FALSE(store->ReloadUser(id + 1, "sig-r", 1000)); // no such user: nothing recorded
+    EXPECT_EQ(store->PruneAnswered(1001), 1);
+    EXPECT_TRUE(other->ReloadUser(id, "sig-r", 3000)->first);
+}
+
 TEST_P(StoreContract, ServersStartingTogetherMigrateOnceAndShareIds) {
     // Eight connections open at once, as eight servers starting together would.
     std::vector<std::unique_ptr<devserver::Store>> stores(8);

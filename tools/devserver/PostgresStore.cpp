@@ -42,6 +42,14 @@ const char* const MARK_ANSWERED =
     "WITH unflushed AS (SELECT set_config('synchronous_commit', 'off', true)) "
     "INSERT INTO answered (user_id, signature, answered_at) SELECT $1, $2, $3 FROM unflushed "
     "ON CONFLICT DO NOTHING";
+// A reload's user and its answered record, the record only for a user that exists; the
+// statement's snapshot is taken before the insert, so the user is read as it was.
+const char* const RELOAD_USER =
+    "WITH unflushed AS (SELECT set_config('synchronous_commit', 'off', true)), "
+    "marked AS (INSERT INTO answered (user_id, signature, answered_at) "
+    "SELECT id, $2, $3 FROM users, unflushed WHERE id = $1 ON CONFLICT DO NOTHING RETURNING 1) "
+    "SELECT id, token_sha256, platform, device_id, language, app_version, registered_at, "
+    "EXISTS (SELECT 1 FROM marked) FROM users WHERE id = $1";
 // A login on another connection may have forgotten it first: then nothing is written.
 const char* const FORGET_SEALED_TOKEN =
     "WITH unflushed AS (SELECT set_config('synchronous_commit', 'off', true)) "
@@ -237,6 +245,18 @@ bool PostgresStore::MarkAnswered(std::int64_t p_userId, const std::string& p_sig
         // each one waiting for its own.
         pqxx::nontransaction work(p_connection);
         return work.exec_params(MARK_ANSWERED, p_userId, p_signature, p_now).affected_rows() == 1;
+    });
+}
+
+std::optional<Reloaded> PostgresStore::ReloadUser(std::int64_t p_userId, const std::string& p_signature,
+                                                  std::int64_t p_now) {
+    return Run([&](pqxx::connection& p_connection) -> std::optional<Reloaded> {
+        pqxx::nontransaction work(p_connection);
+        const auto rows = work.exec_params(RELOAD_USER, p_userId, p_signature, p_now);
+        if (rows.empty()) {
+            return std::nullopt;
+        }
+        return Reloaded{Row(rows[0]), rows[0][7].as<bool>()};
     });
 }
 

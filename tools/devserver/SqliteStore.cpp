@@ -116,6 +116,9 @@ const std::string FIND_USER =
     "EXISTS (SELECT 1 FROM registrations WHERE user_id = users.id AND sealed_token IS NOT NULL) "
     "FROM users WHERE id = $1";
 
+const std::string MARK_ANSWERED =
+    "INSERT INTO answered (user_id, signature, answered_at) VALUES ($1, $2, $3) ON CONFLICT DO NOTHING";
+
 // A row of SELECT_USERS.
 UserRecord Row(Statement& p_select) {
     UserRecord user;
@@ -346,10 +349,7 @@ bool SqliteStore::MarkAnswered(std::int64_t p_userId, const std::string& p_signa
     _group->Run(
         *this,
         [&](SqliteStore& p_store) {
-            Statement insert(p_store._db,
-                             "INSERT INTO answered (user_id, signature, answered_at) VALUES ($1, $2, $3) "
-                             "ON CONFLICT DO NOTHING",
-                             &p_store._statements);
+            Statement insert(p_store._db, MARK_ANSWERED, &p_store._statements);
             insert.Bind(1, p_userId);
             insert.Bind(2, p_signature);
             insert.Bind(3, p_now);
@@ -358,6 +358,34 @@ bool SqliteStore::MarkAnswered(std::int64_t p_userId, const std::string& p_signa
         },
         false);
     return inserted;
+}
+
+std::optional<Reloaded> SqliteStore::ReloadUser(std::int64_t p_userId, const std::string& p_signature,
+                                                std::int64_t p_now) {
+    std::optional<Reloaded> reloaded;
+    // The read shares the record's transaction: one transaction instead of two.
+    _group->Run(
+        *this,
+        [&](SqliteStore& p_store) {
+            Reloaded found;
+            {
+                Statement select(p_store._db, SELECT_USERS + "WHERE id = $1", &p_store._statements);
+                select.Bind(1, p_userId);
+                if (!select.Step()) {
+                    return;
+                }
+                found.user = Row(select);
+            }
+            Statement insert(p_store._db, MARK_ANSWERED, &p_store._statements);
+            insert.Bind(1, p_userId);
+            insert.Bind(2, p_signature);
+            insert.Bind(3, p_now);
+            insert.Step();
+            found.first = sqlite3_changes(p_store._db) == 1;
+            reloaded = std::move(found);
+        },
+        false);
+    return reloaded;
 }
 
 std::int64_t SqliteStore::PruneAnswered(std::int64_t p_before) {

@@ -31,6 +31,12 @@ struct Registration {
     std::string sealedToken; // see Store::Register; empty once the user has logged in
 };
 
+// What a reload found: the user, and whether the request was answered now for the first time.
+struct Reloaded {
+    UserRecord user;
+    bool first = false;
+};
+
 // The store cannot be reached or is too busy right now; the request may succeed later.
 class StoreUnavailable : public std::runtime_error {
 public:
@@ -60,6 +66,10 @@ public:
     // Records that the request with this signature was answered for the user at p_now (Unix
     // seconds); false when it had been answered before.
     virtual bool MarkAnswered(std::int64_t p_userId, const std::string& p_signature, std::int64_t p_now) = 0;
+    // FindUser and MarkAnswered in one statement or transaction; nothing is recorded for a
+    // user that does not exist.
+    virtual std::optional<Reloaded> ReloadUser(std::int64_t p_userId, const std::string& p_signature,
+                                               std::int64_t p_now) = 0;
     // Forgets answered requests recorded before p_before (Unix seconds); returns how many.
     virtual std::int64_t PruneAnswered(std::int64_t p_before) = 0;
     // Every user, by id (for checks after a load test).
