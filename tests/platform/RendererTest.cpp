@@ -2,6 +2,7 @@
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -348,6 +349,77 @@ TEST_F(RendererTest, ChangingLabelsAndShapesStayWithinTheCacheBudgets) {
     EXPECT_GE(renderer.Texts().Count(), 1u);
     EXPECT_GE(renderer.Masks().Count(), 1u);
     EXPECT_TRUE(Near(At(540, 1460), BLUE)) << "the dot of the last frame is drawn";
+}
+
+// A renderer's first draw fits and rasterises its labels on a helper thread while it draws
+// the shapes between them; every later draw does it in place. Both must give the same bytes:
+// best fit shrinking over several sizes, a label repeated at one size and at two, lines
+// aligned three ways, a scaled label, one too small to draw and an empty one, with shapes
+// drawn under and over them.
+TEST_F(RendererTest, AFirstDrawPlacesItsLabelsAsLaterDrawsDo) {
+    const struct {
+        const char* text;
+        Vec2 position;
+        Vec2 size;
+        float fontSize;
+        TextAlignment alignment;
+        float scale;
+    } labels[] = {
+        {"HOW TO PLAY", {0, 800}, {900, 120}, 72, TextAlignment::MiddleCenter, 1},
+        {"Find the hidden word in six tries", {0, 650}, {700, 90}, 46, TextAlignment::MiddleLeft, 1},
+        {"H", {-300, 450}, {120, 120}, 86, TextAlignment::MiddleCenter, 1},
+        {"H", {-150, 450}, {120, 120}, 86, TextAlignment::MiddleCenter, 1},
+        {"H", {0, 450}, {120, 120}, 62, TextAlignment::MiddleCenter, 1},
+        {"two lines\nof it", {-250, 200}, {400, 200}, 40, TextAlignment::UpperLeft, 1},
+        {"two lines\nof it", {250, 200}, {400, 200}, 40, TextAlignment::LowerRight, 1},
+        {"two lines\nof it", {0, -50}, {400, 200}, 40, TextAlignment::MiddleCenter, 1},
+        {"POP", {0, -300}, {500, 160}, 60, TextAlignment::MiddleCenter, 1.3f},
+        {"too small", {0, -450}, {500, 100}, 0.5f, TextAlignment::MiddleCenter, 1},
+        {"", {0, -550}, {500, 100}, 40, TextAlignment::MiddleCenter, 1},
+        {"GOT IT", {0, -700}, {360, 110}, 58, TextAlignment::MiddleCenter, 1},
+    };
+    MakeImage(*canvas, "Backdrop", {0, 0}, {1000, 1800}, BLUE);
+    for (const auto& label : labels) {
+        MakeImage(*canvas, std::string("Under ") + label.text, label.position, label.size, GREEN,
+                  Image::Shape::Circle);
+        GameObject& box = MakeBox(*canvas, label.text, label.position, label.size);
+        box.Rect().localScale = {label.scale, label.scale, 1};
+        Text& text = box.AddComponent<Text>();
+        text.text = label.text;
+        text.fontSize = label.fontSize;
+        text.alignment = label.alignment;
+        text.color = Color{1, 1, 1, 0.8f};
+        MakeImage(*canvas, std::string("Over ") + label.text, label.position + Vec2{0, 30}, {80, 20}, RED);
+    }
+    const DrawList list = DrawList::Build();
+    const auto bytes = [](const OffscreenTarget& p_target) {
+        const SDL_Surface* surface = p_target.Surface();
+        const auto* pixels = static_cast<const unsigned char*>(surface->pixels);
+        return std::vector<unsigned char>(pixels, pixels + surface->pitch * surface->h);
+    };
+    OffscreenTarget first(540, 960);
+    UiRenderer fresh(first, AssetsDir());
+    fresh.Draw(list, 540, 960);
+
+    // A label already cached: the next draw fits and rasterises the others in place.
+    OffscreenTarget later(540, 960);
+    UiRenderer warm(later, AssetsDir());
+    DrawList one;
+    one.Items().push_back(*std::find_if(list.Items().begin(), list.Items().end(), [](const DrawItem& p_item) {
+        return p_item.kind == DrawItem::Kind::Label;
+    }));
+    warm.Draw(one, 540, 960);
+    ASSERT_EQ(warm.Texts().Count(), 1u);
+    warm.Draw(list, 540, 960);
+
+    EXPECT_TRUE(bytes(first) == bytes(later));
+    EXPECT_EQ(fresh.Texts().Count(), warm.Texts().Count());
+    EXPECT_EQ(fresh.Texts().Bytes(), warm.Texts().Bytes());
+    // What the first draw rasterised is kept: drawing again makes no texture.
+    const std::size_t textures = fresh.Texts().Count();
+    fresh.Draw(list, 540, 960);
+    EXPECT_EQ(fresh.Texts().Count(), textures);
+    EXPECT_TRUE(bytes(first) == bytes(later));
 }
 
 // A label that grows opens no face per size: a few faces are set to the sizes asked for,

@@ -169,20 +169,43 @@ bool TextCache::Measure(const std::string& p_text, int p_pixelSize, int& p_width
     return true;
 }
 
-TextCache::Texture TextCache::Get(const std::string& p_text, int p_pixelSize, LineAlign p_align) {
+std::string TextCache::LabelKey(const std::string& p_text, int p_pixelSize, LineAlign p_align) {
     const bool multiLine = p_text.find('\n') != std::string::npos;
-    const std::string key = Key(p_text, p_pixelSize, multiLine ? p_align : LineAlign::Left);
-    if (auto it = _entries.find(key); it != _entries.end()) {
-        it->second.lastUsed = _draw;
-        return it->second.texture;
+    return Key(p_text, p_pixelSize, multiLine ? p_align : LineAlign::Left);
+}
+
+bool TextCache::Find(const std::string& p_text, int p_pixelSize, LineAlign p_align, Texture& p_texture) {
+    const auto it = _entries.find(LabelKey(p_text, p_pixelSize, p_align));
+    if (it == _entries.end()) {
+        return false;
     }
-    TTF_Font* font = Font(p_pixelSize);
-    if (font == nullptr) {
+    it->second.lastUsed = _draw;
+    p_texture = it->second.texture;
+    return true;
+}
+
+TextCache::Texture TextCache::Get(const std::string& p_text, int p_pixelSize, LineAlign p_align) {
+    Texture texture;
+    if (Find(p_text, p_pixelSize, p_align, texture)) {
+        return texture;
+    }
+    SDL_Surface* surface = nullptr;
+    if (!Rasterise(p_text, p_pixelSize, p_align, surface)) {
         return {};
     }
+    return Adopt(p_text, p_pixelSize, p_align, surface);
+}
+
+bool TextCache::Rasterise(const std::string& p_text, int p_pixelSize, LineAlign p_align,
+                          SDL_Surface*& p_surface) {
+    p_surface = nullptr;
+    TTF_Font* font = Font(p_pixelSize);
+    if (font == nullptr) {
+        return false;
+    }
     const SDL_Color white{255, 255, 255, 255};
-    SDL_Surface* surface = nullptr;
-    if (multiLine) {
+    SDL_Surface*& surface = p_surface;
+    if (p_text.find('\n') != std::string::npos) {
         TTF_SetFontWrappedAlign(font, p_align == LineAlign::Center  ? TTF_WRAPPED_ALIGN_CENTER
                                       : p_align == LineAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                     : TTF_WRAPPED_ALIGN_LEFT);
@@ -193,14 +216,22 @@ TextCache::Texture TextCache::Get(const std::string& p_text, int p_pixelSize, Li
     }
     if (surface == nullptr) {
         spdlog::error("TextCache::Get(): cannot draw the label \"{}\": {}", p_text, TTF_GetError());
+    }
+    return true;
+}
+
+TextCache::Texture TextCache::Adopt(const std::string& p_text, int p_pixelSize, LineAlign p_align,
+                                    SDL_Surface* p_surface) {
+    const std::string key = LabelKey(p_text, p_pixelSize, p_align);
+    if (p_surface == nullptr) {
         _entries[key] = {{}, _draw}; // do not retry every frame
         return {};
     }
     Texture texture;
-    texture.texture = SoftwareBlend::TextureFrom(_renderer, surface);
-    texture.width = surface->w;
-    texture.height = surface->h;
-    SDL_FreeSurface(surface);
+    texture.texture = SoftwareBlend::TextureFrom(_renderer, p_surface);
+    texture.width = p_surface->w;
+    texture.height = p_surface->h;
+    SDL_FreeSurface(p_surface);
     _entries[key] = {texture, _draw};
     _bytes += static_cast<std::size_t>(texture.width) * static_cast<std::size_t>(texture.height) * 4;
     return texture;

@@ -43,6 +43,17 @@ public:
     bool Measure(const std::string& p_text, int p_pixelSize, int& p_width, int& p_height);
     // The texture of the text; nullptr texture without a font or on a rasteriser error.
     Texture Get(const std::string& p_text, int p_pixelSize, LineAlign p_align);
+    // Get's miss in two halves, so that another thread can rasterise. Rasterise uses only the
+    // faces (Measure's state, never the textures) and may run on any one thread while no other
+    // uses Measure or Get; false without a face at that size (nothing to adopt), else the
+    // surface, nullptr if the label cannot be drawn. Adopt, on the renderer's thread, makes
+    // the surface the label's texture and frees it (nullptr: a failed label, not retried).
+    bool Rasterise(const std::string& p_text, int p_pixelSize, LineAlign p_align, SDL_Surface*& p_surface);
+    Texture Adopt(const std::string& p_text, int p_pixelSize, LineAlign p_align, SDL_Surface* p_surface);
+    // The texture of a label already rasterised; false if it never was.
+    bool Find(const std::string& p_text, int p_pixelSize, LineAlign p_align, Texture& p_texture);
+    // Labels with equal keys share a texture (a single line has one whatever its alignment).
+    static std::string LabelKey(const std::string& p_text, int p_pixelSize, LineAlign p_align);
 
     // Called once per drawn frame: forgets what was not used lately.
     void EndDraw();

@@ -1,7 +1,15 @@
 #include "platform/render/UiRenderer.h"
 
+#include <spdlog/spdlog.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <unordered_set>
+
+#ifndef __EMSCRIPTEN__
+#include <thread>
+#endif
 
 #include "platform/render/ShapeGeometry.h"
 
@@ -64,6 +72,89 @@ UiRenderer::UiRenderer(const OffscreenTarget& p_target, const std::filesystem::p
     _surface = p_target.Surface();
 }
 
+#ifndef __EMSCRIPTEN__
+// A draw with an empty text cache (the first one, or after a device reset) rasterises every
+// label, and each new size sets the face up again (its hinting programme). A helper thread
+// fits and rasterises the labels in draw order while this one draws what lies under them,
+// and each label waits only for its own surface; textures stay on this thread. Until it is
+// joined the helper alone uses the text cache's faces and measured sizes.
+class UiRenderer::LabelPrepass {
+public:
+    struct Label {
+        std::optional<LabelFit> fit;
+        bool rasterised = false; // else drawn as an earlier label with the same key, if any
+        SDL_Surface* surface = nullptr;
+    };
+
+    LabelPrepass(UiRenderer& p_renderer, std::vector<const DrawItem*> p_items, const Letterbox& p_box)
+        : _items(std::move(p_items)), _labels(_items.size()) {
+        _thread = std::thread([this, &p_renderer, p_box] { Run(p_renderer, p_box); });
+    }
+    ~LabelPrepass() {
+        _thread.join();
+        for (Label& label : _labels) {
+            SDL_FreeSurface(label.surface);
+        }
+    }
+    LabelPrepass(const LabelPrepass&) = delete;
+    LabelPrepass& operator=(const LabelPrepass&) = delete;
+
+    // The next label in draw order, once the helper has it.
+    Label& Next() {
+        std::size_t ready = _ready.load(std::memory_order_acquire);
+        while (ready <= _next) {
+            _ready.wait(ready, std::memory_order_acquire);
+            ready = _ready.load(std::memory_order_acquire);
+        }
+        return _labels[_next++];
+    }
+
+private:
+    void Run(UiRenderer& p_renderer, const Letterbox& p_box) {
+        TextCache& texts = p_renderer._texts;
+        std::unordered_set<std::string> keys;
+        std::size_t i = 0;
+        try {
+            for (; i < _items.size(); ++i) {
+                const DrawItem& item = *_items[i];
+                Label& label = _labels[i];
+                if (texts.HasFont()) {
+                    label.fit = p_renderer.FitLabel(item, p_box);
+                }
+                if (label.fit) {
+                    const TextCache::LineAlign align = LineAlignOf(item.alignment);
+                    if (keys.insert(TextCache::LabelKey(item.text, label.fit->pixels, align)).second) {
+                        label.rasterised =
+                            texts.Rasterise(item.text, label.fit->pixels, align, label.surface);
+                    }
+                }
+                _ready.store(i + 1, std::memory_order_release);
+                _ready.notify_one();
+            }
+        } catch (const std::exception& e) {
+            // The labels not reached are left out of this draw; the next one draws them in place.
+            spdlog::error("UiRenderer::Draw(): the labels of the first draw: {}", e.what());
+            for (; i < _items.size(); ++i) {
+                _labels[i].fit.reset();
+            }
+            _ready.store(_items.size(), std::memory_order_release);
+            _ready.notify_one();
+        }
+    }
+
+    std::vector<const DrawItem*> _items;
+    std::vector<Label> _labels;
+    std::atomic<std::size_t> _ready{0};
+    std::size_t _next = 0;
+    std::thread _thread;
+};
+#else
+// No threads in the browser: every label is fitted and rasterised where it is drawn.
+class UiRenderer::LabelPrepass {};
+#endif
+
+UiRenderer::~UiRenderer() = default;
+
 int UiRenderer::LabelPixelSize(float p_exactPixels, bool p_scaled) {
     if (!p_scaled || p_exactPixels <= 24) {
         return std::max(1, static_cast<int>(std::lround(p_exactPixels)));
@@ -119,6 +210,19 @@ void UiRenderer::Draw(const DrawList& p_list, int p_width, int p_height) {
         }
     }
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+#ifndef __EMSCRIPTEN__
+    if (box.scale > 0 && _texts.Count() == 0 && _texts.HasFont()) {
+        std::vector<const DrawItem*> labels;
+        for (std::size_t i = first; i < p_list.Items().size(); ++i) {
+            if (p_list.Items()[i].kind == DrawItem::Kind::Label) {
+                labels.push_back(&p_list.Items()[i]);
+            }
+        }
+        if (labels.size() > 1) {
+            _prepass = std::make_unique<LabelPrepass>(*this, std::move(labels), box);
+        }
+    }
+#endif
     if (box.scale > 0) {
         for (std::size_t i = first; i < p_list.Items().size(); ++i) {
             const DrawItem& item = p_list.Items()[i];
@@ -136,6 +240,7 @@ void UiRenderer::Draw(const DrawList& p_list, int p_width, int p_height) {
         }
     }
     FlushShapes();
+    _prepass.reset();
     _texts.EndDraw();
     _masks.EndDraw();
 }
@@ -273,23 +378,53 @@ void UiRenderer::DrawSprite(const DrawItem& p_item, const Letterbox& p_box) {
 }
 
 void UiRenderer::DrawLabel(const DrawItem& p_item, const Letterbox& p_box) {
+    TextCache::Texture texture;
+    std::optional<LabelFit> fit;
+#ifndef __EMSCRIPTEN__
+    if (_prepass) {
+        LabelPrepass::Label& label = _prepass->Next();
+        fit = label.fit;
+        if (!fit) {
+            return;
+        }
+        const TextCache::LineAlign align = LineAlignOf(p_item.alignment);
+        if (label.rasterised) {
+            texture = _texts.Adopt(p_item.text, fit->pixels, align, label.surface);
+            label.surface = nullptr;
+        } else if (!_texts.Find(p_item.text, fit->pixels, align, texture)) {
+            return;
+        }
+        PlaceLabel(p_item, p_box, *fit, texture);
+        return;
+    }
+#endif
     if (!_texts.HasFont()) {
         return;
     }
-    const float exact = p_item.fontSize * p_item.scale * p_box.scale;
-    if (exact < 1) {
+    fit = FitLabel(p_item, p_box);
+    if (!fit) {
         return;
     }
-    const bool scaled = std::fabs(p_item.scale - 1) > 1e-3f;
-    int pixels = LabelPixelSize(exact, scaled);
-    const float stretch = exact / static_cast<float>(pixels);
-    // The label's room: its rectangle less the side margins.
-    Rect r = p_item.rect;
+    texture = _texts.Get(p_item.text, fit->pixels, LineAlignOf(p_item.alignment));
+    PlaceLabel(p_item, p_box, *fit, texture);
+}
+
+std::optional<UiRenderer::LabelFit> UiRenderer::FitLabel(const DrawItem& p_item, const Letterbox& p_box) {
+    const float exact = p_item.fontSize * p_item.scale * p_box.scale;
+    if (exact < 1) {
+        return std::nullopt;
+    }
+    LabelFit fit;
+    fit.scaled = std::fabs(p_item.scale - 1) > 1e-3f;
+    int pixels = LabelPixelSize(exact, fit.scaled);
+    fit.stretch = exact / static_cast<float>(pixels);
+    Rect& r = fit.room;
+    r = p_item.rect;
     r.x += p_item.margin;
     r.width = std::max(0.0f, r.width - 2 * p_item.margin);
     if (p_item.bestFit) {
-        const float roomWidth = r.width * p_box.scale / stretch;
-        const float roomHeight = r.height * p_box.scale / stretch;
+        const float roomWidth = r.width * p_box.scale / fit.stretch;
+        const float roomHeight = r.height * p_box.scale / fit.stretch;
         int width = 0;
         int height = 0;
         for (int attempt = 0;
@@ -302,12 +437,18 @@ void UiRenderer::DrawLabel(const DrawItem& p_item, const Letterbox& p_box) {
             pixels = std::max(1, std::min(pixels - 1, fitted));
         }
     }
-    const TextCache::Texture texture = _texts.Get(p_item.text, pixels, LineAlignOf(p_item.alignment));
-    if (texture.texture == nullptr) {
+    fit.pixels = pixels;
+    return fit;
+}
+
+void UiRenderer::PlaceLabel(const DrawItem& p_item, const Letterbox& p_box, const LabelFit& p_fit,
+                            const TextCache::Texture& p_texture) {
+    if (p_texture.texture == nullptr) {
         return;
     }
-    const float width = static_cast<float>(texture.width) * stretch / p_box.scale;
-    const float height = static_cast<float>(texture.height) * stretch / p_box.scale;
+    const Rect& r = p_fit.room;
+    const float width = static_cast<float>(p_texture.width) * p_fit.stretch / p_box.scale;
+    const float height = static_cast<float>(p_texture.height) * p_fit.stretch / p_box.scale;
     Rect quad{0, 0, width, height};
     switch (LineAlignOf(p_item.alignment)) {
     case TextCache::LineAlign::Left:
@@ -322,7 +463,7 @@ void UiRenderer::DrawLabel(const DrawItem& p_item, const Letterbox& p_box) {
     }
     const int row = RowOf(p_item.alignment);
     quad.y = row == 0 ? r.y + r.height - height : row == 1 ? r.y + (r.height - height) / 2 : r.y;
-    DrawQuad(texture.texture, quad, 1, p_item, p_box, !scaled);
+    DrawQuad(p_texture.texture, quad, 1, p_item, p_box, !p_fit.scaled);
 }
 
 void UiRenderer::DrawQuad(SDL_Texture* p_texture, const Rect& p_quad, float p_u1, const DrawItem& p_item,

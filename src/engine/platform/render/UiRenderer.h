@@ -3,6 +3,7 @@
 #include <SDL2/SDL_render.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -25,6 +26,9 @@ public:
     UiRenderer(SDL_Renderer* p_renderer, const std::filesystem::path& p_assetsDir);
     // Into an off-screen target, whose surface it may then draw into directly.
     UiRenderer(const OffscreenTarget& p_target, const std::filesystem::path& p_assetsDir);
+    ~UiRenderer();
+    UiRenderer(const UiRenderer&) = delete;
+    UiRenderer& operator=(const UiRenderer&) = delete;
 
     static constexpr const char* FONT_FILE = "fonts/DejaVuSans-Bold.ttf";
 
@@ -57,7 +61,19 @@ private:
                      SDL_Color p_color);
     void CopyMask(SDL_Texture* p_mask, const SDL_Rect& p_source, const SDL_Rect& p_target, SDL_Color p_color);
     void DrawSprite(const DrawItem& p_item, const Letterbox& p_box);
+    struct LabelFit {
+        int pixels = 0;
+        float stretch = 1; // drawn size over rasterised size
+        Rect room;         // the label's rectangle less its side margins
+        bool scaled = false;
+    };
+    class LabelPrepass;
     void DrawLabel(const DrawItem& p_item, const Letterbox& p_box);
+    // The pixel size the label is rasterised at (best fit measures through the text cache),
+    // or nothing when it is too small to draw.
+    std::optional<LabelFit> FitLabel(const DrawItem& p_item, const Letterbox& p_box);
+    void PlaceLabel(const DrawItem& p_item, const Letterbox& p_box, const LabelFit& p_fit,
+                    const TextCache::Texture& p_texture);
     // A texture on a canvas rectangle (y up), turned by the item's rotation, u from 0 to p_u1.
     void DrawQuad(SDL_Texture* p_texture, const Rect& p_quad, float p_u1, const DrawItem& p_item,
                   const Letterbox& p_box, bool p_snap);
@@ -83,6 +99,8 @@ private:
     bool _sdlQueued = true;
     std::vector<SDL_Vertex> _vertices;
     std::vector<int> _indices;
+    // The labels of the current draw being laid out and rasterised on a helper thread.
+    std::unique_ptr<LabelPrepass> _prepass;
 };
 
 } // namespace engine
