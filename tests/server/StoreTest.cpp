@@ -75,6 +75,7 @@ TEST_P(StoreContract, UsersAnsweredRequestsAndPruning) {
     ASSERT_TRUE(store->FindUser(second));
     EXPECT_EQ(store->FindUser(second)->tokenHash, "x'); DROP TABLE users; --");
     EXPECT_EQ(store->FindUser(first)->registeredAt, "2026-12-25 07:00:00");
+    EXPECT_FALSE(store->FindUser(first)->sealedTokenKept); // no registration, no sealed token
     EXPECT_FALSE(store->FindUser(3));
 
     EXPECT_TRUE(store->MarkAnswered(first, "sig-old", 1000));
@@ -94,6 +95,29 @@ TEST_P(StoreContract, UsersAnsweredRequestsAndPruning) {
                                    {1, "aa"}, {2, "x'); DROP TABLE users; --"}}));
     EXPECT_EQ(other->ListUsers().back().deviceId, "device");
     other->Ping();
+}
+
+// A reload reads its user and records its request in one step; the record is the one
+// MarkAnswered and PruneAnswered see.
+TEST_P(StoreContract, AReloadFindsItsUserAndIsRecordedOnce) {
+    auto store = Open();
+    const auto id = store->AddUser(User("hash", "phone"));
+    const auto reloaded = store->ReloadUser(id, "sig-r", 1000);
+    ASSERT_TRUE(reloaded);
+    EXPECT_TRUE(reloaded->first);
+    EXPECT_EQ(reloaded->user.id, id);
+    EXPECT_EQ(reloaded->user.deviceId, "phone");
+    EXPECT_EQ(reloaded->user.registeredAt, "2026-12-25 07:00:00");
+
+    auto other = Open();
+    const auto again = other->ReloadUser(id, "sig-r", 2000);
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(again->first);
+    EXPECT_EQ(again->user.deviceId, "phone");
+    EXPECT_FALSE(other->MarkAnswered(id, "sig-r", 2000));
+    EXPECT_FALSE(store->ReloadUser(id + 1, "sig-r", 1000)); // no such user: nothing recorded
+    EXPECT_EQ(store->PruneAnswered(1001), 1);
+    EXPECT_TRUE(other->ReloadUser(id, "sig-r", 3000)->first);
 }
 
 TEST_P(StoreContract, ServersStartingTogetherMigrateOnceAndShareIds) {
@@ -161,10 +185,13 @@ TEST_P(StoreContract, ARegistrationSentAgainFindsItsFirstAccount) {
     EXPECT_TRUE(second.created);
     EXPECT_EQ(second.userId, 2);
     EXPECT_EQ(Digests(*store), (std::vector<std::pair<std::int64_t, std::string>>{{1, "h1"}, {2, "h3"}}));
+    EXPECT_TRUE(other->FindUser(1)->sealedTokenKept);
 
     // Once the user has logged in, the sealed token is gone but the account is still found.
     store->ForgetSealedToken(1);
     store->ForgetSealedToken(1);
+    EXPECT_FALSE(other->FindUser(1)->sealedTokenKept);
+    EXPECT_TRUE(other->FindUser(2)->sealedTokenKept);
     const auto afterLogin = other->Register(User("h4", "phone-a"), "sig-a", "sealed-late");
     EXPECT_FALSE(afterLogin.created);
     EXPECT_EQ(afterLogin.userId, 1);

@@ -75,7 +75,9 @@ struct DevServerOptions {
     int threads = 2;
     // Store connections, the queue of work waiting for them, and how long a request waits for
     // the store before it is answered "server_busy" (below the game's 4 s answer time-out).
-    int storeConnections = 4;
+    // A registration holds its connection while its commit is flushed; with a slow disk, four
+    // were all held at once often enough that logins queued behind them.
+    int storeConnections = 8;
     std::size_t storeQueue = 4096;
     std::chrono::milliseconds storeTimeout{2000};
     Limits limits;

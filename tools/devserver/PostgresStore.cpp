@@ -30,10 +30,31 @@ const char* const ADD_USER = "INSERT INTO users (token_sha256, platform, device_
                              "registered_at) VALUES ($1, $2, $3, $4, $5, $6) RETURNING id";
 const std::string SELECT_USERS =
     "SELECT id, token_sha256, platform, device_id, language, app_version, registered_at FROM users ";
+const char* const FIND_USER =
+    "SELECT id, token_sha256, platform, device_id, language, app_version, registered_at, "
+    "EXISTS (SELECT 1 FROM registrations WHERE user_id = users.id AND sealed_token IS NOT NULL) "
+    "FROM users WHERE id = $1";
 const char* const FIND_REGISTRATION = "SELECT user_id, sealed_token FROM registrations WHERE signature = $1";
+// Writes no promise hangs on commit without waiting for their flush to disk (registrations'
+// commits do wait). set_config(..., true) holds for the statement's own transaction, so each is one
+// statement and one round trip instead of BEGIN, SET LOCAL, the write and COMMIT.
 const char* const MARK_ANSWERED =
-    "INSERT INTO answered (user_id, signature, answered_at) VALUES ($1, $2, $3) "
+    "WITH unflushed AS (SELECT set_config('synchronous_commit', 'off', true)) "
+    "INSERT INTO answered (user_id, signature, answered_at) SELECT $1, $2, $3 FROM unflushed "
     "ON CONFLICT DO NOTHING";
+// A reload's user and its answered record, the record only for a user that exists; the
+// statement's snapshot is taken before the insert, so the user is read as it was.
+const char* const RELOAD_USER =
+    "WITH unflushed AS (SELECT set_config('synchronous_commit', 'off', true)), "
+    "marked AS (INSERT INTO answered (user_id, signature, answered_at) "
+    "SELECT id, $2, $3 FROM users, unflushed WHERE id = $1 ON CONFLICT DO NOTHING RETURNING 1) "
+    "SELECT id, token_sha256, platform, device_id, language, app_version, registered_at, "
+    "EXISTS (SELECT 1 FROM marked) FROM users WHERE id = $1";
+// A login on another connection may have forgotten it first: then nothing is written.
+const char* const FORGET_SEALED_TOKEN =
+    "WITH unflushed AS (SELECT set_config('synchronous_commit', 'off', true)) "
+    "UPDATE registrations SET sealed_token = NULL FROM unflushed "
+    "WHERE user_id = $1 AND sealed_token IS NOT NULL";
 
 // A row of SELECT_USERS.
 UserRecord Row(const pqxx::row& p_row) {
@@ -198,15 +219,9 @@ Registration PostgresStore::Register(const UserRecord& p_user, const std::string
 
 void PostgresStore::ForgetSealedToken(std::int64_t p_userId) {
     Run([&](pqxx::connection& p_connection) {
-        // No promise hangs on this write (a sealed token kept longer only serves a resend), so
-        // its commit need not wait for a flush to disk; registrations' commits do.
-        pqxx::work work(p_connection);
-        work.exec("SET LOCAL synchronous_commit = off");
-        // Most logins find nothing to forget and write nothing.
-        work.exec_params(
-            "UPDATE registrations SET sealed_token = NULL WHERE user_id = $1 AND sealed_token IS NOT NULL",
-            p_userId);
-        work.commit();
+        // A sealed token kept longer only serves a resend: no flush awaited.
+        pqxx::nontransaction work(p_connection);
+        work.exec_params(FORGET_SEALED_TOKEN, p_userId);
         return 0;
     });
 }
@@ -214,11 +229,13 @@ void PostgresStore::ForgetSealedToken(std::int64_t p_userId) {
 std::optional<UserRecord> PostgresStore::FindUser(std::int64_t p_id) {
     return Run([&](pqxx::connection& p_connection) -> std::optional<UserRecord> {
         pqxx::nontransaction work(p_connection);
-        const auto rows = work.exec_params(SELECT_USERS + "WHERE id = $1", p_id);
+        const auto rows = work.exec_params(FIND_USER, p_id);
         if (rows.empty()) {
             return std::nullopt;
         }
-        return Row(rows[0]);
+        UserRecord user = Row(rows[0]);
+        user.sealedTokenKept = rows[0][7].as<bool>();
+        return user;
     });
 }
 
@@ -226,11 +243,20 @@ bool PostgresStore::MarkAnswered(std::int64_t p_userId, const std::string& p_sig
     return Run([&](pqxx::connection& p_connection) {
         // As in the SQLite store, the record reaches the disk with the next flush rather than
         // each one waiting for its own.
-        pqxx::work work(p_connection);
-        work.exec("SET LOCAL synchronous_commit = off");
-        const bool first = work.exec_params(MARK_ANSWERED, p_userId, p_signature, p_now).affected_rows() == 1;
-        work.commit();
-        return first;
+        pqxx::nontransaction work(p_connection);
+        return work.exec_params(MARK_ANSWERED, p_userId, p_signature, p_now).affected_rows() == 1;
+    });
+}
+
+std::optional<Reloaded> PostgresStore::ReloadUser(std::int64_t p_userId, const std::string& p_signature,
+                                                  std::int64_t p_now) {
+    return Run([&](pqxx::connection& p_connection) -> std::optional<Reloaded> {
+        pqxx::nontransaction work(p_connection);
+        const auto rows = work.exec_params(RELOAD_USER, p_userId, p_signature, p_now);
+        if (rows.empty()) {
+            return std::nullopt;
+        }
+        return Reloaded{Row(rows[0]), rows[0][7].as<bool>()};
     });
 }
 

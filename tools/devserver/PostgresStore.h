@@ -23,6 +23,8 @@ public:
     void ForgetSealedToken(std::int64_t p_userId) override;
     std::optional<UserRecord> FindUser(std::int64_t p_id) override;
     bool MarkAnswered(std::int64_t p_userId, const std::string& p_signature, std::int64_t p_now) override;
+    std::optional<Reloaded> ReloadUser(std::int64_t p_userId, const std::string& p_signature,
+                                       std::int64_t p_now) override;
     std::int64_t PruneAnswered(std::int64_t p_before) override;
     std::vector<UserRecord> ListUsers() override;
     void Ping() override;

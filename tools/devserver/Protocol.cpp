@@ -289,7 +289,9 @@ std::string Protocol::Handle(const std::string& p_text, ConnectionState& p_conne
         }
         p_connection.authedUserId = user->id;
         try {
-            p_store.ForgetSealedToken(user->id);
+            if (user->sealedTokenKept) {
+                p_store.ForgetSealedToken(user->id);
+            }
         } catch (const StoreUnavailable&) {
             // Tried again at the next login; a store that takes reads only still lets users in.
         }
@@ -301,20 +303,21 @@ std::string Protocol::Handle(const std::string& p_text, ConnectionState& p_conne
         if (!p_connection.authedUserId) {
             return Error(requestId, "authentication_failure");
         }
-        const auto user = p_store.FindUser(*p_connection.authedUserId);
-        if (!user) {
+        const auto reloaded = p_store.ReloadUser(*p_connection.authedUserId, signature, UnixNow());
+        if (!reloaded) {
             return Error(requestId, "authentication_failure");
         }
-        if (!p_store.MarkAnswered(user->id, signature, UnixNow())) {
+        if (!reloaded->first) {
             return Dump(Response("already_processed", requestId));
         }
+        const UserRecord& user = reloaded->user;
         Json response = Response("user_reload", requestId);
-        response["user_id"] = user->id;
-        response["platform"] = user->platform;
-        response["device_id"] = user->deviceId;
-        response["language"] = user->language;
-        response["app_version"] = user->appVersion;
-        response["registered_at"] = user->registeredAt;
+        response["user_id"] = user.id;
+        response["platform"] = user.platform;
+        response["device_id"] = user.deviceId;
+        response["language"] = user.language;
+        response["app_version"] = user.appVersion;
+        response["registered_at"] = user.registeredAt;
         return Dump(response);
     }
 

@@ -111,6 +111,14 @@ private:
 const std::string SELECT_USERS =
     "SELECT id, token_sha256, platform, device_id, language, app_version, registered_at FROM users ";
 
+const std::string FIND_USER =
+    "SELECT id, token_sha256, platform, device_id, language, app_version, registered_at, "
+    "EXISTS (SELECT 1 FROM registrations WHERE user_id = users.id AND sealed_token IS NOT NULL) "
+    "FROM users WHERE id = $1";
+
+const std::string MARK_ANSWERED =
+    "INSERT INTO answered (user_id, signature, answered_at) VALUES ($1, $2, $3) ON CONFLICT DO NOTHING";
+
 // A row of SELECT_USERS.
 UserRecord Row(Statement& p_select) {
     UserRecord user;
@@ -304,8 +312,8 @@ void SqliteStore::AbandonGroup() {
 }
 
 void SqliteStore::ForgetSealedToken(std::int64_t p_userId) {
-    // Most logins find nothing to forget, and a read takes no write lock. The read ends before
-    // the write begins: an open read would pin an older snapshot of the log.
+    // A login on another connection may have forgotten it first, and a read takes no write lock. The read
+    // ends before the write begins: an open read would pin an older snapshot of the log.
     {
         Statement select(_db, "SELECT 1 FROM registrations WHERE user_id = $1 AND sealed_token IS NOT NULL",
                          &_statements);
@@ -326,12 +334,14 @@ void SqliteStore::ForgetSealedToken(std::int64_t p_userId) {
 }
 
 std::optional<UserRecord> SqliteStore::FindUser(std::int64_t p_id) {
-    Statement select(_db, SELECT_USERS + "WHERE id = $1", &_statements);
+    Statement select(_db, FIND_USER, &_statements);
     select.Bind(1, p_id);
     if (!select.Step()) {
         return std::nullopt;
     }
-    return Row(select);
+    UserRecord user = Row(select);
+    user.sealedTokenKept = select.Int(7) != 0;
+    return user;
 }
 
 bool SqliteStore::MarkAnswered(std::int64_t p_userId, const std::string& p_signature, std::int64_t p_now) {
@@ -339,10 +349,7 @@ bool SqliteStore::MarkAnswered(std::int64_t p_userId, const std::string& p_signa
     _group->Run(
         *this,
         [&](SqliteStore& p_store) {
-            Statement insert(p_store._db,
-                             "INSERT INTO answered (user_id, signature, answered_at) VALUES ($1, $2, $3) "
-                             "ON CONFLICT DO NOTHING",
-                             &p_store._statements);
+            Statement insert(p_store._db, MARK_ANSWERED, &p_store._statements);
             insert.Bind(1, p_userId);
             insert.Bind(2, p_signature);
             insert.Bind(3, p_now);
@@ -351,6 +358,34 @@ bool SqliteStore::MarkAnswered(std::int64_t p_userId, const std::string& p_signa
         },
         false);
     return inserted;
+}
+
+std::optional<Reloaded> SqliteStore::ReloadUser(std::int64_t p_userId, const std::string& p_signature,
+                                                std::int64_t p_now) {
+    std::optional<Reloaded> reloaded;
+    // The read shares the record's transaction: one transaction instead of two.
+    _group->Run(
+        *this,
+        [&](SqliteStore& p_store) {
+            Reloaded found;
+            {
+                Statement select(p_store._db, SELECT_USERS + "WHERE id = $1", &p_store._statements);
+                select.Bind(1, p_userId);
+                if (!select.Step()) {
+                    return;
+                }
+                found.user = Row(select);
+            }
+            Statement insert(p_store._db, MARK_ANSWERED, &p_store._statements);
+            insert.Bind(1, p_userId);
+            insert.Bind(2, p_signature);
+            insert.Bind(3, p_now);
+            insert.Step();
+            found.first = sqlite3_changes(p_store._db) == 1;
+            reloaded = std::move(found);
+        },
+        false);
+    return reloaded;
 }
 
 std::int64_t SqliteStore::PruneAnswered(std::int64_t p_before) {

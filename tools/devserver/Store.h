@@ -19,6 +19,9 @@ struct UserRecord {
     std::string language;
     std::string appVersion;
     std::string registeredAt; // UTC, "yyyy-MM-dd HH:mm:ss"
+    // FindUser only: the sealed copy of the token is still kept (the user has not logged in
+    // since registering), so a login has something to forget.
+    bool sealedTokenKept = false;
 };
 
 // What a registration request found in the store.
@@ -26,6 +29,12 @@ struct Registration {
     std::int64_t userId = 0;
     bool created = false;    // false: the same request registered this user before
     std::string sealedToken; // see Store::Register; empty once the user has logged in
+};
+
+// What a reload found: the user, and whether the request was answered now for the first time.
+struct Reloaded {
+    UserRecord user;
+    bool first = false;
 };
 
 // The store cannot be reached or is too busy right now; the request may succeed later.
@@ -51,10 +60,16 @@ public:
                                   const std::string& p_sealedToken) = 0;
     // The user has logged in, so its token arrived: the sealed copy is dropped.
     virtual void ForgetSealedToken(std::int64_t p_userId) = 0;
+    // The user with sealedTokenKept, in one statement: a login needs no second one to learn
+    // that there is nothing to forget.
     virtual std::optional<UserRecord> FindUser(std::int64_t p_id) = 0;
     // Records that the request with this signature was answered for the user at p_now (Unix
     // seconds); false when it had been answered before.
     virtual bool MarkAnswered(std::int64_t p_userId, const std::string& p_signature, std::int64_t p_now) = 0;
+    // FindUser and MarkAnswered in one statement or transaction; nothing is recorded for a
+    // user that does not exist.
+    virtual std::optional<Reloaded> ReloadUser(std::int64_t p_userId, const std::string& p_signature,
+                                               std::int64_t p_now) = 0;
     // Forgets answered requests recorded before p_before (Unix seconds); returns how many.
     virtual std::int64_t PruneAnswered(std::int64_t p_before) = 0;
     // Every user, by id (for checks after a load test).

@@ -43,7 +43,7 @@ Store:
   --store sqlite:PATH      users in one SQLite file (default sqlite:DIR/users.sqlite3)
   --store postgresql://... users in PostgreSQL, shared by any number of servers; a password is
                            best given in PGPASSWORD or ~/.pgpass rather than on the command line
-  --store-connections N    store connections of this server (default 4)
+  --store-connections N    store connections of this server (default 8)
   --store-queue N          store work waiting for a connection at most (default 4096)
   --store-timeout-ms N     a request waits this long for the store, then is answered with the
                            error "server_busy" (default 2000; keep it below the game's 4 s)
