@@ -2,8 +2,9 @@
 # Footprint: peak resident memory and shared libraries mapped, of the game on a first start
 # with one level played in the real window (tutorial closed, the level's word typed and
 # submitted, the result screen shown), beside the bare SDL window of bench/baseline held
-# open for a second; and the size of both programs. Sampled from /proc every 20 ms, the last
-# sample before the program exits counts (the peak is the kernel's own high-water mark).
+# open for a second; and the size of both programs. Sampled from /proc every 20 ms: the peak is
+# the highest of the kernel's high-water marks read (the kernel records its mark only as memory
+# is unmapped, so a reading taken as the program tears down may show less than it had).
 # Needs an X display; without DISPLAY it starts its own.
 #   cmake --preset release && cmake --build --preset release && bench/footprint.sh
 set -euo pipefail
@@ -22,7 +23,8 @@ wait 5
 quit
 SCRIPT
 
-# Prints "<peak RSS in KiB> <libraries mapped>" of the command, from its last sample.
+# Prints "<peak RSS in KiB> <libraries mapped>" of the command: the highest peak read, and
+# the libraries of the last sample.
 sample() {
   "$@" >/dev/null 2>&1 &
   local pid=$! peak=0 libs=0 p l
@@ -30,7 +32,9 @@ sample() {
     p=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status" 2>/dev/null || true)
     l=$(awk '$6 ~ /\.so/ { print $6 }' "/proc/$pid/maps" 2>/dev/null | sort -u | wc -l || true)
     if [ -n "$p" ] && [ "${l:-0}" -gt 0 ]; then
-      peak=$p
+      if [ "$p" -gt "$peak" ]; then
+        peak=$p
+      fi
       libs=$l
     fi
     sleep 0.02

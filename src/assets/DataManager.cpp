@@ -99,8 +99,7 @@ void DataManager::Awake() {
             if (!p_error.empty()) {
                 spdlog::error("[DataManager] Word list not loaded: {}", p_error);
             }
-            const auto& words = dictionary->WordsDatabase();
-            if (std::none_of(words.begin(), words.end(), WordListFile::IsPlayableWord)) {
+            if (!dictionary->HoldsPlayableWord()) {
                 spdlog::error(
                     "[DataManager] The dictionary \"{}\" holds no word of five letters A to Z; only the "
                     "level words are accepted as guesses",

@@ -9,6 +9,21 @@
 
 namespace Tessory::Data {
 
+namespace {
+// The lines Step makes of p_text: each LF, CR LF or CR ends one, and a last one without an
+// end counts too.
+std::size_t LineCount(std::string_view p_text) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < p_text.size(); ++i) {
+        if (p_text[i] == '\n' || (p_text[i] == '\r' && (i + 1 == p_text.size() || p_text[i + 1] != '\n'))) {
+            ++count;
+        }
+    }
+    const char last = p_text.empty() ? '\n' : p_text.back();
+    return count + (last != '\n' && last != '\r' ? 1 : 0);
+}
+} // namespace
+
 std::vector<std::string> WordListFile::ReadUpperCaseLines(const std::filesystem::path& p_path) {
     LineReader reader(p_path);
     while (reader.Step(std::numeric_limits<std::size_t>::max())) {
@@ -40,10 +55,17 @@ bool WordListFile::LineReader::Step(std::size_t p_bytes) {
         }
         if (got < block) {
             _file.close();
+            if (_text.size() > std::numeric_limits<std::uint32_t>::max()) {
+                throw std::runtime_error("WordListFile::ReadUpperCaseLines(): " + _path.string() +
+                                         " is too large");
+            }
             _phase = Phase::Split;
             if (std::string_view(_text).starts_with("\xEF\xBB\xBF")) {
                 _scan = _lineStart = 3;
             }
+            // Held at its final size: grown by doubling it would leave each smaller copy's
+            // pages behind.
+            _lines.ends.reserve(LineCount(std::string_view(_text).substr(_scan)));
         }
     }
     if (_phase == Phase::Split) {
@@ -69,7 +91,10 @@ bool WordListFile::LineReader::Step(std::size_t p_bytes) {
             if (_lineStart < _text.size()) {
                 EndLine(_text.size());
             }
-            _text = {};
+            // NOTE: not shrunk to fit: a copy leaves the room it freed to the scene's first
+            // objects, which then walk slower (the idle frame's update 7 to 9.6 us).
+            _text.resize(_lines.ends.empty() ? 0 : _lines.ends.back());
+            _lines.text = std::exchange(_text, {});
             _phase = Phase::Done;
         }
     }
@@ -78,10 +103,27 @@ bool WordListFile::LineReader::Step(std::size_t p_bytes) {
 }
 
 void WordListFile::LineReader::EndLine(std::size_t p_end) {
-    std::string line = _text.substr(_lineStart, p_end - _lineStart);
-    std::transform(line.begin(), line.end(), line.begin(),
+    // Never past the line's own bytes: the gathered lines stay behind the scan.
+    const std::size_t at = _lines.ends.empty() ? 0 : _lines.ends.back();
+    std::transform(_text.begin() + static_cast<std::ptrdiff_t>(_lineStart),
+                   _text.begin() + static_cast<std::ptrdiff_t>(p_end),
+                   _text.begin() + static_cast<std::ptrdiff_t>(at),
                    [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
-    _lines.push_back(std::move(line));
+    _lines.ends.push_back(static_cast<std::uint32_t>(at + p_end - _lineStart));
+}
+
+void JoinedLines::push_back(std::string_view p_line) {
+    text += p_line;
+    ends.push_back(static_cast<std::uint32_t>(text.size()));
+}
+
+std::vector<std::string> JoinedLines::Split() const {
+    std::vector<std::string> lines;
+    lines.reserve(size());
+    for (std::size_t i = 0; i < size(); ++i) {
+        lines.emplace_back((*this)[i]);
+    }
+    return lines;
 }
 
 bool WordListFile::IsPlayableWord(std::string_view p_word) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -9,6 +10,22 @@
 #include <vector>
 
 namespace Tessory::Data {
+
+// Lines held end to end with where each ends: a list of short words in a fifth of the room
+// of as many strings.
+struct JoinedLines {
+    std::string text;
+    std::vector<std::uint32_t> ends;
+
+    std::size_t size() const { return ends.size(); }
+    std::string_view operator[](std::size_t p_index) const {
+        const std::size_t start = p_index == 0 ? 0 : ends[p_index - 1];
+        return std::string_view(text).substr(start, ends[p_index] - start);
+    }
+    void push_back(std::string_view p_line);
+    std::vector<std::string> Split() const;
+    friend bool operator==(const JoinedLines&, const JoinedLines&) = default;
+};
 
 // The text files the word lists are filled from: one word per line.
 class WordListFile {
@@ -29,7 +46,8 @@ public:
         bool Step(std::size_t p_bytes);
         // Bytes read and scanned so far, over every step.
         std::size_t Units() const { return _units; }
-        std::vector<std::string> TakeLines() { return std::exchange(_lines, {}); }
+        std::vector<std::string> TakeLines() { return std::exchange(_lines, {}).Split(); }
+        JoinedLines TakeJoinedLines() { return std::exchange(_lines, {}); }
 
     private:
         enum class Phase { Open, Read, Split, Done };
@@ -43,7 +61,8 @@ public:
         std::size_t _lineStart = 0;
         bool _afterCr = false;
         std::size_t _units = 0;
-        std::vector<std::string> _lines;
+        // The lines are gathered at the front of _text as it is scanned.
+        JoinedLines _lines;
     };
 
     // Exactly five upper-case letters A to Z: the only words the board can play.

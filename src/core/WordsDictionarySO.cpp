@@ -35,8 +35,16 @@ WordsDictionarySO::~WordsDictionarySO() {
     }
 }
 
-WordsDictionarySO::Loader::Loader(std::vector<std::string> p_words) : _phase(Phase::Index) {
-    _lists.words = std::move(p_words);
+WordsDictionarySO::Loader::Loader(const std::vector<std::string>& p_words) : _phase(Phase::Index) {
+    std::size_t bytes = 0;
+    for (const std::string& word : p_words) {
+        bytes += word.size();
+    }
+    _lists.words.text.reserve(bytes);
+    _lists.words.ends.reserve(p_words.size());
+    for (const std::string& word : p_words) {
+        _lists.words.push_back(word);
+    }
 }
 
 template <typename T>
@@ -69,14 +77,18 @@ bool WordsDictionarySO::Loader::Step(std::size_t p_units) {
         const bool more = _reader.Step(units);
         units -= _reader.Units() - before;
         if (!more) {
-            _lists.words = _reader.TakeLines();
+            _lists.words = _reader.TakeJoinedLines();
             _phase = Phase::Index;
         }
     }
     if (_phase == Phase::Index) {
-        const std::vector<std::string>& words = _lists.words;
+        const JoinedLines& words = _lists.words;
+        if (_next == 0) {
+            // Nearly every word is playable: held at its final size, not grown by doubling.
+            _lists.playable.reserve(words.size());
+        }
         for (; _next < words.size() && units > 0; ++_next, --units) {
-            const std::string& word = words[_next];
+            const std::string_view word = words[_next];
             if (WordListFile::IsPlayableWord(word)) {
                 const std::uint32_t key = Pack(word);
                 _playableSort.inOrder =
@@ -85,7 +97,7 @@ bool WordsDictionarySO::Loader::Step(std::size_t p_units) {
             } else {
                 _othersSort.inOrder =
                     _othersSort.inOrder && (_lists.others.empty() || _lists.others.back() <= word);
-                _lists.others.push_back(word);
+                _lists.others.emplace_back(word);
             }
         }
         if (_next == words.size()) {
@@ -102,21 +114,26 @@ bool WordsDictionarySO::Loader::Step(std::size_t p_units) {
     return _phase != Phase::Done;
 }
 
-WordsDictionarySO::Lists WordsDictionarySO::Index(std::vector<std::string> p_words) {
-    Loader loader(std::move(p_words));
+WordsDictionarySO::Lists WordsDictionarySO::Index(const std::vector<std::string>& p_words) {
+    Loader loader(p_words);
     while (loader.Step(std::numeric_limits<std::size_t>::max())) {
     }
     return loader.TakeLists();
 }
 
-const std::vector<std::string>& WordsDictionarySO::WordsDatabase() const {
+std::vector<std::string> WordsDictionarySO::WordsDatabase() const {
     FinishLoading();
-    return _lists.words;
+    return _lists.words.Split();
 }
 
-void WordsDictionarySO::SetWordsDatabase(std::vector<std::string> p_words) {
+bool WordsDictionarySO::HoldsPlayableWord() const {
     FinishLoading();
-    _lists = Index(std::move(p_words));
+    return !_lists.playable.empty();
+}
+
+void WordsDictionarySO::SetWordsDatabase(const std::vector<std::string>& p_words) {
+    FinishLoading();
+    _lists = Index(p_words);
 }
 
 bool WordsDictionarySO::DoesWordExist(std::string_view p_Word) const {

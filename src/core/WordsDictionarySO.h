@@ -29,10 +29,13 @@ public:
     WordsDictionarySO(const WordsDictionarySO&) = delete;
     WordsDictionarySO& operator=(const WordsDictionarySO&) = delete;
 
-    // The list in file order. It is only set through SetWordsDatabase or
-    // AddWordsToDatabase, which keep the lookup index in step with it.
-    const std::vector<std::string>& WordsDatabase() const;
-    void SetWordsDatabase(std::vector<std::string> p_words);
+    // The list in file order, made at each call from the words kept end to end. It is only
+    // set through SetWordsDatabase or AddWordsToDatabase, which keep the lookup index in step
+    // with it.
+    std::vector<std::string> WordsDatabase() const;
+    // Whether the list holds a word the board can play (WordListFile::IsPlayableWord).
+    bool HoldsPlayableWord() const;
+    void SetWordsDatabase(const std::vector<std::string>& p_words);
 
     // True exactly when the list holds an entry equal to p_Word (case-sensitive, untrimmed).
     bool DoesWordExist(std::string_view p_Word) const;
@@ -55,11 +58,11 @@ public:
     // Takes in the background read's list, waiting for it if needed; nothing when none runs.
     void FinishLoading() const;
 
-    // The words as given, and their index: five letters A to Z packed into 25 bits, sorted
+    // The words as given, end to end, and their index: five letters A to Z packed into 25 bits, sorted
     // (11 thousand words in 45 KiB, against 650 KiB as a hash set of strings); anything
     // else, sorted as text.
     struct Lists {
-        std::vector<std::string> words;
+        JoinedLines words;
         std::vector<std::uint32_t> playable;
         std::vector<std::string> others;
         friend bool operator==(const Lists&, const Lists&) = default;
@@ -74,7 +77,7 @@ public:
         static constexpr std::size_t STEP_UNITS = 1 << 13;
 
         explicit Loader(std::filesystem::path p_file) : _reader(std::move(p_file)) {}
-        explicit Loader(std::vector<std::string> p_words);
+        explicit Loader(const std::vector<std::string>& p_words);
         // True while more remains; at least one unit a step.
         bool Step(std::size_t p_units);
         // Units done so far, over every step.
@@ -102,7 +105,7 @@ public:
     };
 
 private:
-    static Lists Index(std::vector<std::string> p_words);
+    static Lists Index(const std::vector<std::string>& p_words);
 
     mutable Lists _lists;
     mutable std::future<Lists> _pending;

@@ -588,8 +588,9 @@ TEST_F(AudioEngineTest, SdlMixerOutputCarriesEachSoundAtItsGain) {
 
 // An effect decodes to the very bytes the mixer's own loader gives, on devices that take the
 // block-wise path (another format or channel count at the file's rate) and on those that do
-// not (the file's own format, another rate): the shipped effects, a tone at another rate and
-// one whose length is no whole number of blocks, a file cut short and a file that is no WAVE.
+// not (the file's own format, another rate): the shipped effects, a tone at another rate, an
+// 8-bit one and one whose length is no whole number of blocks, a file cut short and a file
+// that is no WAVE. The back end plays the mono ones at the game's device as mono.
 // Each device opens in a fresh process.
 TEST_F(AudioEngineTest, EffectsDecodeToTheMixersOwnBytes) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -605,9 +606,10 @@ TEST_F(AudioEngineTest, EffectsDecodeToTheMixersOwnBytes) {
     fivefold_test::WriteToneWav(dir.Path() / "Rate22050.wav", 0.3);
     fivefold_test::WriteToneWav(dir.Path() / "Odd.wav", 0.4321, 44100);
     fivefold_test::WriteToneWav(dir.Path() / "Cut.wav", 0.5, 44100);
+    fivefold_test::WriteToneWav(dir.Path() / "Bits8.wav", 0.3, 44100, 8);
     std::filesystem::resize_file(dir.Path() / "Cut.wav", 30);
     std::ofstream(dir.Path() / "Text.wav") << "not a sound at all";
-    for (const char* name : {"Rate22050.wav", "Odd.wav", "Cut.wav", "Text.wav"}) {
+    for (const char* name : {"Rate22050.wav", "Odd.wav", "Cut.wav", "Text.wav", "Bits8.wav"}) {
         files.push_back(dir.Path() / name);
     }
     const struct {
@@ -648,6 +650,28 @@ TEST_F(AudioEngineTest, EffectsDecodeToTheMixersOwnBytes) {
                             problems += name + ": other samples; ";
                         }
                     }
+                    // What the back end keeps: the same chunk, or the samples once where a
+                    // mono file at the device's rate meets the game's own device.
+                    const std::unique_ptr<Effect> kept = Effect::Decode(file);
+                    const bool mono = name != "Rate22050.wav" &&
+                                      device.frequency == AudioSdlMixerBackend::FREQUENCY &&
+                                      device.format == MIX_DEFAULT_FORMAT && device.channels == 2;
+                    if ((kept == nullptr) != (expected == nullptr)) {
+                        problems += name + ": kept other than decoded; ";
+                    } else if (kept != nullptr) {
+                        if (kept->Mono() != mono) {
+                            problems += name + (mono ? ": not kept mono; " : ": kept mono; ");
+                        }
+                        // Read again from the file where its 16-bit samples allow.
+                        if (kept->Streamed() != (mono && name != "Bits8.wav")) {
+                            problems += name + (kept->Streamed() ? ": streamed; " : ": not streamed; ");
+                        }
+                        if (kept->Chunk()->alen != expected->alen ||
+                            (!kept->Mono() &&
+                             std::memcmp(kept->Chunk()->abuf, expected->abuf, expected->alen) != 0)) {
+                            problems += name + ": other samples kept; ";
+                        }
+                    }
                     Mix_FreeChunk(expected);
                     Mix_FreeChunk(got);
                 }
@@ -660,6 +684,91 @@ TEST_F(AudioEngineTest, EffectsDecodeToTheMixersOwnBytes) {
             },
             ::testing::ExitedWithCode(0), "");
     }
+}
+
+namespace {
+// Plays mono effects, looping, on a device of SDL's disk driver and compares what it wrote
+// with their stereo decoding; the problems found, empty if none.
+std::string MonoOutputProblems(const std::filesystem::path& p_dir) {
+    const std::filesystem::path output = p_dir / "output.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+    std::string problems;
+    const auto device = std::make_shared<AudioSdlMixerBackend>();
+    AudioSdlMixerBackend& backend = *device;
+    if (!backend.IsOpen()) {
+        return "the disk device did not open";
+    }
+    const int channel = backend.OpenChannel();
+    // Lengths that are no whole number of device buffers: each loop starts within one. The
+    // shipped effects are read from their files as they play; an 8-bit one keeps its samples.
+    fivefold_test::WriteToneWav(p_dir / "Bits8.wav", 0.15, AudioSdlMixerBackend::FREQUENCY, 8);
+    for (const char* name : {"Key.wav", "Erase.wav", "Click.wav", "Bits8.wav"}) {
+        const std::filesystem::path shipped =
+            std::filesystem::path(FIVEFOLD_SOURCE_DATA_DIR) / "sounds" / name;
+        const std::filesystem::path file = std::filesystem::exists(shipped) ? shipped : p_dir / name;
+        const std::unique_ptr<Mix_Chunk, void (*)(Mix_Chunk*)> stereo(DecodeEffect(file), Mix_FreeChunk);
+        const auto clip = backend.LoadClip(file, false);
+        if (stereo == nullptr || stereo->alen == 0) {
+            problems += std::string(name) + ": not decoded; ";
+            continue;
+        }
+        std::error_code ec;
+        const std::uintmax_t from = std::filesystem::file_size(output, ec);
+        backend.Play(channel, clip.get(), true);
+        // Three times the effect after a few buffers of delay.
+        const std::uintmax_t to =
+            from + 3 * std::uintmax_t{stereo->alen} + 8 * AudioSdlMixerBackend::BUFFER_FRAMES * 4;
+        for (int i = 0; i < 1000 && std::filesystem::file_size(output, ec) < to; ++i) {
+            usleep(10000);
+        }
+        backend.Stop(channel);
+        std::ifstream in(output, std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(from));
+        std::vector<char> heard(to - from);
+        in.read(heard.data(), static_cast<std::streamsize>(heard.size()));
+        if (static_cast<std::uintmax_t>(in.gcount()) != heard.size()) {
+            problems += std::string(name) + ": the device wrote too little; ";
+            continue;
+        }
+        // The effect starts where its first sound does, less its own silence before it.
+        const auto* samples = reinterpret_cast<const char*>(stereo->abuf);
+        const auto loud = [](const char* p_begin, const char* p_end) {
+            return static_cast<std::size_t>(std::find_if(p_begin, p_end, [](char c) { return c != 0; }) -
+                                            p_begin) &
+                   ~std::size_t{3};
+        };
+        const std::size_t lead = loud(samples, samples + stereo->alen);
+        const std::size_t first = loud(heard.data(), heard.data() + heard.size());
+        if (first < lead || first - lead + 2 * std::size_t{stereo->alen} > heard.size()) {
+            problems += std::string(name) + ": not heard in full; ";
+            continue;
+        }
+        for (int pass = 0; pass < 2; ++pass) {
+            const char* at = heard.data() + (first - lead) + static_cast<std::size_t>(pass) * stereo->alen;
+            if (std::memcmp(at, samples, stereo->alen) != 0) {
+                problems += std::string(name) + ": pass " + std::to_string(pass + 1) + " differs; ";
+                break;
+            }
+        }
+    }
+    return problems;
+}
+} // namespace
+
+// A mono effect kept once reaches the speakers as the very bytes of its stereo decoding, from
+// its start and again each time it loops. Runs in a fresh process: the device opens once per
+// process.
+TEST_F(AudioEngineTest, MonoEffectsSoundAsTheirStereoDecoding) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    fivefold_test::ScratchFolder dir;
+    EXPECT_EXIT(
+        {
+            const std::string problems = MonoOutputProblems(dir.Path());
+            std::fputs(problems.c_str(), stderr);
+            std::exit(problems.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // Runs in a fresh process, so that the device opened by another test is not reused.

@@ -43,9 +43,11 @@ public:
     std::shared_ptr<engine::AudioRecordingBackend> recorder;
 };
 
-// A 16-bit mono PCM sine tone: the smallest real clip file a test needs.
-inline void WriteToneWav(const std::filesystem::path& p_path, double p_seconds, int p_rate = 22050) {
+// A mono PCM sine tone, 16-bit or 8-bit: the smallest real clip file a test needs.
+inline void WriteToneWav(const std::filesystem::path& p_path, double p_seconds, int p_rate = 22050,
+                         int p_bits = 16) {
     const auto frames = static_cast<std::uint32_t>(std::lround(p_seconds * p_rate));
+    const auto bytes = static_cast<std::uint32_t>(p_bits / 8);
     std::ofstream out(p_path, std::ios::binary);
     const auto u32 = [&](std::uint32_t v) {
         for (int i = 0; i < 4; ++i) {
@@ -56,7 +58,7 @@ inline void WriteToneWav(const std::filesystem::path& p_path, double p_seconds, 
         out.put(static_cast<char>(v & 0xFF));
         out.put(static_cast<char>(v >> 8));
     };
-    const std::uint32_t dataBytes = frames * 2;
+    const std::uint32_t dataBytes = frames * bytes;
     out.write("RIFF", 4);
     u32(36 + dataBytes);
     out.write("WAVEfmt ", 8);
@@ -64,14 +66,18 @@ inline void WriteToneWav(const std::filesystem::path& p_path, double p_seconds, 
     u16(1); // PCM
     u16(1); // mono
     u32(static_cast<std::uint32_t>(p_rate));
-    u32(static_cast<std::uint32_t>(p_rate) * 2);
-    u16(2);
-    u16(16);
+    u32(static_cast<std::uint32_t>(p_rate) * bytes);
+    u16(static_cast<std::uint16_t>(bytes));
+    u16(static_cast<std::uint16_t>(p_bits));
     out.write("data", 4);
     u32(dataBytes);
     for (std::uint32_t i = 0; i < frames; ++i) {
         const double sample = 0.25 * std::sin(2 * M_PI * 440.0 * i / p_rate);
-        u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(sample * 32767))));
+        if (p_bits == 8) {
+            out.put(static_cast<char>(128 + std::lround(sample * 127)));
+        } else {
+            u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(sample * 32767))));
+        }
     }
 }
 

@@ -331,7 +331,7 @@ TEST_F(WordListsTest, ReadInStepsGivesTheWholeReadsListsAndEachStepDoesItsBudget
         while (whole.Step(std::numeric_limits<std::size_t>::max())) {
         }
         const auto expected = whole.TakeLists();
-        EXPECT_EQ(expected.words, WordListFile::ReadUpperCaseLines(file));
+        EXPECT_EQ(expected.words.Split(), WordListFile::ReadUpperCaseLines(file));
         EXPECT_TRUE(std::is_sorted(expected.playable.begin(), expected.playable.end()));
         EXPECT_TRUE(std::is_sorted(expected.others.begin(), expected.others.end()));
         EXPECT_EQ(expected.playable.size() + expected.others.size(), expected.words.size());

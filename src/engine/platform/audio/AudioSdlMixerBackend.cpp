@@ -56,15 +56,13 @@ struct AudioSdlMixerBackend::Sound {
     std::filesystem::path path;
     bool streamed = false;
     bool failed = false;
-    Mix_Chunk* chunk = nullptr;
+    std::unique_ptr<Effect> effect;
     Mix_Music* music = nullptr;
     // Freeing a chunk or stream halts what plays it; the device outlives its clips.
     std::shared_ptr<AudioSdlMixerBackend> device;
 
     ~Sound() {
-        if (chunk != nullptr) {
-            Mix_FreeChunk(chunk);
-        }
+        effect.reset();
         if (music != nullptr) {
             Mix_FreeMusic(music);
         }
@@ -153,15 +151,15 @@ bool AudioSdlMixerBackend::Ready(Sound& p_sound) {
     if (p_sound.failed || _state != State::Open) {
         return false;
     }
-    if (p_sound.chunk != nullptr || p_sound.music != nullptr) {
+    if (p_sound.effect != nullptr || p_sound.music != nullptr) {
         return true;
     }
     if (p_sound.streamed) {
         p_sound.music = Mix_LoadMUS(p_sound.path.string().c_str());
     } else {
-        p_sound.chunk = DecodeEffect(p_sound.path);
+        p_sound.effect = Effect::Decode(p_sound.path);
     }
-    if (p_sound.chunk == nullptr && p_sound.music == nullptr) {
+    if (p_sound.effect == nullptr && p_sound.music == nullptr) {
         p_sound.failed = true;
         spdlog::error("AudioClip::Load(): cannot read {}: {}", p_sound.path.string(), SDL_GetError());
         return false;
@@ -215,7 +213,7 @@ void AudioSdlMixerBackend::Start(int p_channel, Sound& p_sound, bool p_loop, con
         }
         return;
     }
-    if (Mix_PlayChannel(p_channel, p_sound.chunk, p_loop ? -1 : 0) < 0) {
+    if (p_sound.effect->Play(p_channel, p_loop ? -1 : 0) < 0) {
         spdlog::warn("AudioSdlMixerBackend::Start(): cannot play {}: {}", p_name, SDL_GetError());
     }
 }
