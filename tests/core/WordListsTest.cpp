@@ -3,6 +3,7 @@
 #include "core/WordsDictionarySO.h"
 #include "platform/io/MainThread.h"
 #include "platform/io/WorkQueue.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -48,10 +49,6 @@ std::string ReadBytes(const fs::path& p_path) {
 class WordListsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        _assets = fs::temp_directory_path() /
-                  ("fivefold-words-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                   "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(_assets);
         fs::create_directories(_assets / "LevelsDatabase");
         fs::create_directories(_assets / "WordsDatabase");
 
@@ -62,10 +59,7 @@ protected:
         spdlog::set_default_logger(logger);
     }
 
-    void TearDown() override {
-        spdlog::set_default_logger(_previousLogger);
-        fs::remove_all(_assets);
-    }
+    void TearDown() override { spdlog::set_default_logger(_previousLogger); }
 
     void WriteSource(const std::string& p_folder, const std::string& p_name, const std::string& p_bytes) {
         std::ofstream(_assets / p_folder / (p_name + ".txt"), std::ios::binary) << p_bytes;
@@ -80,7 +74,9 @@ protected:
         return lines;
     }
 
-    fs::path _assets;
+    // A folder of its own, so copies of the suite run at once never share one.
+    fivefold_test::ScratchFolder _scratch;
+    fs::path _assets = _scratch.Path();
     std::shared_ptr<spdlog::logger> _previousLogger;
     std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> _sink;
 };
