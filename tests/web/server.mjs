@@ -90,8 +90,8 @@ function spkiHash(certificateFile) {
   return crypto.createHash('sha256').update(spki).digest('base64');
 }
 
-// The account the page keeps in IndexedDB (the game's save file of the user).
-const savedUser = (page) => page.evaluate(() => new Promise((resolve) => {
+// A save file the page keeps in IndexedDB, parsed, or null (the account is UserDataSO's).
+const savedFile = (page, name) => page.evaluate((fileName) => new Promise((resolve) => {
   const open = indexedDB.open('/save');
   open.onerror = () => resolve(null);
   open.onsuccess = () => {
@@ -104,7 +104,7 @@ const savedUser = (page) => page.evaluate(() => new Promise((resolve) => {
     const keys = store.getAllKeys();
     keys.onerror = () => resolve(null);
     keys.onsuccess = () => {
-      const key = keys.result.find((name) => name.endsWith('/UserDataSO.qdat.dev'));
+      const key = keys.result.find((name) => name.endsWith(`/${fileName}`));
       if (key === undefined) {
         resolve(null);
         return;
@@ -120,7 +120,7 @@ const savedUser = (page) => page.evaluate(() => new Promise((resolve) => {
       };
     };
   };
-}));
+}), name);
 
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'fivefold-web-server-'));
 const server = new GameServer(path.join(scratch, 'server'));
@@ -163,7 +163,7 @@ try {
   if (users.length !== 1) {
     throw new Error(`the store holds ${users.length} users after one first start: ${JSON.stringify(users)}`);
   }
-  const saved = await until('the account in IndexedDB', () => savedUser(page));
+  const saved = await until('the account in IndexedDB', () => savedFile(page, 'UserDataSO.qdat.dev'));
   const digest = crypto.createHash('sha256').update(saved.userAuthToken || '').digest('hex');
   if (saved.userId !== users[0].id || digest !== users[0].digest) {
     throw new Error(`the page keeps user ${saved.userId}, the store holds user ${users[0].id}`
@@ -174,10 +174,18 @@ try {
     throw new Error(`the server did not register and log in user ${users[0].id} once each:\n${server.output}`);
   }
 
-  // A reload logs in as the same user and registers nobody.
+  // A reload logs in as the same user and registers nobody. It waits for the closed tutorial
+  // to be in IndexedDB (written after the account, or before it), so the page comes back to
+  // the dashboard.
+  await until('the closed tutorial in IndexedDB',
+    async () => (await savedFile(page, 'GameplayData.qdat.dev'))?._wasTutorialShown === true);
   const before = lines.length;
   await page.reload();
-  await until('the tutorial after the reload', async () => ready(byName(await dump()).get('CloseTutorialScreenButton')));
+  await until('the dashboard after the reload', async () => {
+    const now = await dump();
+    return JSON.stringify(now.screens) === JSON.stringify(['DashboardScreen'])
+      && ready(byName(now).get('LevelButton'));
+  });
   await until('the login after the reload', () => received('user_auth') === 2);
   await until('the user reloaded after the reload', () => received('user_reload') === 2);
   if (received('user_register') !== 1 || lines.slice(before).some((line) => line.includes('"request":"user_register"'))) {
